@@ -1,0 +1,104 @@
+#include <string.h>
+
+#include "chooser/chooser.h"
+
+enum {
+  SCAN_HOME = 71, SCAN_UP = 72, SCAN_PGUP = 73, SCAN_LEFT = 75, SCAN_RIGHT = 77,
+  SCAN_END = 79, SCAN_DOWN = 80, SCAN_PGDN = 81, SCAN_CTRL_END = 117,
+  SCAN_CTRL_PGDN = 118, SCAN_CTRL_HOME = 119, SCAN_CTRL_PGUP = 132
+};
+
+static void key_up(ChooserState* st) {
+  int s = st->sel, t = st->top;
+  st->sel = s - 1;
+  if (s - t - 2 <= 0 && s > 2) st->top = t - 1;
+}
+
+static void key_down(ChooserState* st) {
+  int s = st->sel, t = st->top;
+  st->sel = s + 1;
+  if (s - t + 3 >= st->page && s + 3 < st->count) st->top = t + 1;
+}
+
+static void key_page_up(ChooserState* st) {
+  st->top = st->top - st->page < 0 ? 0 : st->top - st->page;
+  st->sel = st->sel - st->page < 0 ? 0 : st->sel - st->page;
+}
+
+static void key_page_down(ChooserState* st) {
+  if (st->top + st->page < st->count) st->top += st->page;
+  st->sel += st->page;
+  if (st->sel >= st->count) st->sel = st->count - 1;
+  if (st->sel + 2 >= st->count && st->top + 2 >= st->count) st->top -= 2;
+}
+
+// The rules may leave the highlight outside the rows shown; the view then
+// moves the least distance that brings it back.
+static void keep_in_view(ChooserState* st) {
+  if (st->sel < st->top) st->top = st->sel;
+  if (st->sel > st->top + st->page - 1) st->top = st->sel - st->page + 1;
+}
+
+// Applies the rule of a vertical key; 0 when its guard fails.
+static int move_vertically(ChooserState* st, int scan) {
+  switch (scan) {
+    case SCAN_UP:
+      if (st->sel - 1 < 0) return 0;
+      key_up(st);
+      return 1;
+    case SCAN_DOWN:
+      if (st->sel + 1 >= st->count) return 0;
+      key_down(st);
+      return 1;
+    case SCAN_PGUP: key_page_up(st); return 1;
+    case SCAN_PGDN: key_page_down(st); return 1;
+    case SCAN_CTRL_END:
+    case SCAN_CTRL_PGDN:
+      st->top = st->count - st->page;
+      st->sel = st->count - 1;
+      return 1;
+    case SCAN_CTRL_HOME:
+    case SCAN_CTRL_PGUP:
+      st->top = st->sel = 0;
+      return 1;
+  }
+  return 0;
+}
+
+static int is_vertical(int scan) {
+  return scan == SCAN_UP || scan == SCAN_DOWN || scan == SCAN_PGUP || scan == SCAN_PGDN ||
+         scan == SCAN_CTRL_END || scan == SCAN_CTRL_PGDN || scan == SCAN_CTRL_HOME ||
+         scan == SCAN_CTRL_PGUP;
+}
+
+int chooser_vertical_key(ChooserState* st, int scan) {
+  if (!is_vertical(scan)) return 0;
+  if (move_vertically(st, scan)) {
+    st->redraw = 1;
+    st->hoff = 0;
+    keep_in_view(st);
+  }
+  return 1;
+}
+
+int chooser_sideways_key(ChooserState* st, const CandidateList* list, int scan) {
+  size_t length = strlen(list->entries[st->sel].path);
+  size_t width = (size_t)(unsigned)(st->inner - 2);
+  int cut_on_right = length - (size_t)st->hoff > width;
+  switch (scan) {
+    case SCAN_HOME: st->hoff = 0; return 1;
+    case SCAN_LEFT:
+      if (st->hoff <= 0) return 0;
+      st->hoff--;
+      return 1;
+    case SCAN_RIGHT:
+      if (!cut_on_right) return 0;
+      st->hoff++;
+      return 1;
+    case SCAN_END:
+      if (!cut_on_right) return 0;
+      st->hoff = (int)(length - width);
+      return 1;
+  }
+  return 0;
+}

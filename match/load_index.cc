@@ -1,0 +1,48 @@
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "match/name_key.h"
+#include "match/run.h"
+
+static int score_line(const char* line, const char* pattern_key, int exact) {
+  if (!pattern_key) return NO_MATCH;
+  if (strcmp(pattern_key, "*") == 0) return 1;
+  char line_key[LINE_BUF_SIZE];
+  schnipp(line_key, line);
+  return compare_char_order(line_key, pattern_key, exact);
+}
+
+static void overflow_stop(void) {
+  printf("Sorry, but you exceeded the maximum number of directories (%d).\n", MAX_DIRS);
+  exit(1);
+}
+
+static char* copy_path(const char* line) {
+  size_t len = strlen(line);  // the path ends at the first NUL
+  char* path = (char*)malloc(len + 1);
+  if (path) memcpy(path, line, len + 1);
+  return path;
+}
+
+int load_index(TextStream* s, const char* pattern_key, int exact, CandidateList* list) {
+  char line[LINE_BUF_SIZE];
+  int n;
+  while ((n = text_stream_piece(s, line, LINE_BUF_SIZE)) > 0) {
+    if (line[n - 1] == '\n') line[n - 1] = '\0';
+    if (list->length + 1 > MAX_DIRS) overflow_stop();
+    Candidate* c = &list->entries[list->length];
+    c->path = copy_path(line);
+    if (!c->path) return 0;
+    c->score = score_line(line, pattern_key, exact);
+    list->length++;
+  }
+  return 1;
+}
+
+void free_candidates(CandidateList* list) {
+  for (int i = 0; i < list->length; i++) free(list->entries[i].path);
+  free(list->entries);
+  list->entries = NULL;
+  list->length = 0;
+}

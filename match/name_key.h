@@ -1,0 +1,23 @@
+#ifndef VORLIX_MATCH_NAME_KEY_H
+#define VORLIX_MATCH_NAME_KEY_H
+
+#include "match/candidate.h"
+
+// Upper-cases a to z only; locale-independent on purpose.
+inline unsigned char fold_ascii_upper(unsigned char c) {
+  return (c >= 'a' && c <= 'z') ? (unsigned char)(c - 0x20) : c;
+}
+
+// Writes the name key of `text` (its last backslash-separated component,
+// a to z upper-cased) into `key`, which holds LINE_BUF_SIZE bytes.
+// Returns the key's length, or -1 (and an empty key) when it does not fit.
+int schnipp(char* key, const char* text);
+
+// Score of `line_key` against `pattern_key`: 0 equal, 1 + offset of the
+// first occurrence (capped below NO_MATCH), or NO_MATCH.
+int compare_char_order(const char* line_key, const char* pattern_key, int exact);
+
+// Sort comparison of two Candidates: by score, then by path as unsigned bytes.
+int qcmp(const void* a, const void* b);
+
+#endif

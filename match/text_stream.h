@@ -1,0 +1,32 @@
+// Reads an index file the way a text-mode stream of the original runtime
+// did: CR LF becomes LF, a Ctrl-Z that is the file's last byte is dropped.
+// One sequential pass through a fixed buffer; the file is never loaded whole.
+#ifndef VORLIX_MATCH_TEXT_STREAM_H
+#define VORLIX_MATCH_TEXT_STREAM_H
+
+#include <stddef.h>
+#include <sys/types.h>
+
+typedef ssize_t (*RawReadFn)(int fd, void* buf, size_t n);
+
+enum { TEXT_STREAM_BUF = 65536 };
+
+struct TextStream {
+  int fd;
+  int pos;
+  int len;
+  int ended;        // no raw bytes left (end of file or a read error)
+  RawReadFn read_fn;  // read(2) unless a test puts a fault in
+  unsigned char buf[TEXT_STREAM_BUF];
+};
+
+// Opens `path` read-only. Returns 0 when it cannot be opened or is a directory.
+int text_stream_open(TextStream* s, const char* path);
+
+// Like fgets(line, cap): at most cap - 1 bytes, up to and including the next
+// LF, then a NUL. Returns the number of bytes stored, or -1 when nothing is left.
+int text_stream_piece(TextStream* s, char* line, int cap);
+
+void text_stream_close(TextStream* s);
+
+#endif

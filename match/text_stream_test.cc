@@ -1,0 +1,126 @@
+#include "match/text_stream.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "match/run.h"
+
+namespace {
+
+std::string write_temp(const std::string& bytes) {
+  char name[] = "/tmp/vorlix-index-XXXXXX";
+  int fd = mkstemp(name);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ((ssize_t)bytes.size(), write(fd, bytes.data(), bytes.size()));
+  close(fd);
+  return name;
+}
+
+struct Loaded {
+  std::vector<std::string> paths;
+  std::vector<int> scores;
+};
+
+Loaded load(TextStream* s, const char* pattern_key, int exact) {
+  CandidateList list = {(Candidate*)malloc(sizeof(Candidate) * MAX_DIRS), 0};
+  EXPECT_EQ(1, load_index(s, pattern_key, exact, &list));
+  Loaded out;
+  for (int i = 0; i < list.length; i++) {
+    out.paths.push_back(list.entries[i].path);
+    out.scores.push_back(list.entries[i].score);
+  }
+  free_candidates(&list);
+  return out;
+}
+
+Loaded load_bytes(const std::string& bytes, const char* pattern_key = "*", int exact = 0) {
+  std::string path = write_temp(bytes);
+  static TextStream s;
+  EXPECT_EQ(1, text_stream_open(&s, path.c_str()));
+  Loaded out = load(&s, pattern_key, exact);
+  text_stream_close(&s);
+  unlink(path.c_str());
+  return out;
+}
+
+typedef std::vector<std::string> Paths;
+
+TEST(IndexFile, LinesAsTheOriginalTextModeReadThem) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Paths paths;
+  } cases[] = {
+      {"empty file", "", {}},
+      {"LF", "C:\\A\nC:\\B\n", {"C:\\A", "C:\\B"}},
+      {"CR LF", "C:\\A\r\nC:\\B\r\n", {"C:\\A", "C:\\B"}},
+      {"last line without end", "C:\\A\nC:\\OS2", {"C:\\A", "C:\\OS2"}},
+      {"lone CR kept", "C:\\A\rB\nC:\\C\r", {"C:\\A\rB", "C:\\C\r"}},
+      {"CR CR LF keeps one", "X\r\r\n", {"X\r"}},
+      {"final Ctrl-Z dropped", "C:\\A\n\x1a", {"C:\\A"}},
+      {"final Ctrl-Z after text", "C:\\A\x1a", {"C:\\A"}},
+      {"inner Ctrl-Z kept", "C:\\A\x1a\nB\n", {"C:\\A\x1a", "B"}},
+      {"blank line is an entry", "\n\nX\n", {"", "", "X"}},
+      {"NUL ends the entry", std::string("C:\\AB\0CD\nE\n", 11), {"C:\\AB", "E"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.paths, load_bytes(c.bytes).paths) << c.what;
+}
+
+TEST(IndexFile, OverLongLinesTakenInPieces) {
+  std::string a(1999, 'a'), b(501, 'b');
+  Loaded two = load_bytes(a + b + "\n");
+  EXPECT_EQ((Paths{a, b}), two.paths);
+  EXPECT_EQ((Paths{a, ""}), load_bytes(a + "\n").paths);
+  EXPECT_EQ((Paths{a}), load_bytes(a).paths);
+  // A CR LF right at the piece boundary is still one line end.
+  std::string c(1998, 'c');
+  EXPECT_EQ((Paths{c, "d"}), load_bytes(c + "\r\nd\r\n").paths);
+  std::string big(3 * 1999, 'x');
+  EXPECT_EQ(4u, load_bytes(big + "\n").paths.size());
+}
+
+TEST(IndexFile, ScoresAsRead) {
+  Loaded l = load_bytes("C:\\doc\nC:\\DOCUMENTS\nE:\\MYDOCS\nC:\\DOC\\TOOLS\n", "DOC", 0);
+  EXPECT_EQ((std::vector<int>{0, 1, 3, NO_MATCH}), l.scores);
+  Loaded exact = load_bytes("C:\\doc\nC:\\DOCUMENTS\n", "DOC", 1);
+  EXPECT_EQ((std::vector<int>{0, NO_MATCH}), exact.scores);
+  // The "*" rule and a pattern too long to hold.
+  EXPECT_EQ((std::vector<int>{1, 1}), load_bytes("\nC:\\X\n", "*", 1).scores);
+  EXPECT_EQ((std::vector<int>{NO_MATCH}), load_bytes("C:\\X\n", NULL, 0).scores);
+}
+
+TEST(IndexFile, CannotOpen) {
+  static TextStream s;
+  EXPECT_EQ(0, text_stream_open(&s, "/nonexistent/index"));
+  EXPECT_EQ(0, text_stream_open(&s, "/tmp"));  // a directory
+}
+
+// Delivers a few bytes per call, then fails.
+static int g_reads = 0;
+static ssize_t failing_read(int fd, void* buf, size_t n) {
+  if (g_reads++ >= 2) {
+    errno = EIO;
+    return -1;
+  }
+  return read(fd, buf, n < 3 ? n : 3);
+}
+
+TEST(IndexFile, ReadErrorEndsReadingLikeEndOfFile) {
+  std::string path = write_temp("AB\nCD\nEF\n");
+  static TextStream s;
+  ASSERT_EQ(1, text_stream_open(&s, path.c_str()));
+  s.read_fn = failing_read;
+  g_reads = 0;
+  EXPECT_EQ((Paths{"AB", "CD"}), load(&s, "*", 0).paths);
+  text_stream_close(&s);
+  unlink(path.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+// What the window layer needs of a terminal. The real one is curses on
+// /dev/tty; tests install a headless one with scripted keys.
+#ifndef VORLIX_SCREEN_BACKEND_H
+#define VORLIX_SCREEN_BACKEND_H
+
+#include "screen/grid.h"
+
+enum { KEY_EXTENDED = 0x100 };  // read_key's result for extended key s: KEY_EXTENDED + s
+
+struct ScreenBackend {
+  int (*query_size)(int* cols, int* rows);  // 1 when the size is known
+  // Takes the terminal for a grid of that size; 0 with a reason when it cannot.
+  int (*open)(int cols, int rows, const char** reason);
+  void (*mirror)(const ScreenCell* cells, int cols, int rows);
+  int (*read_key)(void);
+  void (*close)(void);
+};
+
+extern const ScreenBackend kTerminalBackend;
+
+// The backend the next wm_init will use; NULL restores the terminal.
+void screen_set_backend(const ScreenBackend* backend);
+
+#endif

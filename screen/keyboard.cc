@@ -1,0 +1,25 @@
+#include "screen/layer.h"
+#include "screen/screen.h"
+
+enum { ESC_CODE = 27 };
+
+static int g_pending_scan = -1;
+
+// The arguments name the original call's modes; this read always waits,
+// never echoes and takes Ctrl+C as a key.
+int _read_kbd(int echo, int wait, int sig) {
+  (void)echo, (void)wait, (void)sig;
+  if (g_pending_scan >= 0) {
+    int scan = g_pending_scan;
+    g_pending_scan = -1;
+    return scan;
+  }
+  if (!g_layer.terminal_held) return ESC_CODE;
+  screen_sync();
+  int key = g_layer.backend->read_key();
+  if (key >= KEY_EXTENDED) {
+    g_pending_scan = key - KEY_EXTENDED;
+    return 0;
+  }
+  return key;
+}

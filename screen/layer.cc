@@ -1,0 +1,106 @@
+#include <stdlib.h>
+
+#include "screen/layer.h"
+#include "screen/screen.h"
+#include "screen/tty_size.h"
+
+ScreenLayer g_layer;
+static const ScreenBackend* g_next_backend = &kTerminalBackend;
+
+void screen_set_backend(const ScreenBackend* backend) {
+  g_next_backend = backend ? backend : &kTerminalBackend;
+}
+
+static void clear_grid(void) {
+  for (int i = 0; i < g_layer.cols * g_layer.rows; i++) {
+    g_layer.cells[i].ch = ' ';
+    g_layer.cells[i].attr = DEFAULT_ATTR;
+  }
+}
+
+int wm_init(int max_windows) {
+  if (g_layer.started) wm_exit();
+  ScreenLayer fresh = {};
+  g_layer = fresh;
+  g_layer.backend = g_next_backend;
+  if (!g_layer.backend->query_size(&g_layer.cols, &g_layer.rows)) {
+    g_layer.cols = DEFAULT_COLS;
+    g_layer.rows = DEFAULT_ROWS;
+  }
+  if (max_windows < 0) max_windows = 0;
+  g_layer.cells = (ScreenCell*)malloc(sizeof(ScreenCell) * (size_t)g_layer.cols * (size_t)g_layer.rows);
+  g_layer.slots = (WmWindow**)calloc((size_t)max_windows + 1, sizeof(WmWindow*));
+  if (!g_layer.cells || !g_layer.slots) {
+    free(g_layer.cells);
+    free(g_layer.slots);
+    g_layer = fresh;
+    return 0;
+  }
+  g_layer.max_windows = max_windows;
+  g_layer.vattr = DEFAULT_ATTR;
+  clear_grid();
+  g_layer.started = 1;
+  return 1;
+}
+
+void v_dimen(int* cols, int* rows) {
+  *cols = g_layer.started ? g_layer.cols : DEFAULT_COLS;
+  *rows = g_layer.started ? g_layer.rows : DEFAULT_ROWS;
+}
+
+void screen_sync(void) {
+  if (g_layer.terminal_held) g_layer.backend->mirror(g_layer.cells, g_layer.cols, g_layer.rows);
+}
+
+int screen_take_terminal(void) {
+  if (g_layer.terminal_held) return 1;
+  const char* reason = "the terminal cannot be used";
+  if (!g_layer.backend->open(g_layer.cols, g_layer.rows, &reason)) {
+    g_layer.failure = reason;
+    return 0;
+  }
+  g_layer.terminal_held = 1;
+  return 1;
+}
+
+void screen_release_terminal(void) {
+  if (!g_layer.terminal_held) return;
+  screen_sync();
+  g_layer.backend->close();
+  g_layer.terminal_held = 0;
+}
+
+const ScreenCell* screen_cells(void) { return g_layer.started ? g_layer.cells : NULL; }
+
+const ScreenCell* screen_cell(int x, int y) {
+  if (!g_layer.started || x < 0 || y < 0 || x >= g_layer.cols || y >= g_layer.rows) return NULL;
+  return &g_layer.cells[y * g_layer.cols + x];
+}
+
+void screen_put(int x, int y, unsigned char ch, unsigned char attr) {
+  if (!g_layer.started || x < 0 || y < 0 || x >= g_layer.cols || y >= g_layer.rows) return;
+  ScreenCell* c = &g_layer.cells[y * g_layer.cols + x];
+  c->ch = ch;
+  c->attr = attr;
+}
+
+const char* wm_failure_reason(void) {
+  return g_layer.failure ? g_layer.failure : "the window could not be created";
+}
+
+static void free_window(WmWindow* w) {
+  free(w->cells);
+  free(w->beneath);
+  free(w);
+}
+
+void wm_exit(void) {
+  if (!g_layer.started) return;
+  screen_release_terminal();
+  for (int i = 0; i < g_layer.max_windows; i++)
+    if (g_layer.slots[i]) free_window(g_layer.slots[i]);
+  free(g_layer.slots);
+  free(g_layer.cells);
+  ScreenLayer fresh = {};
+  g_layer = fresh;
+}

@@ -1,0 +1,32 @@
+#include <stdarg.h>
+#include <stdio.h>
+
+#include "screen/layer.h"
+#include "screen/screen.h"
+
+void v_gotoxy(int x, int y) {
+  if (x < 0 || y < 0 || x >= g_layer.cols || y >= g_layer.rows) return;
+  g_layer.vx = x;
+  g_layer.vy = y;
+}
+
+void v_attrib(int attr) { g_layer.vattr = (unsigned char)attr; }
+
+// Writes straight onto the screen, over any window, leaving windows' own
+// contents alone. Text past the last row is dropped.
+void v_printf(const char* fmt, ...) {
+  char text[256];
+  va_list ap;
+  va_start(ap, fmt);
+  int n = vsnprintf(text, sizeof text, fmt, ap);
+  va_end(ap);
+  if (n < 0) return;
+  if (n >= (int)sizeof text) n = (int)sizeof text - 1;
+  for (int i = 0; i < n && g_layer.vy < g_layer.rows; i++) {
+    screen_put(g_layer.vx, g_layer.vy, (unsigned char)text[i], g_layer.vattr);
+    if (++g_layer.vx >= g_layer.cols) {
+      g_layer.vx = 0;
+      g_layer.vy++;
+    }
+  }
+}

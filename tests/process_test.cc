@@ -1,0 +1,260 @@
+// Runs the built program as a caller would and compares its two streams,
+// byte for byte, and its exit status.
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+class Sandbox {
+ public:
+  Sandbox() {
+    char tmpl[] = "/tmp/vorlix-process-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+  }
+  ~Sandbox() {
+    std::string cmd = "rm -rf '" + dir_ + "'";
+    if (system(cmd.c_str()) != 0) {}
+  }
+  std::string file(const std::string& name, const std::string& bytes) {
+    std::string path = dir_ + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+  // Runs the program with no terminal: standard input from /dev/null,
+  // setsid so that /dev/tty is not this test's terminal.
+  Outcome run(const std::vector<std::string>& args) {
+    std::string out = path("stdout"), err = path("stderr");
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    std::vector<char*> argv = {(char*)VORLIXCMP_PATH};
+    for (const std::string& a : args) argv.push_back((char*)a.c_str());
+    argv.push_back(nullptr);
+    pid_t pid;
+    EXPECT_EQ(0, posix_spawn(&pid, VORLIXCMP_PATH, &fa, &attr, argv.data(), environ));
+    int ws = 0;
+    waitpid(pid, &ws, 0);
+    posix_spawn_file_actions_destroy(&fa);
+    posix_spawnattr_destroy(&attr);
+    EXPECT_TRUE(WIFEXITED(ws));
+    return Outcome{WEXITSTATUS(ws), slurp(out), slurp(err)};
+  }
+
+ private:
+  std::string dir_;
+};
+
+const char kNone[] = "No directories...\n";
+
+std::string banner() {
+  return "Vorlix v2.31 for OS/2 2.x written in 1993 by Mara Vollrath\n"
+         "Usage: vorlix /scan [list]..to scan all your drives or only the listed drives\n"
+         "       vorlix <dir> [/e]....to change to <dir> (/e for exactly matching names)\n"
+         "       vorlix md <dir>......to create <dir> and update the index-file\n"
+         "       vorlix rd <dir>......to remove <dir> and update the index-file\n"
+         "       vorlix /init.........to change the VORLIX entries in OS2.INI\n"
+         "       vorlix /clear........to remove the VORLIX entries of OS2.INI\n"
+         "\n"
+         "This program is free software: you may copy it and pass it on,\n"
+         "provided that it stays unchanged and nothing is charged for it.\n"
+         "It comes without any warranty; you use it at your own risk.\n"
+         "Ideas, praise and bug reports are welcome at the address below.\n"
+         "\n"
+         "Mara Vollrath\n"
+         "Lindenweg 12\n"
+         "79098 Freiburg\n"
+         "Germany\n"
+         "e-mail: mara.vollrath@example.org\n"
+         "\n"
+         "\n";
+}
+
+TEST(Process, BannerHasTwentyLines) {
+  Sandbox box;
+  Outcome o = box.run({"copyright"});
+  EXPECT_EQ(1, o.status);
+  EXPECT_EQ(banner(), o.out);
+  EXPECT_EQ("", o.err);
+  size_t lines = 0;
+  for (char c : o.out) lines += c == '\n';
+  EXPECT_EQ(20u, lines);
+}
+
+// Index used by the argument-form table: one entry named "x", one named
+// "/E" (so that a run for the pattern "/E" is visible), one named "*".
+const char kFormsIndex[] = "C:\\x\nC:\\/E\nC:\\y*\n";
+
+TEST(Process, ArgumentForms) {
+  Sandbox box;
+  std::string idx = box.file("index", kFormsIndex);
+  std::string one = box.file("one", "C:\\only\n");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {{}, 0, "", ""},
+      {{"Copyright"}, 0, "", ""},
+      {{"copyrights"}, 0, "", ""},
+      {{"COPYRIGHT"}, 0, "", ""},
+      {{idx}, 0, "", ""},
+      {{"copyright", "x"}, 0, "", ""},  // "copyright" is then an index path
+      {{idx, "x"}, 1, "", "C:\\x"},
+      {{idx, "X", "/E"}, 1, "", "C:\\x"},
+      {{idx, "/E", "X"}, 1, "", "C:\\x"},
+      {{idx, "x", "/e"}, 0, "", ""},
+      {{idx, "/E", "/E"}, 1, "", "C:\\/E"},  // exact run for the name "/E"
+      {{idx, "/E"}, 1, "", "C:\\/E"},        // two arguments: "/E" is a name
+      {{one, "*"}, 1, "", "C:\\only"},
+      {{one, "*", "/E"}, 1, "", "C:\\only"},
+      {{one, "/E", "*"}, 1, "", "C:\\only"},
+      {{idx, "*", "x"}, 0, "", ""},
+      {{idx, "y*", "/E"}, 1, "", "C:\\y*"},
+      {{idx, "x", "/E", "/E"}, 0, "", ""},
+      {{idx, "x", "y", "z", "w"}, 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    Outcome o = box.run(c.args);
+    std::string what = c.args.empty() ? "(none)" : c.args.back();
+    EXPECT_EQ(c.status, o.status) << what << " / " << c.args.size();
+    EXPECT_EQ(c.out, o.out) << what << " / " << c.args.size();
+    EXPECT_EQ(c.err, o.err) << what << " / " << c.args.size();
+  }
+}
+
+TEST(Process, Outcomes) {
+  Sandbox box;
+  struct Case {
+    const char* what;
+    std::string index;
+    std::string name;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {"empty index", "", "doc", 1, kNone, ""},
+      {"one matching line", "C:\\DOC\n", "doc", 1, "", "C:\\DOC"},
+      {"one line not matching", "C:\\TOOLS\n", "doc", 1, kNone, ""},
+      {"one of two matches", "C:\\DOC\\TOOLS\nE:\\MYDOCS\n", "doc", 1, "", "E:\\MYDOCS"},
+      {"match only in the last component", "C:\\DOC\\TOOLS\n", "doc", 1, kNone, ""},
+      {"path kept byte for byte", "C:\\Some Dir\\d\xe9j\xe0 vu\n", "VU", 1, "",
+       "C:\\Some Dir\\d\xe9j\xe0 vu"},
+      {"CR LF line end", "C:\\DOC\r\n", "doc", 1, "", "C:\\DOC"},
+      {"lone CR handed back", "C:\\DOC\r", "doc", 1, "", "C:\\DOC\r"},
+      {"no line end", "C:\\OS2", "os2", 1, "", "C:\\OS2"},
+      {"final Ctrl-Z", "C:\\OS2\n\x1a", "*", 1, "", "C:\\OS2"},
+      {"blank line only under *", "\nC:\\X\n", "y", 1, kNone, ""},
+      {"pattern with backslash", "C:\\DOC\n", "D:\\stuff\\doc", 1, "", "C:\\DOC"},
+      {"empty pattern key finds the root", "C:\\\n", "Q:\\", 1, "", "C:\\"},
+      {"forward slash is no separator", "C:\\a/doc\n", "a/doc", 1, "", "C:\\a/doc"},
+  };
+  for (const Case& c : cases) {
+    std::string idx = box.file("index", c.index);
+    Outcome o = box.run({idx, c.name});
+    EXPECT_EQ(c.status, o.status) << c.what;
+    EXPECT_EQ(c.out, o.out) << c.what;
+    EXPECT_EQ(c.err, o.err) << c.what;
+  }
+}
+
+TEST(Process, ExactFlagAgainstSubstring) {
+  Sandbox box;
+  struct Case {
+    std::string index, name, err;
+  } cases[] = {
+      {"C:\\DOCUMENTS\nD:\\doc\n", "doc", "D:\\doc"},
+      {"C:\\\nC:\\X\n", "Q:\\", "C:\\"},  // an empty key matches only an empty key
+  };
+  for (const Case& c : cases) {
+    Outcome o = box.run({box.file("index", c.index), c.name, "/E"});
+    EXPECT_EQ(c.err, o.err) << c.name;
+    EXPECT_EQ("", o.out) << c.name;
+  }
+}
+
+TEST(Process, IndexCannotBeOpened) {
+  Sandbox box;
+  std::string unreadable = box.file("secret", "C:\\DOC\n");
+  chmod(unreadable.c_str(), 0);
+  std::vector<std::string> paths = {box.path("missing"), box.path("")};
+  if (geteuid() != 0) paths.push_back(unreadable);  // root reads anything
+  for (const std::string& p : paths) {
+    Outcome o = box.run({p, "doc"});
+    EXPECT_EQ(0, o.status) << p;
+    EXPECT_EQ("", o.out) << p;
+    EXPECT_EQ("", o.err) << p;
+  }
+}
+
+std::string lines(int n) {
+  std::string s;
+  for (int i = 0; i < n; i++) s += "C:\\D" + std::to_string(i) + "\n";
+  return s;
+}
+
+TEST(Process, IndexSizeLimit) {
+  Sandbox box;
+  Outcome full = box.run({box.file("full", lines(10000)), "D9999"});
+  EXPECT_EQ(1, full.status);
+  EXPECT_EQ("C:\\D9999", full.err);
+  Outcome over = box.run({box.file("over", lines(10001)), "D1"});
+  EXPECT_EQ(1, over.status);
+  EXPECT_EQ("Sorry, but you exceeded the maximum number of directories (10000).\n", over.out);
+  EXPECT_EQ("", over.err);
+  // A final line without line end still counts as a line.
+  Outcome tail = box.run({box.file("tail", lines(10000) + "C:\\LAST"), "LAST"});
+  EXPECT_EQ(1, tail.status);
+  EXPECT_EQ("", tail.err);
+}
+
+TEST(Process, OverLongPatternMatchesNothing) {
+  Sandbox box;
+  std::string name(2500, 'a');
+  std::string idx = box.file("index", "C:\\" + name + "\nC:\\a\n");
+  Outcome o = box.run({idx, name});
+  EXPECT_EQ(1, o.status);
+  EXPECT_EQ(kNone, o.out);
+  EXPECT_EQ("", o.err);
+}
+
+TEST(Process, TwoMatchesWithoutTerminal) {
+  Sandbox box;
+  std::string idx = box.file("index", "C:\\DOC\nD:\\DOC\n");
+  Outcome o = box.run({idx, "doc"});
+  EXPECT_EQ(1, o.status);
+  EXPECT_EQ("", o.err);
+  EXPECT_EQ("vorlixcmp: cannot show the list of matches: there is no terminal.\n", o.out);
+}
+
+}  // namespace
