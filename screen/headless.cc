@@ -49,5 +49,4 @@ void screen_use_headless(int cols, int rows, const int* keys, int count, const c
 void screen_use_terminal(void) { screen_set_backend(NULL); }
 
 int headless_keys_read(void) { return g_headless.next; }
-int headless_mirror_count(void) { return g_headless.mirrors; }
 int headless_terminal_held(void) { return g_headless.held; }

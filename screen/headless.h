@@ -11,7 +11,6 @@ void screen_use_headless(int cols, int rows, const int* keys, int count, const c
 void screen_use_terminal(void);
 
 int headless_keys_read(void);
-int headless_mirror_count(void);
 int headless_terminal_held(void);
 
 #endif

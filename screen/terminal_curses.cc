@@ -176,7 +176,8 @@ static int terminal_open(int cols, int rows, const char** reason) {
     setlocale(LC_CTYPE, "");
     g_term.utf8 = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     tcgetattr(g_term.fd, &g_term.saved_modes);
-    use_env(FALSE);
+    use_env(TRUE);
+    use_tioctl(TRUE);  // some descriptions give no size; the grid size is set below
     install_handlers();
     g_term.screen = newterm(getenv("TERM"), g_term.out, g_term.in);
     if (!g_term.screen) {

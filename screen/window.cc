@@ -119,7 +119,7 @@ static void draw_title(WmWindow* w, const FrameGlyphs* g, unsigned char frame_at
     return;
   }
   if (W - 2 <= 0) return;
-  int cut = W - 2;
+  int cut = (int)L < W - 2 ? (int)L : W - 2;
   int start = (W - 2 - cut) / 2 + 1;
   for (int i = 0; i < cut; i++) rect_put(w, start + i, 0, (unsigned char)title[i], title_attr);
 }

@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# The chooser on a real terminal: tmux runs the program as the calling
+# script does, with standard input and output redirected and standard error
+# captured by $(...).
+VORLIXCMP=$1
+. "$(dirname "$0")/harness.sh"
+
+INDEX="$E2E_DIR/index"
+{
+  for i in 01 02 03 04 05; do printf 'C:\\WORK\\DOC%s\r\n' "$i"; done
+  printf 'C:\\%s\\DOCLONG\r\n' "$(printf 'x%.0s' $(seq 1 90))"
+  printf 'C:\\TOOLS\r\n'
+} >"$INDEX"
+
+# Writes a pane script: a marker line, the real call, then its status and
+# result and the terminal modes before and after, each to a file.
+make_call() {
+  local dir=$1 name=$2
+  mkdir -p "$dir"
+  cat >"$dir/run.sh" <<SCRIPT
+stty -g >"$dir/modes-before"
+echo "MARKER-BEFORE-CALL"
+r=\$(sh -c 'echo \$\$ >"$dir/pid"; exec "$VORLIXCMP" "$INDEX" "$name"' 2>&1 >"$dir/stdout" </dev/null)
+echo \$? >"$dir/status"
+printf '%s' "\$r" >"$dir/result"
+stty -g >"$dir/modes-after"
+echo "CALL-ENDED"
+SCRIPT
+}
+
+run_pick() {
+  local what=$1 env=$2 send=$3 want=$4
+  local dir="$E2E_DIR/case$RANDOM"
+  make_call "$dir" doc
+  start_session "$dir/run.sh" "$env"
+  check "$what: window appears" wait_for "Vorlix v2.31"
+  check "$what: first entry shown" wait_for "C:\\WORK\\DOC01"
+  # shellcheck disable=SC2086
+  keys $send
+  check "$what: call ends" wait_for "CALL-ENDED"
+  check "$what: status" same "$(cat "$dir/status")" 1
+  check "$what: result" same "$(cat "$dir/result")" "$want"
+  check "$what: nothing on standard output" same "$(cat "$dir/stdout")" ""
+  check "$what: window gone" bash -c "! tmux -L '$E2E_SOCKET' capture-pane -p -t '$SESSION' | grep -q Vorlix"
+  # Without an alternate screen the user's screen is cleared instead.
+  case $env in *TERM=linux*) ;; *) check "$what: screen restored" wait_for MARKER-BEFORE-CALL ;; esac
+  check "$what: terminal modes back" same "$(cat "$dir/modes-after")" "$(cat "$dir/modes-before")"
+}
+
+UTF8="TERM=xterm-256color LANG=C.UTF-8"
+run_pick "Enter, UTF-8" "$UTF8" "Enter" 'C:\WORK\DOC01'
+run_pick "Down Down Space" "$UTF8" "Down Down Space" 'C:\WORK\DOC03'
+run_pick "Esc" "$UTF8" "Down Escape" ''
+run_pick "Ctrl+End" "$UTF8" "C-End Enter" 'C:\xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\DOCLONG'
+run_pick "Ctrl+Home" "$UTF8" "PageDown C-Home Enter" 'C:\WORK\DOC01'
+run_pick "PgDn PgUp" "$UTF8" "PageDown PageUp Down Enter" 'C:\WORK\DOC02'
+run_pick "Ctrl+C is only a key" "$UTF8" "C-c Down Enter" 'C:\WORK\DOC02'
+run_pick "C locale" "TERM=xterm LANG=C LC_ALL=C" "Down Enter" 'C:\WORK\DOC02'
+run_pick "TERM=screen" "TERM=screen LANG=C.UTF-8" "Down C-End C-Home Enter" 'C:\WORK\DOC01'
+run_pick "TERM=tmux-256color" "TERM=tmux-256color LANG=C.UTF-8" "End Down Enter" 'C:\WORK\DOC02'
+run_pick "TERM=linux, no alternate screen" "TERM=linux LANG=C.UTF-8" "Down Enter" 'C:\WORK\DOC02'
+
+# What the window looks like, glyph by glyph, in both locales.
+look() {
+  local what=$1 env=$2
+  local dir="$E2E_DIR/look$RANDOM"
+  make_call "$dir" doc
+  start_session "$dir/run.sh" "$env"
+  check "$what: window appears" wait_for "Vorlix v2.31"
+  check "$what: right marker" wait_for "$(printf 'x%.0s' $(seq 1 20))$right$vert"
+  check "$what: top frame line" same "$(screen_text | sed -n 3p)" "$top"
+  check "$what: highlight colours" bash -c "tmux -L '$E2E_SOCKET' capture-pane -p -e -t '$SESSION' | sed -n 4p | grep -q $'\e\\[.*46m'"
+  keys C-End End
+  check "$what: left marker after End" wait_for "$vert${left}xxxx"
+  keys Escape
+  check "$what: ends" wait_for "CALL-ENDED"
+}
+top="  ┌──────────────────────────────┤Vorlix v2.31├────────────────────────┤  1%├┐"
+left="←" right="→" vert="│"
+look "UTF-8" "$UTF8"
+# Without UTF-8 the frame and arrows come from the terminal's line-drawing
+# set, which tmux reports by the letters that select them.
+top="  lqqqqqqqqqqqqqqqqqqqqqqqqqqqqqquVorlix v2.31tqqqqqqqqqqqqqqqqqqqqqqqqu  1%tk"
+left="<" right=">" vert="x"
+look "C locale" "TERM=xterm-256color LANG=C"
+
+# A terminal that cannot show the window.
+no_window() {
+  local what=$1 env=$2 says=$3
+  local dir="$E2E_DIR/nowin$RANDOM"
+  make_call "$dir" doc
+  start_session "$dir/run.sh" "$env"
+  check "$what: ends" wait_for "CALL-ENDED"
+  check "$what: status" same "$(cat "$dir/status")" 1
+  check "$what: nothing handed back" same "$(cat "$dir/result")" ""
+  check "$what: says why" same "$(cat "$dir/stdout")" "vorlixcmp: cannot show the list of matches: $says."
+}
+no_window "TERM=dumb" "TERM=dumb" "the terminal cannot position the cursor"
+no_window "TERM unset" "" "TERM is not set"
+no_window "TERM unknown" "TERM=no-such-terminal" "the terminal type is unknown"
+
+# Signals while the chooser waits: the terminal comes back, the process
+# dies by the signal, nothing reaches standard error.
+signal_case() {
+  local sig=$1 code=$2
+  local dir="$E2E_DIR/sig$RANDOM"
+  make_call "$dir" doc
+  start_session "$dir/run.sh" "$UTF8"
+  check "SIG$sig: window appears" wait_for "Vorlix v2.31"
+  kill -s "$sig" "$(cat "$dir/pid")"
+  check "SIG$sig: call ends" wait_for "CALL-ENDED"
+  check "SIG$sig: status" same "$(cat "$dir/status")" "$code"
+  check "SIG$sig: nothing on standard error" same "$(cat "$dir/result")" ""
+  check "SIG$sig: modes back" same "$(cat "$dir/modes-after")" "$(cat "$dir/modes-before")"
+  check "SIG$sig: screen back" wait_for "MARKER-BEFORE-CALL"
+}
+signal_case TERM 143
+signal_case INT 130
+
+# A resize while the chooser is open repaints it; shrinking below the
+# window does no harm.
+dir="$E2E_DIR/resize"
+make_call "$dir" doc
+start_session "$dir/run.sh" "$UTF8"
+check "resize: window appears" wait_for "Vorlix v2.31"
+tm resize-window -t "$SESSION" -x 60 -y 12
+sleep 0.2
+check "resize: repainted" wait_for "C:\\WORK\\DOC01"
+tm resize-window -t "$SESSION" -x 5 -y 3
+sleep 0.2
+tm resize-window -t "$SESSION" -x 80 -y 25
+check "resize: back" wait_for "Vorlix v2.31"
+keys Down Enter
+check "resize: still picks" wait_for "CALL-ENDED"
+check "resize: result" same "$(cat "$dir/result")" 'C:\WORK\DOC02'
+
+e2e_summary

@@ -1,0 +1,73 @@
+# Drives programs in a private tmux server at a fixed size. Sourced by the
+# end-to-end tests; every wait polls the screen against a deadline.
+set -u
+
+E2E_SOCKET="vorlix-e2e-$$-$RANDOM"
+E2E_DIR=$(mktemp -d)
+E2E_PASSED=0
+E2E_FAILED=0
+E2E_SESSION=0
+
+e2e_cleanup() {
+  tmux -L "$E2E_SOCKET" kill-server 2>/dev/null
+  rm -rf "$E2E_DIR"
+}
+trap e2e_cleanup EXIT
+
+tm() { tmux -L "$E2E_SOCKET" "$@"; }
+
+# Starts a new session running `script` (a file) with the given environment
+# assignments; sets SESSION.
+start_session() {
+  local script=$1
+  shift
+  E2E_SESSION=$((E2E_SESSION + 1))
+  SESSION="s$E2E_SESSION"
+  tm -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 \
+    "env -i PATH=/usr/bin:/bin HOME=$E2E_DIR $* bash --norc --noprofile $script; sleep 600"
+  tm set-option -t "$SESSION" -g remain-on-exit on 2>/dev/null
+}
+
+screen_text() { tm capture-pane -p -t "$SESSION" 2>/dev/null; }
+
+# Waits up to 5 s for the screen to show a fixed string.
+wait_for() {
+  local want=$1 deadline=$((SECONDS + 5))
+  while ((SECONDS < deadline)); do
+    screen_text | grep -qF -- "$want" && return 0
+    sleep 0.05
+  done
+  echo "  timed out waiting for: $want" >&2
+  screen_text | sed 's/^/  | /' >&2
+  return 1
+}
+
+wait_for_file() {
+  local file=$1 deadline=$((SECONDS + 5))
+  while ((SECONDS < deadline)); do
+    [ -s "$file" ] && return 0
+    sleep 0.05
+  done
+  echo "  timed out waiting for $file" >&2
+  return 1
+}
+
+keys() { tm send-keys -t "$SESSION" "$@"; }
+
+check() {
+  local what=$1
+  shift
+  if "$@"; then
+    E2E_PASSED=$((E2E_PASSED + 1))
+  else
+    E2E_FAILED=$((E2E_FAILED + 1))
+    echo "FAILED: $what" >&2
+  fi
+}
+
+same() { [ "$1" = "$2" ] || { printf '  expected [%s]\n  got      [%s]\n' "$2" "$1" >&2; return 1; }; }
+
+e2e_summary() {
+  echo "$E2E_PASSED passed, $E2E_FAILED failed"
+  [ "$E2E_FAILED" = 0 ]
+}
