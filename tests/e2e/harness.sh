@@ -71,3 +71,16 @@ e2e_summary() {
   echo "$E2E_PASSED passed, $E2E_FAILED failed"
   [ "$E2E_FAILED" = 0 ]
 }
+
+# Starts a new session running a command line (a shell, say); sets SESSION.
+start_command() {
+  E2E_SESSION=$((E2E_SESSION + 1))
+  SESSION="s$E2E_SESSION"
+  tm -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 "$*"
+}
+
+# Types a command line into the session and presses Enter.
+type_line() {
+  tm send-keys -t "$SESSION" -l -- "$1"
+  tm send-keys -t "$SESSION" Enter
+}

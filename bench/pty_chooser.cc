@@ -1,0 +1,143 @@
+// Runs vorlixcmp on an 80 x 25 pseudo-terminal and reports what the chooser
+// costs the terminal: the time to its first complete frame and the bytes it
+// writes for single keys.
+//   pty_chooser VORLIXCMP INDEX NAME [RUNS]
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+extern char** environ;
+
+static double now_ms(void) {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+struct Burst {
+  size_t bytes;
+  double last_byte_ms;  // when the last byte of the burst arrived
+};
+
+// Reads until the terminal has been quiet for `quiet_ms`.
+static Burst read_burst(int fd, int quiet_ms) {
+  Burst b = {0, now_ms()};
+  char buf[65536];
+  for (;;) {
+    struct pollfd p = {fd, POLLIN, 0};
+    if (poll(&p, 1, quiet_ms) <= 0) return b;
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) return b;
+    b.bytes += (size_t)n;
+    b.last_byte_ms = now_ms();
+  }
+}
+
+static pid_t start_chooser(const char* prog, const char* index, const char* name, int* master) {
+  struct winsize ws = {25, 80, 0, 0};
+  pid_t pid = forkpty(master, NULL, NULL, &ws);
+  if (pid == 0) {
+    // Standard streams off the terminal, as a calling script has them; one
+    // descriptor keeps the slave open until the program opens /dev/tty.
+    int keep = dup(0);
+    (void)keep;
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    setenv("TERM", "xterm-256color", 1);
+    setenv("LANG", "C.UTF-8", 1);
+    execl(prog, prog, index, name, (char*)NULL);
+    _exit(127);
+  }
+  return pid;
+}
+
+static double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+static double time_cat(const char* index) {
+  double t0 = now_ms();
+  pid_t pid;
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  char* argv[] = {(char*)"cat", (char*)index, NULL};
+  posix_spawnp(&pid, "cat", &fa, NULL, argv, environ);
+  waitpid(pid, NULL, 0);
+  posix_spawn_file_actions_destroy(&fa);
+  return now_ms() - t0;
+}
+
+struct KeyCost {
+  const char* what;
+  const char* bytes;
+  int repeat_uncounted;  // presses before the counted one
+  size_t target;
+};
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    fprintf(stderr, "usage: %s VORLIXCMP INDEX NAME [RUNS]\n", argv[0]);
+    return 2;
+  }
+  int runs = argc > 4 ? atoi(argv[4]) : 21;
+  std::vector<double> first, cat;
+  for (int r = 0; r < runs; r++) {
+    cat.push_back(time_cat(argv[2]));
+    int master;
+    double t0 = now_ms();
+    pid_t pid = start_chooser(argv[1], argv[2], argv[3], &master);
+    Burst frame = read_burst(master, 150);
+    first.push_back(frame.last_byte_ms - t0);
+    write(master, "\033", 1);
+    read_burst(master, 150);
+    waitpid(pid, NULL, 0);
+    close(master);
+  }
+  KeyCost keys[] = {
+      {"Down that moves the highlight", "\033[B", 0, 300},
+      {"Down that scrolls the list", "\033[B", 15, 2560},
+      {"PgDn", "\033[6~", 0, 2560},
+      {"Right", "\033[C", 0, 0},
+      {"Enter (the close)", "\r", 0, 0},
+  };
+  int master;
+  pid_t pid = start_chooser(argv[1], argv[2], argv[3], &master);
+  Burst frame = read_burst(master, 150);
+  double cat_ms = median(cat), first_ms = median(first);
+  printf("%-34s %10s %10s\n", "chooser on 80 x 25", "measured", "target");
+  printf("%-34s %8.2f ms\n", "cat of the index (median)", cat_ms);
+  printf("%-34s %8.2f ms %7.2fx   (<= 3x cat: %s)\n", "start to first frame (median)", first_ms,
+         first_ms / cat_ms, first_ms <= 3 * cat_ms ? "met" : "NOT met");
+  printf("%-34s %8zu B\n", "first frame", frame.bytes);
+  for (const KeyCost& k : keys) {
+    for (int i = 0; i < k.repeat_uncounted; i++) {
+      write(master, k.bytes, strlen(k.bytes));
+      read_burst(master, 100);
+    }
+    write(master, k.bytes, strlen(k.bytes));
+    Burst b = read_burst(master, 150);
+    if (k.target)
+      printf("%-34s %8zu B   (<= %zu B: %s)\n", k.what, b.bytes, k.target,
+             b.bytes <= k.target ? "met" : "NOT met");
+    else
+      printf("%-34s %8zu B\n", k.what, b.bytes);
+  }
+  waitpid(pid, NULL, 0);
+  close(master);
+  return 0;
+}
