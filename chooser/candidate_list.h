@@ -12,7 +12,9 @@ enum {
 };
 
 struct Candidate {
-  char* path;  // owned, NUL-terminated, at most LINE_BUF_SIZE - 1 bytes
+  char* path;  // owned, NUL-terminated, at most LINE_BUF_SIZE - 1 bytes;
+               // NULL when the entry does not match
+
   int32_t score;
 };
 

@@ -32,16 +32,19 @@ int load_index(TextStream* s, const char* pattern_key, int exact, CandidateList*
     if (line[n - 1] == '\n') line[n - 1] = '\0';
     if (list->length + 1 > MAX_DIRS) overflow_stop();
     Candidate* c = &list->entries[list->length];
-    c->path = copy_path(line);
-    if (!c->path) return 0;
     c->score = score_line(line, pattern_key, exact);
+    // An entry that does not match is never shown nor handed back, so its
+    // path is not kept: a lookup in a large index allocates almost nothing.
+    c->path = NULL;
+    if (c->score != NO_MATCH && !(c->path = copy_path(line))) return 0;
     list->length++;
   }
   return 1;
 }
 
 void free_candidates(CandidateList* list) {
-  for (int i = 0; i < list->length; i++) free(list->entries[i].path);
+  for (int i = 0; i < list->length; i++)
+    if (list->entries[i].path) free(list->entries[i].path);
   free(list->entries);
   list->entries = NULL;
   list->length = 0;

@@ -8,6 +8,20 @@
 #include "match/name_key.h"
 #include "screen/screen.h"
 
+// Puts the matching entries first. Only their order can ever be seen (the
+// chooser shows nothing else), so only they are sorted.
+static int sort_matches(CandidateList* list) {
+  int matches = 0;
+  for (int i = 0; i < list->length; i++) {
+    if (list->entries[i].score == NO_MATCH) continue;
+    Candidate c = list->entries[i];
+    list->entries[i] = list->entries[matches];
+    list->entries[matches++] = c;
+  }
+  qsort(list->entries, (size_t)matches, sizeof(Candidate), qcmp);
+  return matches;
+}
+
 static void out_of_memory(void) { fputs("vorlixcmp: out of memory\n", stdout); }
 
 // Picks the outcome of a sorted list and fills `result`; 0 when no entry matches.
@@ -45,7 +59,7 @@ int myc_w_scroll(const char* index_path, const char* name, int exact) {
     finish(&list);
     return 1;
   }
-  qsort(list.entries, (size_t)list.length, sizeof(Candidate), qcmp);
+  sort_matches(&list);
   if (decide(&list, cols, rows, result))
     fprintf(stderr, "%s", result);
   else

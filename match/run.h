@@ -10,7 +10,8 @@
 int myc_w_scroll(const char* index_path, const char* name, int exact);
 
 // Reads every entry of an open index into `list`, scoring it against
-// `pattern_key` (NULL: a pattern too long to match anything).
+// `pattern_key` (NULL: a pattern too long to match anything). Only entries
+// that match keep their path.
 // Returns 1, or 0 when a path could not be allocated. Ends the process
 // with status 1 at the first line beyond MAX_DIRS.
 int load_index(TextStream* s, const char* pattern_key, int exact, CandidateList* list);

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@ int text_stream_open(TextStream* s, const char* path) {
   s->fd = fd;
   s->pos = s->len = 0;
   s->ended = 0;
+  s->special = 0;
   s->read_fn = read;
   return 1;
 }
@@ -35,6 +37,7 @@ static int refill(TextStream* s) {
   }
   s->pos = 0;
   s->len = (int)n;
+  s->special = -1;
   return 1;
 }
 
@@ -59,9 +62,39 @@ static inline int text_getc(TextStream* s) {
   return c;
 }
 
+// Offset of the next CR or Ctrl-Z in the buffer, searched once per stretch
+// so that plain lines cost one search for their line feed.
+static int next_special(TextStream* s) {
+  if (s->special >= s->pos) return s->special;
+  const unsigned char* src = s->buf + s->pos;
+  size_t n = (size_t)(s->len - s->pos);
+  const void* cr = memchr(src, '\r', n);
+  if (cr) n = (size_t)((const unsigned char*)cr - src);
+  const void* z = memchr(src, CTRL_Z, n);
+  if (z) n = (size_t)((const unsigned char*)z - src);
+  s->special = s->pos + (int)n;
+  return s->special;
+}
+
 int text_stream_piece(TextStream* s, char* line, int cap) {
   int n = 0;
   while (n < cap - 1) {
+    if (s->pos == s->len && !refill(s)) break;
+    const unsigned char* src = s->buf + s->pos;
+    int avail = s->len - s->pos;
+    if (avail > cap - 1 - n) avail = cap - 1 - n;
+    const void* lf = memchr(src, '\n', (size_t)avail);
+    int span = lf ? (int)((const unsigned char*)lf - src) + 1 : avail;
+    int plain = next_special(s) - s->pos;
+    if (plain > span) plain = span;
+    memcpy(line + n, src, (size_t)plain);
+    n += plain;
+    s->pos += plain;
+    if (plain == span) {
+      if (lf) break;
+      continue;
+    }
+    // A CR or Ctrl-Z: its meaning depends on the byte after it.
     int c = text_getc(s);
     if (c < 0) break;
     line[n++] = (char)c;

@@ -16,6 +16,7 @@ struct TextStream {
   int pos;
   int len;
   int ended;        // no raw bytes left (end of file or a read error)
+  int special;      // offset of the buffer's first CR or Ctrl-Z from pos on, or len
   RawReadFn read_fn;  // read(2) unless a test puts a fault in
   unsigned char buf[TEXT_STREAM_BUF];
 };

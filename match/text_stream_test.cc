@@ -33,7 +33,8 @@ Loaded load(TextStream* s, const char* pattern_key, int exact) {
   EXPECT_EQ(1, load_index(s, pattern_key, exact, &list));
   Loaded out;
   for (int i = 0; i < list.length; i++) {
-    out.paths.push_back(list.entries[i].path);
+    const char* p = list.entries[i].path;
+    out.paths.push_back(p ? p : "(not kept)");
     out.scores.push_back(list.entries[i].score);
   }
   free_candidates(&list);
@@ -89,6 +90,7 @@ TEST(IndexFile, OverLongLinesTakenInPieces) {
 TEST(IndexFile, ScoresAsRead) {
   Loaded l = load_bytes("C:\\doc\nC:\\DOCUMENTS\nE:\\MYDOCS\nC:\\DOC\\TOOLS\n", "DOC", 0);
   EXPECT_EQ((std::vector<int>{0, 1, 3, NO_MATCH}), l.scores);
+  EXPECT_EQ((Paths{"C:\\doc", "C:\\DOCUMENTS", "E:\\MYDOCS", "(not kept)"}), l.paths);
   Loaded exact = load_bytes("C:\\doc\nC:\\DOCUMENTS\n", "DOC", 1);
   EXPECT_EQ((std::vector<int>{0, NO_MATCH}), exact.scores);
   // The "*" rule and a pattern too long to hold.
@@ -100,6 +102,25 @@ TEST(IndexFile, CannotOpen) {
   static TextStream s;
   EXPECT_EQ(0, text_stream_open(&s, "/nonexistent/index"));
   EXPECT_EQ(0, text_stream_open(&s, "/tmp"));  // a directory
+}
+
+static size_t g_chunk = 1;
+static ssize_t chunked_read(int fd, void* buf, size_t n) { return read(fd, buf, n < g_chunk ? n : g_chunk); }
+
+TEST(IndexFile, SameEntriesWhateverTheReadSizes) {
+  std::string a(1998, 'a');
+  std::string bytes = "C:\\X\r\nlone\rcr\r\r\n" + a + "\r\n\x1a\nZ\r\x1a";
+  Paths want = {"C:\\X", "lone\rcr\r", a, "\x1a", "Z\r"};
+  std::string path = write_temp(bytes);
+  for (size_t chunk : {1, 2, 3, 7, 64, 4096}) {
+    static TextStream s;
+    ASSERT_EQ(1, text_stream_open(&s, path.c_str()));
+    s.read_fn = chunked_read;
+    g_chunk = chunk;
+    EXPECT_EQ(want, load(&s, "*", 0).paths) << chunk;
+    text_stream_close(&s);
+  }
+  unlink(path.c_str());
 }
 
 // Delivers a few bytes per call, then fails.
