@@ -5,11 +5,11 @@
 #include "match/name_key.h"
 #include "match/run.h"
 
-static int score_line(const char* line, const char* pattern_key, int exact) {
+static int score_line(const char* line, size_t length, const char* pattern_key, int exact) {
   if (!pattern_key) return NO_MATCH;
-  if (strcmp(pattern_key, "*") == 0) return 1;
+  if (pattern_key[0] == '*' && pattern_key[1] == '\0') return 1;
   char line_key[LINE_BUF_SIZE];
-  schnipp(line_key, line);
+  name_key_of(line_key, line, length);
   return compare_char_order(line_key, pattern_key, exact);
 }
 
@@ -18,8 +18,7 @@ static void overflow_stop(void) {
   exit(1);
 }
 
-static char* copy_path(const char* line) {
-  size_t len = strlen(line);  // the path ends at the first NUL
+static char* copy_path(const char* line, size_t len) {
   char* path = (char*)malloc(len + 1);
   if (path) memcpy(path, line, len + 1);
   return path;
@@ -29,14 +28,16 @@ int load_index(TextStream* s, const char* pattern_key, int exact, CandidateList*
   char line[LINE_BUF_SIZE];
   int n;
   while ((n = text_stream_piece(s, line, LINE_BUF_SIZE)) > 0) {
-    if (line[n - 1] == '\n') line[n - 1] = '\0';
+    if (line[n - 1] == '\n') line[--n] = '\0';
     if (list->length + 1 > MAX_DIRS) overflow_stop();
+    // The entry's text ends at its first NUL.
+    size_t length = s->piece_has_nul ? strlen(line) : (size_t)n;
     Candidate* c = &list->entries[list->length];
-    c->score = score_line(line, pattern_key, exact);
+    c->score = score_line(line, length, pattern_key, exact);
     // An entry that does not match is never shown nor handed back, so its
     // path is not kept: a lookup in a large index allocates almost nothing.
     c->path = NULL;
-    if (c->score != NO_MATCH && !(c->path = copy_path(line))) return 0;
+    if (c->score != NO_MATCH && !(c->path = copy_path(line, length))) return 0;
     list->length++;
   }
   return 1;

@@ -2,15 +2,13 @@
 
 #include <string.h>
 
-// Only the backslash separates components.
-static const char* last_component(const char* text) {
-  const char* slash = strrchr(text, '\\');
-  return slash ? slash + 1 : text;
-}
+int schnipp(char* key, const char* text) { return name_key_of(key, text, strlen(text)); }
 
-int schnipp(char* key, const char* text) {
-  const char* part = last_component(text);
-  size_t len = strlen(part);
+int name_key_of(char* key, const char* text, size_t length) {
+  // Only the backslash separates components; the search runs from the end.
+  const char* slash = (const char*)memrchr(text, '\\', length);
+  const char* part = slash ? slash + 1 : text;
+  size_t len = length - (size_t)(part - text);
   if (len >= (size_t)LINE_BUF_SIZE) {
     key[0] = '\0';
     return -1;

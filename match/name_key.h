@@ -1,6 +1,8 @@
 #ifndef VORLIX_MATCH_NAME_KEY_H
 #define VORLIX_MATCH_NAME_KEY_H
 
+#include <stddef.h>
+
 #include "match/candidate.h"
 
 // Upper-cases a to z only; locale-independent on purpose.
@@ -12,6 +14,8 @@ inline unsigned char fold_ascii_upper(unsigned char c) {
 // a to z upper-cased) into `key`, which holds LINE_BUF_SIZE bytes.
 // Returns the key's length, or -1 (and an empty key) when it does not fit.
 int schnipp(char* key, const char* text);
+// The same for a text whose length (up to its first NUL) is known.
+int name_key_of(char* key, const char* text, size_t length);
 
 // Score of `line_key` against `pattern_key`: 0 equal, 1 + offset of the
 // first occurrence (capped below NO_MATCH), or NO_MATCH.

@@ -8,9 +8,7 @@
 #include "match/name_key.h"
 #include "screen/screen.h"
 
-// Puts the matching entries first. Only their order can ever be seen (the
-// chooser shows nothing else), so only they are sorted.
-static int sort_matches(CandidateList* list) {
+int sort_matches(CandidateList* list) {
   int matches = 0;
   for (int i = 0; i < list->length; i++) {
     if (list->entries[i].score == NO_MATCH) continue;

@@ -16,6 +16,11 @@ int myc_w_scroll(const char* index_path, const char* name, int exact);
 // with status 1 at the first line beyond MAX_DIRS.
 int load_index(TextStream* s, const char* pattern_key, int exact, CandidateList* list);
 
+// Puts the matching entries first, in the order of qcmp, and returns how
+// many there are. Only their order can ever be seen (the chooser shows
+// nothing else), so only they are sorted.
+int sort_matches(CandidateList* list);
+
 void free_candidates(CandidateList* list);
 
 #endif

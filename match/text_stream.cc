@@ -21,6 +21,7 @@ int text_stream_open(TextStream* s, const char* path) {
   s->pos = s->len = 0;
   s->ended = 0;
   s->special = 0;
+  s->piece_has_nul = 0;
   s->read_fn = read;
   return 1;
 }
@@ -62,8 +63,8 @@ static inline int text_getc(TextStream* s) {
   return c;
 }
 
-// Offset of the next CR or Ctrl-Z in the buffer, searched once per stretch
-// so that plain lines cost one search for their line feed.
+// Offset of the next CR, Ctrl-Z or NUL in the buffer, searched once per
+// stretch so that plain lines cost one search for their line feed.
 static int next_special(TextStream* s) {
   if (s->special >= s->pos) return s->special;
   const unsigned char* src = s->buf + s->pos;
@@ -72,12 +73,15 @@ static int next_special(TextStream* s) {
   if (cr) n = (size_t)((const unsigned char*)cr - src);
   const void* z = memchr(src, CTRL_Z, n);
   if (z) n = (size_t)((const unsigned char*)z - src);
+  const void* nul = memchr(src, '\0', n);
+  if (nul) n = (size_t)((const unsigned char*)nul - src);
   s->special = s->pos + (int)n;
   return s->special;
 }
 
 int text_stream_piece(TextStream* s, char* line, int cap) {
   int n = 0;
+  s->piece_has_nul = 0;
   while (n < cap - 1) {
     if (s->pos == s->len && !refill(s)) break;
     const unsigned char* src = s->buf + s->pos;
@@ -94,9 +98,10 @@ int text_stream_piece(TextStream* s, char* line, int cap) {
       if (lf) break;
       continue;
     }
-    // A CR or Ctrl-Z: its meaning depends on the byte after it.
+    // A CR or Ctrl-Z, whose meaning depends on the byte after it, or a NUL.
     int c = text_getc(s);
     if (c < 0) break;
+    if (c == 0) s->piece_has_nul = 1;
     line[n++] = (char)c;
     if (c == '\n') break;
   }

@@ -16,7 +16,8 @@ struct TextStream {
   int pos;
   int len;
   int ended;        // no raw bytes left (end of file or a read error)
-  int special;      // offset of the buffer's first CR or Ctrl-Z from pos on, or len
+  int special;      // offset of the buffer's next CR, Ctrl-Z or NUL from pos on, or len
+  int piece_has_nul;  // the last piece holds a NUL byte
   RawReadFn read_fn;  // read(2) unless a test puts a fault in
   unsigned char buf[TEXT_STREAM_BUF];
 };

@@ -87,11 +87,15 @@ static void on_fatal_signal(int sig) {
 
 static void on_resize(int) { g_resized = 1; }
 
+// A signal the caller ignores (nohup, say) stays ignored.
 static void install_handlers(void) {
   struct sigaction sa = {};
   sigemptyset(&sa.sa_mask);
   sa.sa_handler = on_fatal_signal;
-  for (int i = 0; i < 3; i++) sigaction(kFatalSignals[i], &sa, &g_old_actions[i]);
+  for (int i = 0; i < 3; i++) {
+    sigaction(kFatalSignals[i], NULL, &g_old_actions[i]);
+    if (g_old_actions[i].sa_handler != SIG_IGN) sigaction(kFatalSignals[i], &sa, NULL);
+  }
   sa.sa_handler = on_resize;
   sigaction(SIGWINCH, &sa, &g_old_actions[3]);
 }
@@ -149,6 +153,7 @@ static void setup_modes(int cols, int rows) {
   nonl();
   intrflush(stdscr, FALSE);
   leaveok(stdscr, TRUE);
+  typeahead(-1);  // every mirror completes; keys wait for the read
   curs_set(0);
   if (has_colors() && start_color() == OK) {
     use_default_colors();

@@ -1,6 +1,7 @@
 // Runs the built program as a caller would and compares its two streams,
 // byte for byte, and its exit status.
 #include <fcntl.h>
+#include <sys/types.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -181,10 +182,18 @@ TEST(Process, Outcomes) {
   };
   for (const Case& c : cases) {
     std::string idx = box.file("index", c.index);
+    struct stat before;
+    stat(idx.c_str(), &before);
     Outcome o = box.run({idx, c.name});
     EXPECT_EQ(c.status, o.status) << c.what;
     EXPECT_EQ(c.out, o.out) << c.what;
     EXPECT_EQ(c.err, o.err) << c.what;
+    // The index is only read.
+    struct stat after;
+    stat(idx.c_str(), &after);
+    EXPECT_EQ(c.index, slurp(idx)) << c.what;
+    EXPECT_EQ(before.st_mtim.tv_sec, after.st_mtim.tv_sec) << c.what;
+    EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec) << c.what;
   }
 }
 
@@ -236,6 +245,59 @@ TEST(Process, IndexSizeLimit) {
   Outcome tail = box.run({box.file("tail", lines(10000) + "C:\\LAST"), "LAST"});
   EXPECT_EQ(1, tail.status);
   EXPECT_EQ("", tail.err);
+}
+
+const char kOverflow[] = "Sorry, but you exceeded the maximum number of directories (10000).\n";
+
+TEST(Process, LongLinesCountAsTheirPieces) {
+  Sandbox box;
+  std::string l1998(1998, 'a'), l1999(1999, 'b');
+  std::string fits, pieces, over;
+  for (int i = 0; i < 9999; i++) fits += l1998 + "\n";
+  fits += "C:\\" + std::string(1995, 'Z') + "\n";
+  Outcome a = box.run({box.file("fits", fits), std::string(1995, 'z')});
+  EXPECT_EQ("C:\\" + std::string(1995, 'Z'), a.err);
+  // A line of 1999 bytes and its line end are two entries.
+  for (int i = 0; i < 5000; i++) pieces += l1999 + "\n";
+  EXPECT_EQ(kNone, box.run({box.file("pieces", pieces), "zzz"}).out);
+  Outcome c = box.run({box.file("over", pieces + l1999 + "\n"), "zzz"});
+  EXPECT_EQ(1, c.status);
+  EXPECT_EQ(kOverflow, c.out);
+}
+
+TEST(Process, UnusualIndexFiles) {
+  Sandbox box;
+  // /dev/zero never ends: pieces of NUL bytes until the overflow stop.
+  Outcome zero = box.run({"/dev/zero", "doc"});
+  EXPECT_EQ(1, zero.status);
+  EXPECT_EQ(kOverflow, zero.out);
+  EXPECT_EQ("", zero.err);
+  // A FIFO is read like a file once its writer opens it.
+  std::string fifo = box.path("fifo");
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  pid_t writer = fork();
+  if (writer == 0) {
+    int fd = open(fifo.c_str(), O_WRONLY);
+    const char text[] = "C:\\TOOLS\nC:\\DOC\n";
+    if (write(fd, text, sizeof text - 1) < 0) _exit(1);
+    _exit(0);
+  }
+  Outcome f = box.run({fifo, "doc"});
+  waitpid(writer, NULL, 0);
+  EXPECT_EQ("C:\\DOC", f.err);
+  // Random bytes: whatever they hold, an orderly outcome.
+  std::string noise;
+  unsigned seed = 2026;
+  for (int i = 0; i < 200000; i++) {
+    seed = seed * 1103515245u + 12345u;
+    noise += (char)(seed >> 23);
+  }
+  std::string idx = box.file("noise", noise);
+  for (const char* name : {"*", "a", "\\", "/E"}) {
+    Outcome o = box.run({idx, name});
+    EXPECT_EQ(1, o.status) << name;
+    EXPECT_EQ(noise, slurp(idx));
+  }
 }
 
 TEST(Process, OverLongPatternMatchesNothing) {

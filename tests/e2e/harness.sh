@@ -30,9 +30,9 @@ start_session() {
 
 screen_text() { tm capture-pane -p -t "$SESSION" 2>/dev/null; }
 
-# Waits up to 5 s for the screen to show a fixed string.
+# Waits up to 5 s (or the given seconds) for the screen to show a fixed string.
 wait_for() {
-  local want=$1 deadline=$((SECONDS + 5))
+  local want=$1 deadline=$((SECONDS + ${2:-5}))
   while ((SECONDS < deadline)); do
     screen_text | grep -qF -- "$want" && return 0
     sleep 0.05
@@ -43,7 +43,7 @@ wait_for() {
 }
 
 wait_for_file() {
-  local file=$1 deadline=$((SECONDS + 5))
+  local file=$1 deadline=$((SECONDS + ${2:-5}))
   while ((SECONDS < deadline)); do
     [ -s "$file" ] && return 0
     sleep 0.05

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# What a user must never see: a terminal left raw, a process that lingers or
+# spins, memory errors. Signals and a vanished terminal while the chooser
+# waits, a terminal too small, and valgrind over every outcome that returns.
+VORLIXCMP=$1
+DYNAMIC=$2
+. "$(dirname "$0")/harness.sh"
+
+INDEX="$E2E_DIR/index"
+printf 'C:\\WORK\\DOC1\nC:\\WORK\\DOC2\nC:\\WORK\\DOC3\n' >"$INDEX"
+UTF8="TERM=xterm-256color LANG=C.UTF-8"
+
+# A pane script: modes before, the real call (optionally with a prefix such
+# as a valgrind command or an ignored signal), status, modes after.
+make_call() {
+  local dir=$1 prefix=$2 prog=${3:-$VORLIXCMP}
+  mkdir -p "$dir"
+  cat >"$dir/run.sh" <<SCRIPT
+stty -g >"$dir/modes-before"
+echo MARKER-BEFORE
+r=\$(sh -c '$prefix echo \$\$ >"$dir/pid"; exec $prefix_exec "$prog" "$INDEX" doc' 2>&1 >"$dir/stdout" </dev/null)
+echo \$? >"$dir/status"
+printf '%s' "\$r" >"$dir/result"
+stty -g >"$dir/modes-after"
+echo CALL-ENDED
+SCRIPT
+}
+
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
+# Signals: back to the shell within a second, the terminal as it was.
+for spec in TERM:143 HUP:129 INT:130; do
+  sig=${spec%%:*} code=${spec#*:}
+  dir="$E2E_DIR/sig-$sig"
+  prefix_exec=""
+  make_call "$dir" ""
+  start_session "$dir/run.sh" "$UTF8"
+  check "SIG$sig: window appears" wait_for "Vorlix v2.31"
+  pid=$(cat "$dir/pid")
+  if [ "$sig" = TERM ]; then
+    t0=$(cpu_ticks "$pid")
+    sleep 1
+    check "waiting uses no CPU" same "$(cpu_ticks "$pid")" "$t0"
+  fi
+  start=$(date +%s%N)
+  kill -s "$sig" "$pid"
+  check "SIG$sig: call ends" wait_for_file "$dir/modes-after"
+  elapsed=$((($(date +%s%N) - start) / 1000000))
+  check "SIG$sig: ends within a second (${elapsed} ms)" test "$elapsed" -lt 1000
+  check "SIG$sig: dies by the signal" same "$(cat "$dir/status")" "$code"
+  check "SIG$sig: nothing on standard error" same "$(cat "$dir/result")" ""
+  check "SIG$sig: modes back" same "$(cat "$dir/modes-after")" "$(cat "$dir/modes-before")"
+  check "SIG$sig: screen back" wait_for MARKER-BEFORE
+done
+
+# The terminal closed under the chooser: the process ends within a second,
+# by the hang-up or, when that is ignored, by the read that fails.
+for how in plain nohup; do
+  dir="$E2E_DIR/close-$how"
+  prefix_exec=""
+  make_call "$dir" "$([ $how = nohup ] && echo "trap '' HUP;")"
+  start_session "$dir/run.sh" "$UTF8"
+  check "closed terminal ($how): window appears" wait_for "Vorlix v2.31"
+  pid=$(cat "$dir/pid")
+  tm kill-pane -t "$SESSION"
+  gone=no
+  for _ in $(seq 1 20); do
+    # Gone, or a zombie that only waits to be reaped.
+    case $(ps -o stat= -p "$pid") in "" | Z*) gone=yes; break ;; esac
+    sleep 0.05
+  done
+  check "closed terminal ($how): process ends within a second" same "$gone" yes
+  [ "$gone" = yes ] || kill -9 "$pid" 2>/dev/null
+  tm kill-server 2>/dev/null
+done
+
+# Too small a terminal: one line saying why, nothing handed back.
+for size in "8 25" "80 6"; do
+  set -- $size
+  dir="$E2E_DIR/small-$1x$2"
+  prefix_exec=""
+  make_call "$dir" ""
+  E2E_SESSION=$((E2E_SESSION + 1))
+  SESSION="s$E2E_SESSION"
+  tm -f /dev/null new-session -d -s "$SESSION" -x "$1" -y "$2" \
+    "env -i PATH=/usr/bin:/bin $UTF8 bash --norc --noprofile $dir/run.sh; sleep 600"
+  check "${1}x$2: ends" wait_for_file "$dir/modes-after"
+  check "${1}x$2: says why" same "$(cat "$dir/stdout")" \
+    "vorlixcmp: cannot show the list of matches: the screen needs at least 9 columns and 7 rows."
+  check "${1}x$2: nothing handed back" same "$(cat "$dir/result")" ""
+  check "${1}x$2: status" same "$(cat "$dir/status")" 1
+done
+
+# valgrind on every outcome that returns: no invalid access, nothing
+# definitely or indirectly lost.
+VG="valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite,indirect --log-file=$E2E_DIR/vg.%p"
+for spec in "Enter:C:\\WORK\\DOC1" "Escape:"; do
+  key=${spec%%:*} want=${spec#*:}
+  dir="$E2E_DIR/vg-$key"
+  prefix_exec="$VG"
+  make_call "$dir" "" "$DYNAMIC"
+  start_session "$dir/run.sh" "$UTF8"
+  check "valgrind, chooser $key: window appears" wait_for "Vorlix v2.31" 60
+  keys "$key"
+  check "valgrind, chooser $key: ends" wait_for_file "$dir/status" 60
+  check "valgrind, chooser $key: clean" same "$(cat "$dir/status")" 1
+  check "valgrind, chooser $key: result" same "$(cat "$dir/result")" "$want"
+done
+vg_case() {
+  local what=$1
+  shift
+  local status
+  setsid $VG "$DYNAMIC" "$@" >/dev/null 2>&1 </dev/null
+  status=$?
+  check "valgrind, $what: clean (status $status)" test "$status" -le 1
+}
+printf 'C:\\ONE\n' >"$E2E_DIR/one"
+vg_case "banner" copyright
+vg_case "no form" a b c d
+vg_case "cannot open" "$E2E_DIR/missing" doc
+vg_case "no match" "$INDEX" zzz
+vg_case "one match" "$E2E_DIR/one" one
+vg_case "two matches, no terminal" "$INDEX" doc
+vg_case "exact" "$INDEX" doc1 /E
+# Whatever valgrind had to say, for the log of a failing run.
+cat "$E2E_DIR"/vg.* 2>/dev/null | head -20
+
+e2e_summary
