@@ -1,6 +1,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 
+#include "screen/format.h"
 #include "screen/layer.h"
 #include "screen/screen.h"
 
@@ -15,13 +16,11 @@ void v_attrib(int attr) { g_layer.vattr = (unsigned char)attr; }
 // Writes straight onto the screen, over any window, leaving windows' own
 // contents alone. Text past the last row is dropped.
 void v_printf(const char* fmt, ...) {
-  char text[256];
+  char small[256], *text;
   va_list ap;
   va_start(ap, fmt);
-  int n = vsnprintf(text, sizeof text, fmt, ap);
+  int n = format_text(small, sizeof small, &text, fmt, ap);
   va_end(ap);
-  if (n < 0) return;
-  if (n >= (int)sizeof text) n = (int)sizeof text - 1;
   for (int i = 0; i < n && g_layer.vy < g_layer.rows; i++) {
     screen_put(g_layer.vx, g_layer.vy, (unsigned char)text[i], g_layer.vattr);
     if (++g_layer.vx >= g_layer.cols) {
@@ -29,4 +28,5 @@ void v_printf(const char* fmt, ...) {
       g_layer.vy++;
     }
   }
+  format_release(small, text);
 }

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "screen/format.h"
 #include "screen/layer.h"
 #include "screen/screen.h"
 
@@ -201,20 +202,11 @@ static void window_emit(WmWindow* w, unsigned char ch) {
 
 void wm_printf(WmWindow* w, const char* fmt, ...) {
   if (!w) return;
-  char small[512];
+  char small[512], *text;
   va_list ap;
   va_start(ap, fmt);
-  int n = vsnprintf(small, sizeof small, fmt, ap);
+  int n = format_text(small, sizeof small, &text, fmt, ap);
   va_end(ap);
-  if (n < 0) return;
-  char* text = small;
-  if ((size_t)n >= sizeof small) {
-    text = (char*)malloc((size_t)n + 1);
-    if (!text) return;
-    va_start(ap, fmt);
-    vsnprintf(text, (size_t)n + 1, fmt, ap);
-    va_end(ap);
-  }
   for (int i = 0; i < n; i++) window_emit(w, (unsigned char)text[i]);
-  if (text != small) free(text);
+  format_release(small, text);
 }

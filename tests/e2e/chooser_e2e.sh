@@ -51,9 +51,15 @@ UTF8="TERM=xterm-256color LANG=C.UTF-8"
 run_pick "Enter, UTF-8" "$UTF8" "Enter" 'C:\WORK\DOC01'
 run_pick "Down Down Space" "$UTF8" "Down Down Space" 'C:\WORK\DOC03'
 run_pick "Esc" "$UTF8" "Down Escape" ''
-run_pick "Ctrl+End" "$UTF8" "C-End Enter" 'C:\xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\DOCLONG'
+LONG="C:\\$(printf 'x%.0s' $(seq 1 90))\\DOCLONG"
+run_pick "Ctrl+End" "$UTF8" "C-End Enter" "$LONG"
 run_pick "Ctrl+Home" "$UTF8" "PageDown C-Home Enter" 'C:\WORK\DOC01'
 run_pick "PgDn PgUp" "$UTF8" "PageDown PageUp Down Enter" 'C:\WORK\DOC02'
+run_pick "Ctrl+PgDn" "$UTF8" "C-PageDown Up Enter" 'C:\WORK\DOC05'
+run_pick "Ctrl+PgUp" "$UTF8" "C-PageDown C-PageUp Enter" 'C:\WORK\DOC01'
+run_pick "Down Up" "$UTF8" "Down Down Up Enter" 'C:\WORK\DOC02'
+run_pick "sideways keys" "$UTF8" "C-End End Left Home Right Enter" "$LONG"
+run_pick "keys that do nothing" "$UTF8" "F1 Insert Delete Tab BSpace a C-Left M-x Enter" 'C:\WORK\DOC01'
 run_pick "Ctrl+C is only a key" "$UTF8" "C-c Down Enter" 'C:\WORK\DOC02'
 run_pick "C locale" "TERM=xterm LANG=C LC_ALL=C" "Down Enter" 'C:\WORK\DOC02'
 run_pick "TERM=screen" "TERM=screen LANG=C.UTF-8" "Down C-End C-Home Enter" 'C:\WORK\DOC01'
