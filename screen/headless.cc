@@ -9,7 +9,6 @@ struct Headless {
   const int* keys;
   int count, next;
   const char* open_failure;
-  int mirrors;
   int held;
 };
 
@@ -30,7 +29,7 @@ static int headless_open(int, int, const char** reason) {
   return 1;
 }
 
-static void headless_mirror(const ScreenCell*, int, int) { g_headless.mirrors++; }
+static void headless_mirror(const ScreenCell*, int, int) {}
 
 static int headless_read_key(void) {
   return g_headless.next < g_headless.count ? g_headless.keys[g_headless.next++] : 27;
@@ -42,7 +41,7 @@ static const ScreenBackend kHeadless = {headless_size, headless_open, headless_m
                                         headless_read_key, headless_close};
 
 void screen_use_headless(int cols, int rows, const int* keys, int count, const char* open_failure) {
-  g_headless = Headless{cols, rows, keys, count, 0, open_failure, 0, 0};
+  g_headless = Headless{cols, rows, keys, count, 0, open_failure, 0};
   screen_set_backend(&kHeadless);
 }
 

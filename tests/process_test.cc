@@ -4,6 +4,7 @@
 #include <sys/types.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,6 +51,32 @@ class Sandbox {
 
   // Runs the program with no terminal: standard input from /dev/null,
   // setsid so that /dev/tty is not this test's terminal.
+  // Runs the program with its address space limited to `limit` bytes.
+  Outcome run_limited(const std::vector<std::string>& args, rlim_t limit) {
+    std::string out = path("stdout"), err = path("stderr");
+    pid_t pid = fork();
+    if (pid == 0) {
+      setsid();
+      struct rlimit rl = {limit, limit};
+      setrlimit(RLIMIT_AS, &rl);
+      int in = open("/dev/null", O_RDONLY);
+      int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(in, 0);
+      dup2(o, 1);
+      dup2(e, 2);
+      std::vector<char*> argv = {(char*)VORLIXCMP_PATH};
+      for (const std::string& a : args) argv.push_back((char*)a.c_str());
+      argv.push_back(nullptr);
+      execv(VORLIXCMP_PATH, argv.data());
+      _exit(127);
+    }
+    int ws = 0;
+    waitpid(pid, &ws, 0);
+    EXPECT_TRUE(WIFEXITED(ws));
+    return Outcome{WEXITSTATUS(ws), slurp(out), slurp(err)};
+  }
+
   Outcome run(const std::vector<std::string>& args) {
     std::string out = path("stdout"), err = path("stderr");
     posix_spawn_file_actions_t fa;
@@ -298,6 +325,20 @@ TEST(Process, UnusualIndexFiles) {
     EXPECT_EQ(1, o.status) << name;
     EXPECT_EQ(noise, slurp(idx));
   }
+}
+
+TEST(Process, OutOfMemoryEndsInOrder) {
+#ifdef VORLIX_SANITIZED
+  GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
+#endif
+  Sandbox box;
+  // 10000 matching paths of 1998 bytes need 20 MB; the limit leaves less.
+  std::string index;
+  for (int i = 0; i < 10000; i++) index += "C:\\" + std::string(1994, 'D') + "\n";
+  Outcome o = box.run_limited({box.file("big", index), "d"}, 12 << 20);
+  EXPECT_EQ(1, o.status);
+  EXPECT_EQ("vorlixcmp: out of memory\n", o.out);
+  EXPECT_EQ("", o.err);
 }
 
 TEST(Process, OverLongPatternMatchesNothing) {
