@@ -1,5 +1,5 @@
-// Reads an index file the way a text-mode stream of the original runtime
-// did: CR LF becomes LF, a Ctrl-Z that is the file's last byte is dropped.
+// Reads an index file as a PC text-mode stream does: CR LF becomes LF, and
+// a Ctrl-Z that is the file's last byte is dropped.
 // One sequential pass through a fixed buffer; the file is never loaded whole.
 #ifndef VORLIX_MATCH_TEXT_STREAM_H
 #define VORLIX_MATCH_TEXT_STREAM_H

@@ -53,7 +53,7 @@ Loaded load_bytes(const std::string& bytes, const char* pattern_key = "*", int e
 
 typedef std::vector<std::string> Paths;
 
-TEST(IndexFile, LinesAsTheOriginalTextModeReadThem) {
+TEST(IndexFile, LinesAsTextModeReadsThem) {
   struct Case {
     const char* what;
     std::string bytes;

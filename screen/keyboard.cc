@@ -5,7 +5,7 @@ enum { ESC_CODE = 27 };
 
 static int g_pending_scan = -1;
 
-// The arguments name the original call's modes; this read always waits,
+// The arguments keep the call's familiar form; this read always waits,
 // never echoes and takes Ctrl+C as a key.
 int _read_kbd(int echo, int wait, int sig) {
   (void)echo, (void)wait, (void)sig;
