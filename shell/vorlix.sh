@@ -28,7 +28,7 @@ vorlix() {
     return 2
   fi
   dest=$(__vorlix_lookup "$@") || return
-  cd -- "$dest"
+  builtin cd -- "$dest"
 }
 
 # Temporary files live in globals of a subshell (never of the user's shell),
