@@ -90,6 +90,16 @@ top="  lqqqqqqqqqqqqqqqqqqqqqqqqqqqqqquVorlix v2.31tqqqqqqqqqqqqqqqqqqqqqqqqu  1
 left="<" right=">" vert="x"
 look "C locale" "TERM=xterm-256color LANG=C"
 
+# Without colours the highlight is reverse video, on its row only.
+dir="$E2E_DIR/mono"
+make_call "$dir" doc
+start_session "$dir/run.sh" "TERM=vt100 LANG=C.UTF-8"
+check "monochrome: window appears" wait_for "Vorlix v2.31"
+check "monochrome: highlight reversed" bash -c "tmux -L '$E2E_SOCKET' capture-pane -p -e -t '$SESSION' | sed -n 4p | grep -q $'\e\\[7m'"
+check "monochrome: other rows plain" bash -c "! tmux -L '$E2E_SOCKET' capture-pane -p -e -t '$SESSION' | sed -n 5p | grep -q $'\e\\[7m'"
+keys Enter
+check "monochrome: picks" wait_for "CALL-ENDED"
+
 # A terminal that cannot show the window.
 no_window() {
   local what=$1 env=$2 says=$3
