@@ -38,6 +38,8 @@ for spec in TERM:143 HUP:129 INT:130; do
   check "SIG$sig: window appears" wait_for "Vorlix v2.31"
   pid=$(cat "$dir/pid")
   if [ "$sig" = TERM ]; then
+    # Let the first frame finish before the CPU time is sampled.
+    sleep 0.3
     t0=$(cpu_ticks "$pid")
     sleep 1
     check "waiting uses no CPU" same "$(cpu_ticks "$pid")" "$t0"
