@@ -184,15 +184,19 @@ class ChooserScreen : public ::testing::Test {
     screen_use_headless(cols, rows, keys_.data(), (int)keys_.size(), NULL);
     ASSERT_EQ(1, wm_init(2));
   }
+  // A fresh screen with the chooser for `f` set up on it and drawn once.
+  void show(int cols, int rows, Fixture& f, ChooserState* st) {
+    start(cols, rows);
+    ASSERT_EQ(1, chooser_setup(st, &f.list, cols, rows));
+    chooser_redraw(st, &f.list);
+  }
   std::vector<int> keys_;
 };
 
 TEST_F(ChooserScreen, FrameTitleAndIndicatorOn80x25) {
-  start(80, 25);
   Fixture f(30);
   ChooserState st;
-  ASSERT_EQ(1, chooser_setup(&st, &f.list, 80, 25));
-  chooser_redraw(&st, &f.list);
+  show(80, 25, f, &st);
   EXPECT_EQ(0xDA, screen_cell(2, 2)->ch);
   EXPECT_EQ(std::string(30, '\xc4'), glyphs(3, 32, 2));
   EXPECT_EQ("\xb4Vorlix v2.31\xc3", glyphs(33, 46, 2));
@@ -216,11 +220,9 @@ TEST_F(ChooserScreen, FrameTitleAndIndicatorOn80x25) {
 }
 
 TEST_F(ChooserScreen, TitleOn81Columns) {
-  start(81, 25);
   Fixture f(2);
   ChooserState st;
-  ASSERT_EQ(1, chooser_setup(&st, &f.list, 81, 25));
-  chooser_redraw(&st, &f.list);
+  show(81, 25, f, &st);
   EXPECT_EQ(0xB4, screen_cell(33, 2)->ch);
   EXPECT_EQ(0xC3, screen_cell(46, 2)->ch);
   EXPECT_EQ(std::string(30, '\xc4'), glyphs(3, 32, 2));
@@ -289,11 +291,9 @@ TEST_F(ChooserScreen, RowsOutsideTheListAreBlank) {
 }
 
 TEST_F(ChooserScreen, PathBytesShownAsGlyphs) {
-  start(80, 25);
   Fixture f(2, {"C:\\a\tb\x01\xe1\x7f"});
   ChooserState st;
-  ASSERT_EQ(1, chooser_setup(&st, &f.list, 80, 25));
-  chooser_redraw(&st, &f.list);
+  show(80, 25, f, &st);
   EXPECT_EQ(" C:\\a\tb\x01\xe1\x7f ", glyphs(3, 13, 3));
 }
 

@@ -12,28 +12,10 @@ INDEX="$E2E_DIR/index"
   printf 'C:\\TOOLS\r\n'
 } >"$INDEX"
 
-# Writes a pane script: a marker line, the real call, then its status and
-# result and the terminal modes before and after, each to a file.
-make_call() {
-  local dir=$1 name=$2
-  mkdir -p "$dir"
-  cat >"$dir/run.sh" <<SCRIPT
-stty -g >"$dir/modes-before"
-echo "MARKER-BEFORE-CALL"
-r=\$(sh -c 'echo \$\$ >"$dir/pid"; exec "$VORLIXCMP" "$INDEX" "$name"' 2>&1 >"$dir/stdout" </dev/null)
-echo \$? >"$dir/status"
-printf '%s' "\$r" >"$dir/result"
-stty -g >"$dir/modes-after"
-echo "CALL-ENDED"
-SCRIPT
-}
-
 run_pick() {
   local what=$1 env=$2 send=$3 want=$4
   local dir="$E2E_DIR/case$RANDOM"
-  make_call "$dir" doc
-  start_session "$dir/run.sh" "$env"
-  check "$what: window appears" wait_for "Vorlix v2.31"
+  open_chooser "$what" "$dir" "$env"
   check "$what: first entry shown" wait_for "C:\\WORK\\DOC01"
   # shellcheck disable=SC2086
   keys $send
@@ -70,9 +52,7 @@ run_pick "TERM=linux, no alternate screen" "TERM=linux LANG=C.UTF-8" "Down Enter
 look() {
   local what=$1 env=$2
   local dir="$E2E_DIR/look$RANDOM"
-  make_call "$dir" doc
-  start_session "$dir/run.sh" "$env"
-  check "$what: window appears" wait_for "Vorlix v2.31"
+  open_chooser "$what" "$dir" "$env"
   check "$what: right marker" wait_for "$(printf 'x%.0s' $(seq 1 20))$right$vert"
   check "$what: top frame line" same "$(screen_text | sed -n 3p)" "$top"
   check "$what: highlight colours" bash -c "tmux -L '$E2E_SOCKET' capture-pane -p -e -t '$SESSION' | sed -n 4p | grep -q $'\e\\[.*46m'"
@@ -92,9 +72,7 @@ look "C locale" "TERM=xterm-256color LANG=C"
 
 # Without colours the highlight is reverse video, on its row only.
 dir="$E2E_DIR/mono"
-make_call "$dir" doc
-start_session "$dir/run.sh" "TERM=vt100 LANG=C.UTF-8"
-check "monochrome: window appears" wait_for "Vorlix v2.31"
+open_chooser monochrome "$dir" "TERM=vt100 LANG=C.UTF-8"
 check "monochrome: highlight reversed" bash -c "tmux -L '$E2E_SOCKET' capture-pane -p -e -t '$SESSION' | sed -n 4p | grep -q $'\e\\[7m'"
 check "monochrome: other rows plain" bash -c "! tmux -L '$E2E_SOCKET' capture-pane -p -e -t '$SESSION' | sed -n 5p | grep -q $'\e\\[7m'"
 keys Enter
@@ -120,9 +98,7 @@ no_window "TERM unknown" "TERM=no-such-terminal" "the terminal type is unknown"
 signal_case() {
   local sig=$1 code=$2
   local dir="$E2E_DIR/sig$RANDOM"
-  make_call "$dir" doc
-  start_session "$dir/run.sh" "$UTF8"
-  check "SIG$sig: window appears" wait_for "Vorlix v2.31"
+  open_chooser "SIG$sig" "$dir" "$UTF8"
   kill -s "$sig" "$(cat "$dir/pid")"
   check "SIG$sig: call ends" wait_for "CALL-ENDED"
   check "SIG$sig: status" same "$(cat "$dir/status")" "$code"
@@ -136,9 +112,7 @@ signal_case INT 130
 # A resize while the chooser is open repaints it; shrinking below the
 # window does no harm.
 dir="$E2E_DIR/resize"
-make_call "$dir" doc
-start_session "$dir/run.sh" "$UTF8"
-check "resize: window appears" wait_for "Vorlix v2.31"
+open_chooser resize "$dir" "$UTF8"
 tm resize-window -t "$SESSION" -x 60 -y 12
 sleep 0.2
 check "resize: repainted" wait_for "C:\\WORK\\DOC01"

@@ -10,32 +10,13 @@ INDEX="$E2E_DIR/index"
 printf 'C:\\WORK\\DOC1\nC:\\WORK\\DOC2\nC:\\WORK\\DOC3\n' >"$INDEX"
 UTF8="TERM=xterm-256color LANG=C.UTF-8"
 
-# A pane script: modes before, the real call (optionally with a prefix such
-# as a valgrind command or an ignored signal), status, modes after.
-make_call() {
-  local dir=$1 prefix=$2 prog=${3:-$VORLIXCMP}
-  mkdir -p "$dir"
-  cat >"$dir/run.sh" <<SCRIPT
-stty -g >"$dir/modes-before"
-echo MARKER-BEFORE
-r=\$(sh -c '$prefix echo \$\$ >"$dir/pid"; exec $prefix_exec "$prog" "$INDEX" doc' 2>&1 >"$dir/stdout" </dev/null)
-echo \$? >"$dir/status"
-printf '%s' "\$r" >"$dir/result"
-stty -g >"$dir/modes-after"
-echo CALL-ENDED
-SCRIPT
-}
-
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
 # Signals: back to the shell within a second, the terminal as it was.
 for spec in TERM:143 HUP:129 INT:130; do
   sig=${spec%%:*} code=${spec#*:}
   dir="$E2E_DIR/sig-$sig"
-  prefix_exec=""
-  make_call "$dir" ""
-  start_session "$dir/run.sh" "$UTF8"
-  check "SIG$sig: window appears" wait_for "Vorlix v2.31"
+  open_chooser "SIG$sig" "$dir" "$UTF8"
   pid=$(cat "$dir/pid")
   if [ "$sig" = TERM ]; then
     # Let the first frame finish before the CPU time is sampled.
@@ -52,17 +33,14 @@ for spec in TERM:143 HUP:129 INT:130; do
   check "SIG$sig: dies by the signal" same "$(cat "$dir/status")" "$code"
   check "SIG$sig: nothing on standard error" same "$(cat "$dir/result")" ""
   check "SIG$sig: modes back" same "$(cat "$dir/modes-after")" "$(cat "$dir/modes-before")"
-  check "SIG$sig: screen back" wait_for MARKER-BEFORE
+  check "SIG$sig: screen back" wait_for MARKER-BEFORE-CALL
 done
 
 # The terminal closed under the chooser: the process ends within a second,
 # by the hang-up or, when that is ignored, by the read that fails.
 for how in plain nohup; do
   dir="$E2E_DIR/close-$how"
-  prefix_exec=""
-  make_call "$dir" "$([ $how = nohup ] && echo "trap '' HUP;")"
-  start_session "$dir/run.sh" "$UTF8"
-  check "closed terminal ($how): window appears" wait_for "Vorlix v2.31"
+  open_chooser "closed terminal ($how)" "$dir" "$UTF8" 5 "" "$([ $how = nohup ] && echo "trap '' HUP;")"
   pid=$(cat "$dir/pid")
   tm kill-pane -t "$SESSION"
   gone=no
@@ -80,8 +58,7 @@ done
 for size in "8 25" "80 6"; do
   set -- $size
   dir="$E2E_DIR/small-$1x$2"
-  prefix_exec=""
-  make_call "$dir" ""
+  make_call "$dir" doc
   E2E_SESSION=$((E2E_SESSION + 1))
   SESSION="s$E2E_SESSION"
   tm -f /dev/null new-session -d -s "$SESSION" -x "$1" -y "$2" \
@@ -99,10 +76,7 @@ VG="valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=de
 for spec in "Enter:C:\\WORK\\DOC1" "Escape:"; do
   key=${spec%%:*} want=${spec#*:}
   dir="$E2E_DIR/vg-$key"
-  prefix_exec="$VG"
-  make_call "$dir" "" "$DYNAMIC"
-  start_session "$dir/run.sh" "$UTF8"
-  check "valgrind, chooser $key: window appears" wait_for "Vorlix v2.31" 60
+  open_chooser "valgrind, chooser $key" "$dir" "$UTF8" 60 "$DYNAMIC" "" "$VG"
   keys "$key"
   check "valgrind, chooser $key: ends" wait_for_file "$dir/status" 60
   check "valgrind, chooser $key: clean" same "$(cat "$dir/status")" 1

@@ -84,3 +84,33 @@ type_line() {
   tm send-keys -t "$SESSION" -l -- "$1"
   tm send-keys -t "$SESSION" Enter
 }
+
+# Writes DIR/run.sh, a pane script that makes the real call as a calling
+# script does: the terminal's modes before, a marker line, the program on
+# $INDEX with standard input and output redirected and standard error
+# captured by $(...), then its status, result and the modes after, each to a
+# file. SETUP runs in the shell first (say, trap '' HUP;); RUNNER goes in
+# front of the program (say, a valgrind command).
+#   make_call DIR NAME [PROGRAM] [SETUP] [RUNNER]
+make_call() {
+  local dir=$1 name=$2 prog=${3:-$VORLIXCMP} setup=${4-} runner=${5-}
+  mkdir -p "$dir"
+  cat >"$dir/run.sh" <<SCRIPT
+stty -g >"$dir/modes-before"
+echo "MARKER-BEFORE-CALL"
+r=\$(sh -c '$setup echo \$\$ >"$dir/pid"; exec $runner "$prog" "$INDEX" "$name"' 2>&1 >"$dir/stdout" </dev/null)
+echo \$? >"$dir/status"
+printf '%s' "\$r" >"$dir/result"
+stty -g >"$dir/modes-after"
+echo "CALL-ENDED"
+SCRIPT
+}
+
+# Makes the call for "doc" in a new session and waits for the window.
+#   open_chooser WHAT DIR ENV [SECONDS] [PROGRAM] [SETUP] [RUNNER]
+open_chooser() {
+  local what=$1 dir=$2 env=$3 seconds=${4:-5}
+  make_call "$dir" doc "${5-}" "${6-}" "${7-}"
+  start_session "$dir/run.sh" "$env"
+  check "$what: window appears" wait_for "Vorlix v2.31" "$seconds"
+}
