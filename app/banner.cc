@@ -1,7 +1,7 @@
 #include <stdio.h>
 
 #include "app/banner.h"
-#include "chooser/candidate_list.h"
+#include "chooser/chooser.h"
 
 void copyright(void) {
   printf("%s for OS/2 2.x written in 1993 by Mara Vollrath\n", kTitle);

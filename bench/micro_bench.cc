@@ -10,8 +10,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "match/load_index.h"
 #include "match/name_key.h"
-#include "match/run.h"
+#include "match/order.h"
+#include "match/score.h"
 
 static std::vector<std::string> make_lines(void) {
   static const char* words[] = {"src", "lib", "docs", "build", "include", "share", "projects",
@@ -84,14 +86,17 @@ static void BM_LoadIndex(benchmark::State& state) {
   close(fd);
   static TextStream s;
   CandidateList list;
+  EntryPattern pattern;
+  entry_pattern_make(&pattern, "DOC", 0);
   for (auto _ : state) {
     list.entries = (Candidate*)malloc(sizeof(Candidate) * MAX_DIRS);
     list.length = 0;
     text_stream_open(&s, name);
-    load_index(&s, "DOC", 0, &list);
+    load_index(&s, &pattern, &list);
     text_stream_close(&s);
     free_candidates(&list);
   }
+  entry_pattern_free(&pattern);
   unlink(name);
   state.SetItemsProcessed(state.iterations() * MAX_DIRS);
 }

@@ -23,18 +23,4 @@ struct CandidateList {
   int length;
 };
 
-// Copies `path` into a result buffer of LINE_BUF_SIZE bytes, cutting what
-// would not fit.
-inline void store_result(char* result, const char* path) {
-  int n = 0;
-  while (n < LINE_BUF_SIZE - 1 && path[n]) {
-    result[n] = path[n];
-    n++;
-  }
-  result[n] = '\0';
-}
-
-// Shown in the banner's first line and in the chooser's frame.
-extern const char kTitle[];
-
 #endif

@@ -1,3 +1,3 @@
-#include "chooser/candidate_list.h"
+#include "chooser/chooser.h"
 
 const char kTitle[] = "Vorlix v2.31";

@@ -5,7 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "match/name_key.h"
+#include "match/load_index.h"
+#include "match/order.h"
 #include "match/run.h"
 
 static const uint8_t* g_data;
@@ -32,15 +33,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_size = size - 2 - name_len;
   g_pos = 0;
 
-  char pattern[LINE_BUF_SIZE];
-  schnipp(pattern, name);
+  EntryPattern pattern;
+  if (!entry_pattern_make(&pattern, name, exact)) abort();
   static TextStream s;
   s.fd = -1;
   s.pos = s.len = s.special = s.piece_has_nul = 0;
   s.ended = 0;
   s.read_fn = fuzz_read;
   CandidateList list = {(Candidate*)malloc(sizeof(Candidate) * MAX_DIRS), 0};
-  if (!load_index(&s, pattern, exact, &list)) abort();
+  if (!load_index(&s, &pattern, &list)) abort();
+  entry_pattern_free(&pattern);
   int matches = sort_matches(&list);
   for (int i = 0; i < list.length; i++) {
     const Candidate& c = list.entries[i];

@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "chooser/candidate_list.h"
+
 int schnipp(char* key, const char* text) { return name_key_of(key, text, strlen(text)); }
 
 int name_key_of(char* key, const char* text, size_t length) {

@@ -3,8 +3,6 @@
 
 #include <stddef.h>
 
-#include "match/candidate.h"
-
 // Upper-cases a to z only; locale-independent on purpose.
 inline unsigned char fold_ascii_upper(unsigned char c) {
   return (c >= 'a' && c <= 'z') ? (unsigned char)(c - 0x20) : c;
@@ -16,12 +14,5 @@ inline unsigned char fold_ascii_upper(unsigned char c) {
 int schnipp(char* key, const char* text);
 // The same for a text whose length (up to its first NUL) is known.
 int name_key_of(char* key, const char* text, size_t length);
-
-// Score of `line_key` against `pattern_key`: 0 equal, 1 + offset of the
-// first occurrence (capped below NO_MATCH), or NO_MATCH.
-int compare_char_order(const char* line_key, const char* pattern_key, int exact);
-
-// Sort comparison of two Candidates: by score, then by path as unsigned bytes.
-int qcmp(const void* a, const void* b);
 
 #endif

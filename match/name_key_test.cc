@@ -1,5 +1,9 @@
 #include "match/name_key.h"
 
+#include "chooser/candidate_list.h"
+#include "match/order.h"
+#include "match/score.h"
+
 #include <stdlib.h>
 #include <string.h>
 

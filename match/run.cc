@@ -5,7 +5,9 @@
 #include <string.h>
 
 #include "chooser/chooser.h"
-#include "match/name_key.h"
+#include "match/entry.h"
+#include "match/load_index.h"
+#include "match/order.h"
 #include "screen/screen.h"
 
 int sort_matches(CandidateList* list) {
@@ -42,16 +44,20 @@ static void finish(CandidateList* list) {
 int myc_w_scroll(const char* index_path, const char* name, int exact) {
   CandidateList list = {NULL, 0};
   int cols = 0, rows = 0;
-  char pattern_key[LINE_BUF_SIZE];
   char result[LINE_BUF_SIZE];
   wm_init(2);
   v_dimen(&cols, &rows);
-  int key_fits = schnipp(pattern_key, name) >= 0;
+  EntryPattern pattern;
+  int have_pattern = entry_pattern_make(&pattern, name, exact);
   static TextStream stream;
-  if (!text_stream_open(&stream, index_path)) return 0;
+  if (!text_stream_open(&stream, index_path)) {
+    entry_pattern_free(&pattern);
+    return 0;
+  }
   list.entries = (Candidate*)malloc(sizeof(Candidate) * MAX_DIRS);
-  int loaded = list.entries && load_index(&stream, key_fits ? pattern_key : NULL, exact, &list);
+  int loaded = have_pattern && list.entries && load_index(&stream, &pattern, &list);
   text_stream_close(&stream);
+  entry_pattern_free(&pattern);
   if (!loaded) {
     out_of_memory();
     finish(&list);

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "match/run.h"
+#include "match/load_index.h"
 
 namespace {
 
@@ -30,7 +30,12 @@ struct Loaded {
 
 Loaded load(TextStream* s, const char* pattern_key, int exact) {
   CandidateList list = {(Candidate*)malloc(sizeof(Candidate) * MAX_DIRS), 0};
-  EXPECT_EQ(1, load_index(s, pattern_key, exact, &list));
+  EntryPattern pattern;
+  // NULL stands for a wanted name too long to hold.
+  std::string too_long(LINE_BUF_SIZE, 'A');
+  EXPECT_EQ(1, entry_pattern_make(&pattern, pattern_key ? pattern_key : too_long.c_str(), exact));
+  EXPECT_EQ(1, load_index(s, &pattern, &list));
+  entry_pattern_free(&pattern);
   Loaded out;
   for (int i = 0; i < list.length; i++) {
     const char* p = list.entries[i].path;

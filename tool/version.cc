@@ -1,0 +1,3 @@
+#include "tool/version.h"
+
+const char kVersion[] = VORLIX_VERSION;
