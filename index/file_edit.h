@@ -1,0 +1,53 @@
+// Read, change and write a file of the user's (the index, a start-up file)
+// so that nothing is lost: under an advisory lock beside the file's real
+// target, through a temporary file made with O_EXCL beside it, written,
+// fsynced and renamed over the target. A symlinked file is written through,
+// never replaced by a plain file; the mode is kept. Any failure leaves the
+// old file whole and removes the temporary file.
+#ifndef VORLIX_INDEX_FILE_EDIT_H
+#define VORLIX_INDEX_FILE_EDIT_H
+
+#include <stddef.h>
+#include <sys/types.h>
+
+// The system calls an edit makes, so that tests can make them fail.
+struct FileIo {
+  ssize_t (*read)(int fd, void* buf, size_t n);
+  ssize_t (*write)(int fd, const void* buf, size_t n);
+  int (*fsync)(int fd);
+  int (*rename)(const char* from, const char* to);
+};
+extern const FileIo kSystemFileIo;
+
+enum { FILE_EDIT_PATH_MAX = 4096 };
+
+struct FileEdit {
+  char target[FILE_EDIT_PATH_MAX];  // the real file, symlinks followed
+  int lock_fd;                      // -1 when no lock is held
+  char* data;                       // the file's bytes when the edit began
+  size_t len;
+  int existed;                      // 0: the file did not exist (data is empty)
+  mode_t mode;                      // kept on commit; new_mode for a new file
+  const FileIo* io;                 // kSystemFileIo unless a test sets another
+  int error;                        // errno of the last failure
+  const char* failed;               // what failed, as a phrase: "cannot read", ...
+};
+
+// Follows `path` through symlinks to the real target, takes the lock
+// beside it (waiting for other commands), and reads the target whole. A
+// missing target reads as empty; its directory is made when missing, and
+// a file made later gets `new_mode`. Returns 1, or 0 with `error` and
+// `failed` set and no lock held. `io` may be NULL for the system calls.
+int file_edit_begin(FileEdit* e, const char* path, mode_t new_mode, const FileIo* io);
+// The same, but gives up at once (0, error EWOULDBLOCK) when the lock is held.
+int file_edit_try_begin(FileEdit* e, const char* path, mode_t new_mode, const FileIo* io);
+
+// Replaces the target's contents with `data`. Returns 1, or 0 with `error`
+// and `failed` set, the old file whole and no temporary file left. The
+// signals that end a process from outside wait until the rename is done.
+int file_edit_commit(FileEdit* e, const char* data, size_t len);
+
+// Releases the lock (the lock file goes too) and frees the contents.
+void file_edit_end(FileEdit* e);
+
+#endif

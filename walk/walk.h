@@ -1,0 +1,45 @@
+// The directory walk behind /scan: every directory at or below each root,
+// read once by a thread per core, written as index lines.
+#ifndef VORLIX_WALK_WALK_H
+#define VORLIX_WALK_WALK_H
+
+#include <signal.h>
+#include <stddef.h>
+
+struct WalkOptions {
+  const char* const* roots;  // absolute real paths (already resolved)
+  int root_count;
+  int hidden;           // 1: enter and list names that begin with a dot
+  int one_file_system;  // 1: stay on each root's own device
+  const char* const* excludes;  // name globs (node_modules) or absolute path globs (/home/*/tmp)
+  int exclude_count;
+  int threads;                         // 0: one per core
+  volatile sig_atomic_t* stop;         // becomes non-zero: stop soon (may be NULL)
+  // Called now and then with the directories found so far, from one thread
+  // at a time, at most ten times a second. May be NULL.
+  void (*progress)(void* ctx, size_t found);
+  void* progress_ctx;
+};
+
+struct WalkCounts {
+  size_t found;           // lines written, the roots included
+  size_t skipped_names;   // a name holding a backslash, LF or CR (with all below it)
+  size_t skipped_long;    // a path over INDEX_LINE_MAX bytes
+  size_t unreadable;      // directories that could not be opened or read
+  size_t excluded;        // directories left out by an exclusion (with all below it)
+  size_t mounts_skipped;  // mount points not entered (pseudo, network, FUSE, other device)
+};
+
+struct WalkResult {
+  char* lines;  // heap: one index line per directory, each followed by LF, in no order
+  size_t len;
+  WalkCounts counts;
+  int stopped;  // 1 when `stop` ended the walk early
+};
+
+// Walks every root. Returns 1, or 0 when memory ran out or the walk was
+// stopped (then `stopped` is 1); the result is to be freed in every case.
+int walk_run(const WalkOptions* options, WalkResult* result);
+void walk_result_free(WalkResult* result);
+
+#endif
