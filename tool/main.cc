@@ -1,8 +1,3 @@
-#include <stdio.h>
+#include "tool/cli.h"
 
-#include "tool/version.h"
-
-int main(int, char**) {
-  printf("vorlix %s\n", kVersion);
-  return 0;
-}
+int main(int argc, char** argv) { return vorlix_main(argc, argv); }

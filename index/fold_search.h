@@ -1,0 +1,15 @@
+// Finds a name key in a buffer of index lines, a to z in either case, fast
+// enough to run over the whole index before any line is looked at.
+#ifndef VORLIX_INDEX_FOLD_SEARCH_H
+#define VORLIX_INDEX_FOLD_SEARCH_H
+
+#include <stddef.h>
+
+// The first place at or after `from` where `key` (m bytes, already
+// upper-cased a to z) occurs in buf[0..n) with a to z folded, or n.
+size_t fold_search(const char* buf, size_t n, size_t from, const char* key, size_t m);
+
+// 1 when a[0..m) equals the upper-cased key with a to z folded.
+int fold_equal(const char* a, const char* key, size_t m);
+
+#endif

@@ -1,0 +1,220 @@
+#include "index/narrow.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "index/fold_search.h"
+#include "index/line_rules.h"
+#include "match/order.h"
+
+enum { READ_CHUNK = 1 << 20, ARENA_BLOCK = 1 << 20, CTRL_Z = 0x1A };
+
+void candidates_init(Candidates* c, size_t limit) {
+  memset(c, 0, sizeof *c);
+  c->limit = limit;
+}
+
+void candidates_free(Candidates* c) {
+  for (size_t i = 0; i < c->arena_count; i++) free(c->arena[i]);
+  free(c->arena);
+  free(c->items);
+  free(c->scores);
+  memset(c, 0, sizeof *c);
+}
+
+static char* arena_copy(Candidates* c, const char* text, size_t len) {
+  if (c->arena_count == 0 || c->arena_used + len > ARENA_BLOCK) {
+    if (c->arena_count == c->arena_cap) {
+      size_t cap = c->arena_cap ? c->arena_cap * 2 : 8;
+      char** grown = (char**)realloc(c->arena, cap * sizeof(char*));
+      if (!grown) return NULL;
+      c->arena = grown;
+      c->arena_cap = cap;
+    }
+    // Lines are at most INDEX_LINE_MAX bytes, so a block always holds one.
+    char* block = (char*)malloc(ARENA_BLOCK);
+    if (!block) return NULL;
+    c->arena[c->arena_count++] = block;
+    c->arena_used = 0;
+  }
+  char* dst = c->arena[c->arena_count - 1] + c->arena_used;
+  memcpy(dst, text, len);
+  c->arena_used += len;
+  return dst;
+}
+
+static int add_candidate(Candidates* c, const char* text, size_t len, int score) {
+  if (c->limit && c->count >= c->limit) {
+    c->over = 1;
+    return 1;
+  }
+  if (c->count == c->cap) {
+    size_t cap = c->cap ? c->cap * 2 : 64;
+    Line* items = (Line*)realloc(c->items, cap * sizeof(Line));
+    if (!items) return 0;
+    c->items = items;
+    int* scores = (int*)realloc(c->scores, cap * sizeof(int));
+    if (!scores) return 0;
+    c->scores = scores;
+    c->cap = cap;
+  }
+  char* copy = arena_copy(c, text, len);
+  if (!copy) return 0;
+  c->items[c->count] = Line{copy, len};
+  c->scores[c->count] = score;
+  c->count++;
+  return 1;
+}
+
+// The entry a line stands for, as the engine will read it back when the
+// line is sent on its own; 0 when the line cannot be a candidate.
+static int usable_entry(const char* line, size_t* len) {
+  size_t n = *len;
+  if (n > 0 && line[n - 1] == '\r') n--;
+  if (n == 0 || n > INDEX_LINE_MAX || line[0] != '\\') return 0;
+  if (memchr(line, '\r', n) || memchr(line, '\0', n)) return 0;
+  *len = n;
+  return 1;
+}
+
+static int consider_line(Candidates* c, const char* line, size_t len, const EntryPattern* p) {
+  if (!usable_entry(line, &len)) return 1;
+  int score = entry_score(p, line, len);
+  if (!entry_score_matches(score)) return 1;
+  return add_candidate(c, line, len, score);
+}
+
+// 1 when the key occurs in the line's last component, the only place the
+// engine looks; a cheap test before the engine's rule decides.
+static int key_in_last_component(const char* line, size_t len, const EntryPattern* p) {
+  const char* slash = (const char*)memrchr(line, '\\', len);
+  size_t start = slash ? (size_t)(slash - line) + 1 : 0;
+  size_t comp = len - start;
+  if (p->exact) return comp == p->key_len || (comp == p->key_len + 1 && line[len - 1] == '\r');
+  return fold_search(line + start, comp, 0, p->key, p->key_len) < comp;
+}
+
+static int every_line(Candidates* c, const char* data, size_t len, const EntryPattern* p) {
+  size_t pos = 0;
+  while (pos < len && !c->over) {
+    const char* lf = (const char*)memchr(data + pos, '\n', len - pos);
+    size_t end = lf ? (size_t)(lf - data) : len;
+    if (!consider_line(c, data + pos, end - pos, p)) return 0;
+    pos = end + 1;
+  }
+  return 1;
+}
+
+int narrow_buffer(Candidates* c, const char* data, size_t len, const EntryPattern* p) {
+  if (!p->key) return 1;
+  if (p->all || p->key_len == 0) return every_line(c, data, len, p);
+  size_t pos = 0;
+  while (pos < len && !c->over) {
+    size_t hit = fold_search(data, len, pos, p->key, p->key_len);
+    if (hit >= len) break;
+    const char* back = (const char*)memrchr(data + pos, '\n', hit - pos);
+    size_t start = back ? (size_t)(back - data) + 1 : pos;
+    const char* lf = (const char*)memchr(data + hit, '\n', len - hit);
+    size_t end = lf ? (size_t)(lf - data) : len;
+    if (key_in_last_component(data + start, end - start, p) &&
+        !consider_line(c, data + start, end - start, p))
+      return 0;
+    pos = end + 1;
+  }
+  return 1;
+}
+
+struct ReadBuffer {
+  char* data;
+  size_t cap, len;
+};
+
+static int read_more(int fd, ReadBuffer* b, int* eof) {
+  if (b->cap - b->len < READ_CHUNK / 2) {
+    size_t cap = b->cap ? b->cap * 2 : (size_t)READ_CHUNK;
+    char* grown = (char*)realloc(b->data, cap);
+    if (!grown) return 0;
+    b->data = grown;
+    b->cap = cap;
+  }
+  ssize_t n;
+  do n = read(fd, b->data + b->len, b->cap - b->len);
+  while (n < 0 && errno == EINTR);
+  if (n < 0) return 0;
+  *eof = n == 0;
+  b->len += (size_t)n;
+  return 1;
+}
+
+// Reads in chunks that stay in the cache and narrows each run of whole
+// lines as it comes; a line cut by a chunk's end waits for the next.
+static int narrow_fd(Candidates* c, int fd, const EntryPattern* p) {
+  ReadBuffer b = {NULL, 0, 0};
+  int eof = 0, ok = 1;
+  while (ok && !eof && !c->over) {
+    if (!(ok = read_more(fd, &b, &eof))) break;
+    size_t whole = b.len;
+    if (!eof) {
+      const char* lf = (const char*)memrchr(b.data, '\n', b.len);
+      whole = lf ? (size_t)(lf - b.data) + 1 : 0;
+    } else if (whole > 0 && b.data[whole - 1] == CTRL_Z) {
+      whole--;  // a Ctrl-Z as the file's very last byte is no part of it
+    }
+    if (whole == 0) continue;
+    ok = narrow_buffer(c, b.data, whole, p);
+    memmove(b.data, b.data + whole, b.len - whole);
+    b.len -= whole;
+  }
+  free(b.data);
+  return ok;
+}
+
+int narrow_file(Candidates* c, const char* path, const EntryPattern* p, int* existed) {
+  *existed = 0;
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR;
+  *existed = 1;
+  int ok = narrow_fd(c, fd, p);
+  close(fd);
+  return ok;
+}
+
+static Candidates* g_ranking;
+
+static int by_rank(const void* a, const void* b) {
+  size_t i = *(const size_t*)a, j = *(const size_t*)b;
+  const Line* x = &g_ranking->items[i];
+  const Line* y = &g_ranking->items[j];
+  return compare_ranked(g_ranking->scores[i], x->text, x->len, g_ranking->scores[j], y->text, y->len);
+}
+
+void candidates_rank(Candidates* c) {
+  if (c->count < 2) return;
+  size_t* order = (size_t*)malloc(c->count * sizeof(size_t));
+  Line* items = (Line*)malloc(c->count * sizeof(Line));
+  int* scores = (int*)malloc(c->count * sizeof(int));
+  if (!order || !items || !scores) {
+    free(order), free(items), free(scores);
+    return;
+  }
+  for (size_t i = 0; i < c->count; i++) order[i] = i;
+  g_ranking = c;
+  qsort(order, c->count, sizeof(size_t), by_rank);
+  size_t n = 0;
+  for (size_t k = 0; k < c->count; k++) {
+    const Line* l = &c->items[order[k]];
+    if (n > 0 && items[n - 1].len == l->len && memcmp(items[n - 1].text, l->text, l->len) == 0)
+      continue;
+    items[n] = *l;
+    scores[n++] = c->scores[order[k]];
+  }
+  free(c->items);
+  free(c->scores);
+  free(order);
+  c->items = items;
+  c->scores = scores;
+  c->count = n;
+}

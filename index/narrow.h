@@ -1,0 +1,37 @@
+// Narrowing: the lines of an index (of any size) that the engine could
+// match for a wanted name, each confirmed with the engine's own rule.
+#ifndef VORLIX_INDEX_NARROW_H
+#define VORLIX_INDEX_NARROW_H
+
+#include <stddef.h>
+
+#include "index/lines.h"
+#include "match/entry.h"
+
+struct Candidates {
+  Line* items;    // each a copy in `arena`, without its line end
+  int* scores;    // the engine's score of each
+  size_t count, cap;
+  size_t limit;   // stop after this many (0: no limit)
+  int over;       // more than `limit` were found
+  char** arena;   // blocks holding the copies
+  size_t arena_count, arena_cap, arena_used;
+};
+
+void candidates_init(Candidates* c, size_t limit);
+void candidates_free(Candidates* c);
+
+// Adds the entries of the file at `path` that `pattern` matches. Only lines
+// that are one whole engine entry, an absolute path with no CR or NUL and
+// at most INDEX_LINE_MAX bytes, can be candidates. A missing file adds
+// nothing and sets *existed to 0. Returns 0 when the file cannot be read
+// or memory runs out.
+int narrow_file(Candidates* c, const char* path, const EntryPattern* pattern, int* existed);
+// The same over a buffer in memory.
+int narrow_buffer(Candidates* c, const char* data, size_t len, const EntryPattern* pattern);
+
+// Puts the candidates in the engine's order (score, then bytes) and drops
+// duplicates.
+void candidates_rank(Candidates* c);
+
+#endif

@@ -1,0 +1,176 @@
+#include "index/narrow.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "index/fold_search.h"
+
+namespace {
+
+typedef std::vector<std::string> Lines;
+
+Lines texts(const Candidates& c) {
+  Lines out;
+  for (size_t i = 0; i < c.count; i++) out.push_back(std::string(c.items[i].text, c.items[i].len));
+  return out;
+}
+
+Lines narrowed(const std::string& data, const char* name, int exact, size_t limit = 0) {
+  EntryPattern p;
+  EXPECT_EQ(1, entry_pattern_make(&p, name, exact));
+  Candidates c;
+  candidates_init(&c, limit);
+  EXPECT_EQ(1, narrow_buffer(&c, data.data(), data.size(), &p));
+  candidates_rank(&c);
+  Lines out = texts(c);
+  candidates_free(&c);
+  entry_pattern_free(&p);
+  return out;
+}
+
+TEST(Narrow, KeepsWhatTheEngineWouldMatch) {
+  const std::string index =
+      "\\home\\doc\\tools\n\\home\\MyDocs\n\\old\\doc\n\\home\\documents\n\\doc\n";
+  struct Case {
+    const char* name;
+    int exact;
+    Lines want;
+  } cases[] = {
+      {"doc", 0, {"\\doc", "\\old\\doc", "\\home\\documents", "\\home\\MyDocs"}},
+      {"DOC", 1, {"\\doc", "\\old\\doc"}},
+      {"tools", 0, {"\\home\\doc\\tools"}},
+      {"home", 0, {}},  // an earlier component does not count
+      {"x\\doc", 1, {"\\doc", "\\old\\doc"}},  // only the name's last part counts
+      {"*", 0, {"\\doc", "\\home\\MyDocs", "\\home\\doc\\tools", "\\home\\documents", "\\old\\doc"}},
+      {"zzz", 0, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.want, narrowed(index, c.name, c.exact)) << c.name;
+}
+
+TEST(Narrow, OnlyWholeEngineEntriesCanBeCandidates) {
+  std::string longest(1997, 'd'), too_long(1998, 'd');
+  std::string index = "\\crlf\\doc\r\n";   // CR LF: the CR is not part of the entry
+  index += "\\mid\\do\rc\n";              // a CR inside cannot be sent as one entry
+  index += "\\nul\\docZx\n";               // nor a NUL
+  index += "relative\\doc\n";              // nor a path that is not absolute
+  index += "\\" + longest + "\n";          // 1998 bytes: the longest one-entry line
+  index += "\\" + too_long + "\n";         // 1999 bytes would reach the engine as two
+  index += "\\last\\doc";                  // a last line without a line end
+  index[index.find("docZx") + 3] = '\0';
+  Lines got = narrowed(index, "d", 0);
+  Lines want = {"\\crlf\\doc", "\\" + longest, "\\last\\doc"};
+  EXPECT_EQ(want, got);
+}
+
+TEST(Narrow, DuplicatesGoAndTheLimitStops) {
+  EXPECT_EQ((Lines{"\\a\\doc"}), narrowed("\\a\\doc\n\\a\\doc\n", "doc", 0));
+  EntryPattern p;
+  entry_pattern_make(&p, "doc", 0);
+  Candidates c;
+  candidates_init(&c, 2);
+  std::string three = "\\1\\doc\n\\2\\doc\n\\3\\doc\n";
+  EXPECT_EQ(1, narrow_buffer(&c, three.data(), three.size(), &p));
+  EXPECT_EQ(1, c.over);
+  EXPECT_EQ(2u, c.count);
+  candidates_free(&c);
+  entry_pattern_free(&p);
+}
+
+TEST(FoldSearch, FindsEveryPlaceInEitherCase) {
+  struct Case {
+    const char* hay;
+    const char* key;
+    size_t want;  // (size_t)-1: not found
+  } cases[] = {
+      {"abcdef", "DEF", 3},
+      {"ABCDEF", "DEF", 3},
+      {"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxdOcxx", "DOC", 30},  // past the first block
+      {"xxxxxxxxxxxxxxxxDO", "DOC", (size_t)-1},           // cut at the end
+      {"[{", "{", 1},                                      // only letters fold
+      {"@`", "`", 1},
+      {"caf\x84", "CAF\x8E", (size_t)-1},                  // nor bytes above 0x7F
+  };
+  for (const Case& c : cases) {
+    size_t n = strlen(c.hay);
+    size_t got = fold_search(c.hay, n, 0, c.key, strlen(c.key));
+    EXPECT_EQ(c.want == (size_t)-1 ? n : c.want, got) << c.hay << " / " << c.key;
+  }
+}
+
+// Random indexes: narrowing gives exactly the entries the engine's own rule
+// scores as matches, for names of every kind.
+TEST(Narrow, AgreesWithTheEngineRuleOnRandomIndexes) {
+  std::mt19937 rng(7);
+  const std::string alphabet = "abcDEFdocSRCxyz*Q\\";
+  std::string index;
+  Lines lines;
+  for (int i = 0; i < 3000; i++) {
+    std::string line = "\\";
+    int len = 1 + (int)(rng() % 20);
+    for (int k = 0; k < len; k++) line += alphabet[rng() % alphabet.size()];
+    lines.push_back(line);
+    index += line + "\n";
+  }
+  const char* names[] = {"doc", "DOC", "src", "x", "q", "*", "ab", "ff", "cD", "c\\src", "z*", "D", "\\"};
+  for (const char* name : names)
+    for (int exact = 0; exact < 2; exact++) {
+      EntryPattern p;
+      ASSERT_EQ(1, entry_pattern_make(&p, name, exact));
+      Lines want;
+      for (const std::string& l : lines)
+        if (entry_score_matches(entry_score(&p, l.data(), l.size()))) want.push_back(l);
+      entry_pattern_free(&p);
+      std::sort(want.begin(), want.end());
+      want.erase(std::unique(want.begin(), want.end()), want.end());
+      Lines got = narrowed(index, name, exact);
+      std::sort(got.begin(), got.end());
+      EXPECT_EQ(want, got) << name << " exact " << exact;
+    }
+}
+
+// A file read in chunks gives what the whole buffer gives, lines cut by a
+// chunk's end included.
+TEST(Narrow, FileReadInChunksAsTheBufferWhole) {
+  std::string data;
+  for (int i = 0; data.size() < (3u << 20); i++)
+    data += "\\home\\projects\\p" + std::to_string(i) + (i % 7 ? "\\src" : "\\docs") + "\n";
+  data += "\\end\\docs\x1a";
+  char name[] = "/tmp/vorlix-narrow-XXXXXX";
+  int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ((ssize_t)data.size(), write(fd, data.data(), data.size()));
+  close(fd);
+  EntryPattern p;
+  entry_pattern_make(&p, "docs", 0);
+  Candidates from_file;
+  candidates_init(&from_file, 0);
+  int existed = 0;
+  EXPECT_EQ(1, narrow_file(&from_file, name, &p, &existed));
+  EXPECT_EQ(1, existed);
+  data.pop_back();  // the final Ctrl-Z is no part of the file's text
+  Candidates whole;
+  candidates_init(&whole, 0);
+  EXPECT_EQ(1, narrow_buffer(&whole, data.data(), data.size(), &p));
+  EXPECT_EQ(texts(whole), texts(from_file));
+  EXPECT_EQ("\\end\\docs", texts(from_file).back());
+  candidates_free(&from_file);
+  candidates_free(&whole);
+  Candidates none;
+  candidates_init(&none, 0);
+  EXPECT_EQ(1, narrow_file(&none, "/nonexistent/index", &p, &existed));
+  EXPECT_EQ(0, existed);
+  candidates_free(&none);
+  entry_pattern_free(&p);
+  unlink(name);
+}
+
+}  // namespace

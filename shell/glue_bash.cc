@@ -1,0 +1,44 @@
+#include "shell/glue.h"
+#include "shell/home_file.h"
+
+// Every command word is quoted (\builtin, \command) so that no alias
+// expands, and only builtins and the program run, so that no function
+// named like a command is called. The destination comes back on fd 3 while
+// the program's standard output stays the user's (fd 4 carries it in).
+static const char kText[] =
+    "vorlix() {\n"
+    "  \\builtin local __vorlix_out __vorlix_status=0\n"
+    "  { __vorlix_out=$(\\command @VORLIX@ --from-glue=bash \"$@\" 3>&1 1>&4 4>&-); } 4>&1 ||"
+    " __vorlix_status=$?\n"
+    "  if [[ $__vorlix_status == 0 && $__vorlix_out == *$'\\nvorlix-cd' ]]; then\n"
+    "    \\builtin cd -- \"${__vorlix_out%$'\\nvorlix-cd'}\" || __vorlix_status=1\n"
+    "  fi\n"
+    "  \\builtin return \"$__vorlix_status\"\n"
+    "}\n"
+    "__vorlix_complete() {\n"
+    "  \\builtin mapfile -t COMPREPLY < <(\\command @VORLIX@ --complete"
+    " \"${COMP_WORDS[@]:1:COMP_CWORD}\" 2>/dev/null)\n"
+    "}\n"
+    "__vorlix_hook() {\n"
+    "  \\builtin local __vorlix_s=$?\n"
+    "  if [[ ${__vorlix_pwd-} != \"$PWD\" ]]; then\n"
+    "    __vorlix_pwd=$PWD\n"
+    "    [[ ${VORLIX_NO_VISITS-} == 1 ]] || \\command @VORLIX@ --visit 2>/dev/null || \\builtin :\n"
+    "  fi\n"
+    "  \\builtin return \"$__vorlix_s\"\n"
+    "}\n"
+    "\\builtin complete -o nosort -o filenames -o default -F __vorlix_complete vorlix\n"
+    "if [[ -z ${PROMPT_COMMAND+set} ]]; then\n"
+    "  PROMPT_COMMAND=__vorlix_hook\n"
+    "elif [[ ${PROMPT_COMMAND@a} == *a* ]]; then\n"
+    "  [[ \" ${PROMPT_COMMAND[*]} \" == *' __vorlix_hook '* ]] ||"
+    " PROMPT_COMMAND=(__vorlix_hook \"${PROMPT_COMMAND[@]}\")\n"
+    "elif [[ $PROMPT_COMMAND != *__vorlix_hook* ]]; then\n"
+    "  PROMPT_COMMAND=\"__vorlix_hook${PROMPT_COMMAND:+$'\\n'$PROMPT_COMMAND}\"\n"
+    "fi\n";
+
+static int bashrc(char* out, size_t cap) { return home_file(out, cap, NULL, "", ".bashrc"); }
+
+const ShellGlue kBashGlue = {
+    "bash", kText, quote_posix, bashrc,
+    "[ -x @VORLIX@ ] && eval \"$(@VORLIX@ init bash)\"  # added by vorlix /init"};

@@ -1,0 +1,63 @@
+#include "shell/glue.h"
+#include "shell/home_file.h"
+
+// fish runs only builtins and the program here too. After a jump the
+// directory history is kept as fish's own cd keeps it, so that cd - and
+// prevd still work.
+static const char kText[] =
+    "function vorlix --description 'change directory by name'\n"
+    "    set -l __vorlix_previous $PWD\n"
+    "    set -l __vorlix_out\n"
+    "    set -l __vorlix_status 0\n"
+    "    begin\n"
+    "        set __vorlix_out (command @VORLIX@ --from-glue=fish $argv 3>&1 1>&4 4>&-)\n"
+    "        set __vorlix_status $status\n"
+    "    end 4>&1\n"
+    "    if builtin test \"$__vorlix_status\" = 0; and builtin test (builtin count $__vorlix_out) -ge 2;"
+    " and builtin test \"$__vorlix_out[-1]\" = vorlix-cd\n"
+    "        builtin cd -- (builtin string join \\n -- $__vorlix_out[1..-2]); or return 1\n"
+    "        if builtin test \"$PWD\" != \"$__vorlix_previous\"\n"
+    "            set -q dirprev[25]; and set -e dirprev[1]\n"
+    "            if set -qU dirprev\n"
+    "                set -U -a dirprev $__vorlix_previous\n"
+    "            else\n"
+    "                set -g -a dirprev $__vorlix_previous\n"
+    "            end\n"
+    "            set -e dirnext\n"
+    "            set -g __fish_cd_direction prev\n"
+    "        end\n"
+    "    end\n"
+    "    return $__vorlix_status\n"
+    "end\n"
+    "function __vorlix_complete\n"
+    "    set -l __vorlix_c (command @VORLIX@ --complete (commandline -opc)[2..-1] (commandline -ct)"
+    " 2>/dev/null)\n"
+    "    if builtin test (builtin count $__vorlix_c) -gt 0\n"
+    "        builtin printf '%s\\n' $__vorlix_c\n"
+    "    else\n"
+    "        __fish_complete_directories (commandline -ct)\n"
+    "    end\n"
+    "end\n"
+    "function __vorlix_hook --on-variable PWD\n"
+    "    builtin test \"$VORLIX_NO_VISITS\" = 1; or command @VORLIX@ --visit 2>/dev/null\n"
+    "end\n"
+    "complete -c vorlix -e\n"
+    "complete -c vorlix -f -k -a '(__vorlix_complete)'\n";
+
+// fish reads \ and ' specially inside single quotes.
+static void quote_fish(FILE* out, const char* path) {
+  fputc('\'', out);
+  for (const char* p = path; *p; p++) {
+    if (*p == '\'' || *p == '\\') fputc('\\', out);
+    fputc(*p, out);
+  }
+  fputc('\'', out);
+}
+
+static int config_fish(char* out, size_t cap) {
+  return home_file(out, cap, "XDG_CONFIG_HOME", "/.config", "fish/config.fish");
+}
+
+const ShellGlue kFishGlue = {
+    "fish", kText, quote_fish, config_fish,
+    "test -x @VORLIX@; and @VORLIX@ init fish | source  # added by vorlix /init"};

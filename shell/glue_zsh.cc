@@ -1,0 +1,43 @@
+#include "shell/glue.h"
+#include "shell/home_file.h"
+
+// As in bash: quoted command words, builtins and the program only, the
+// destination on fd 3. Each function starts from zsh's own options, so
+// none of the user's (ksh_arrays, sh_word_split, auto_pushd...) applies.
+static const char kText[] =
+    "vorlix() {\n"
+    "  \\builtin emulate -L zsh\n"
+    "  \\builtin local __vorlix_out __vorlix_status=0\n"
+    "  { __vorlix_out=$(\\command @VORLIX@ --from-glue=zsh \"$@\" 3>&1 1>&4 4>&-); } 4>&1 ||"
+    " __vorlix_status=$?\n"
+    "  if [[ $__vorlix_status == 0 && $__vorlix_out == *$'\\nvorlix-cd' ]]; then\n"
+    "    \\builtin cd -- \"${__vorlix_out%$'\\nvorlix-cd'}\" || __vorlix_status=1\n"
+    "  fi\n"
+    "  \\builtin return $__vorlix_status\n"
+    "}\n"
+    "__vorlix_complete() {\n"
+    "  \\builtin emulate -L zsh\n"
+    "  \\builtin local -a __vorlix_c\n"
+    "  __vorlix_c=(\"${(@f)$(\\command @VORLIX@ --complete \"${(@)words[2,CURRENT]}\" 2>/dev/null)}\")\n"
+    "  if [[ -n ${__vorlix_c[1]} ]]; then\n"
+    "    compadd -V vorlix -U -- \"${__vorlix_c[@]}\"\n"
+    "  else\n"
+    "    _files -/\n"
+    "  fi\n"
+    "}\n"
+    "__vorlix_hook() {\n"
+    "  \\builtin emulate -L zsh\n"
+    "  [[ ${VORLIX_NO_VISITS-} == 1 ]] || \\command @VORLIX@ --visit 2>/dev/null || \\builtin :\n"
+    "}\n"
+    "() {\n"
+    "  \\builtin emulate -L zsh\n"
+    "  (( ${chpwd_functions[(Ie)__vorlix_hook]} )) || chpwd_functions+=(__vorlix_hook)\n"
+    "  (( ${+functions[compdef]} )) && compdef __vorlix_complete vorlix\n"
+    "  \\builtin return 0\n"
+    "}\n";
+
+static int zshrc(char* out, size_t cap) { return home_file(out, cap, "ZDOTDIR", "", ".zshrc"); }
+
+const ShellGlue kZshGlue = {
+    "zsh", kText, quote_posix, zshrc,
+    "[ -x @VORLIX@ ] && eval \"$(@VORLIX@ init zsh)\"  # added by vorlix /init"};

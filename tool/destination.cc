@@ -1,0 +1,35 @@
+#include "tool/destination.h"
+
+#include <errno.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "tool/say.h"
+
+static int write_all(int fd, const char* buf, size_t len) {
+  while (len > 0) {
+    ssize_t n = write(fd, buf, len);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return 0;
+    buf += n;
+    len -= (size_t)n;
+  }
+  return 1;
+}
+
+int destination_emit(const Context* cx, const char* path, size_t len) {
+  const char* end = cx->from_glue ? DESTINATION_MARKER : "\n";
+  size_t end_len = strlen(end);
+  char* text = (char*)malloc(len + end_len);
+  if (!text) return STATUS_NOTHING;
+  memcpy(text, path, len);
+  memcpy(text + len, end, end_len);
+  int ok = write_all(cx->from_glue ? 3 : 1, text, len + end_len);
+  free(text);
+  if (!ok) {
+    say("cannot hand the directory to the shell: %s", strerror(errno));
+    return STATUS_NOTHING;
+  }
+  return STATUS_CHANGED;
+}

@@ -1,0 +1,78 @@
+#include "tool/directories.h"
+
+#include <errno.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "index/line_rules.h"
+#include "tool/prune.h"
+#include "tool/say.h"
+
+struct OneLine {
+  const char* text;
+  size_t len;
+};
+
+static int add_line(LineList* lines, void* ctx) {
+  const OneLine* l = (const OneLine*)ctx;
+  return line_list_push(lines, l->text, l->len);
+}
+
+static int is_the_line(const Line* line, void* ctx) {
+  const OneLine* l = (const OneLine*)ctx;
+  size_t len = line->len > 0 && line->text[line->len - 1] == '\r' ? line->len - 1 : line->len;
+  return len == l->len && memcmp(line->text, l->text, len) == 0;
+}
+
+static int drop_line(LineList* lines, void* ctx) {
+  line_list_filter(lines, is_the_line, ctx);
+  return 1;
+}
+
+// The index line of an existing directory's real path; 0 when it has none.
+static int line_of(const char* real, char* line, size_t* len) {
+  LineRefusal why;
+  int n = index_line_for_path(line, real, strlen(real), &why);
+  if (n < 0) return 0;
+  *len = (size_t)n;
+  return 1;
+}
+
+int command_md(Context* cx, const char* dir) {
+  if (!context_paths(cx)) return STATUS_NOTHING;
+  if (mkdir(dir, 0777) != 0) {
+    say("cannot make %s: %s", shown(dir), strerror(errno));
+    return STATUS_NOTHING;
+  }
+  char real[PATH_MAX], line[INDEX_LINE_MAX + 1];
+  size_t len;
+  if (!realpath(dir, real)) {
+    say("%s was made, but cannot be found again: %s", shown(dir), strerror(errno));
+    return STATUS_NOTHING;
+  }
+  if (!line_of(real, line, &len)) {
+    say("%s was made, but an index line cannot carry its path", shown(real));
+    return STATUS_CHANGED;
+  }
+  OneLine l = {line, len};
+  return rewrite_index(cx, add_line, &l) ? STATUS_CHANGED : STATUS_NOTHING;
+}
+
+int command_rd(Context* cx, const char* dir) {
+  if (!context_paths(cx)) return STATUS_NOTHING;
+  char real[PATH_MAX], line[INDEX_LINE_MAX + 1];
+  size_t len = 0;
+  int has_line = realpath(dir, real) && line_of(real, line, &len);
+  if (rmdir(dir) != 0) {
+    say("cannot remove %s: %s", shown(dir), strerror(errno));
+    return STATUS_NOTHING;
+  }
+  if (!has_line) return STATUS_CHANGED;
+  struct stat st;
+  if (stat(cx->index, &st) != 0) return STATUS_CHANGED;
+  OneLine l = {line, len};
+  return rewrite_index(cx, drop_line, &l) ? STATUS_CHANGED : STATUS_NOTHING;
+}

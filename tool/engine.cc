@@ -1,0 +1,222 @@
+#include "tool/engine.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tool/say.h"
+
+extern char** environ;
+
+enum { RESULT_MAX = 4096 };
+
+static const int kWaitingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+
+static int is_executable_file(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0 && S_ISREG(st.st_mode) && access(path, X_OK) == 0;
+}
+
+static int beside_self(char* out, size_t cap) {
+  char self[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return 0;
+  self[n] = '\0';
+  char* slash = strrchr(self, '/');
+  if (!slash) return 0;
+  slash[1] = '\0';
+  if (strlen(self) + sizeof "vorlixcmp" > cap) return 0;
+  strcpy(out, self);
+  strcat(out, "vorlixcmp");
+  return is_executable_file(out);
+}
+
+static int on_path(char* out, size_t cap) {
+  const char* path = getenv("PATH");
+  if (!path) return 0;
+  while (*path) {
+    const char* colon = strchr(path, ':');
+    size_t len = colon ? (size_t)(colon - path) : strlen(path);
+    // An empty entry is the current directory, which a tool never runs from.
+    if (len > 0 && path[0] == '/' && len + sizeof "/vorlixcmp" <= cap) {
+      memcpy(out, path, len);
+      strcpy(out + len, "/vorlixcmp");
+      if (is_executable_file(out)) return 1;
+    }
+    if (!colon) break;
+    path = colon + 1;
+  }
+  return 0;
+}
+
+int engine_locate(char* out, size_t cap) { return beside_self(out, cap) || on_path(out, cap); }
+
+static void block_waiting_signals(sigset_t* old) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : kWaitingSignals) sigaddset(&set, s);
+  sigprocmask(SIG_BLOCK, &set, old);
+}
+
+// The first of the waiting signals that arrived while the engine ran, or 0.
+static int pending_waiting_signal(void) {
+  sigset_t pending;
+  sigpending(&pending);
+  for (int s : kWaitingSignals)
+    if (sigismember(&pending, s)) return s;
+  return 0;
+}
+
+static int spawn_engine(pid_t* pid, const char* engine, int lines_fd, int result_fd, const char* name,
+                        int exact) {
+  posix_spawn_file_actions_t fa;
+  posix_spawnattr_t attr;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawnattr_init(&attr);
+  // The list on fd 3, the engine's messages on the user's standard error,
+  // its result on a pipe of ours.
+  posix_spawn_file_actions_adddup2(&fa, lines_fd, 3);
+  posix_spawn_file_actions_adddup2(&fa, 2, 1);
+  posix_spawn_file_actions_adddup2(&fa, result_fd, 2);
+  sigset_t all, none;
+  sigfillset(&all);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  char* argv[] = {(char*)"vorlixcmp", (char*)"/dev/fd/3", (char*)name, (char*)"/E", NULL};
+  if (!exact) argv[3] = NULL;
+  int err = posix_spawn(pid, engine, &fa, &attr, argv, environ);
+  posix_spawn_file_actions_destroy(&fa);
+  posix_spawnattr_destroy(&attr);
+  errno = err;
+  return err == 0;
+}
+
+static void write_lines(int fd, const Line* lines, size_t count) {
+  char buf[65536];
+  size_t used = 0;
+  for (size_t i = 0; i < count; i++) {
+    if (used + lines[i].len + 1 > sizeof buf) {
+      if (write(fd, buf, used) < 0 && errno == EPIPE) return;
+      used = 0;
+    }
+    memcpy(buf + used, lines[i].text, lines[i].len);
+    used += lines[i].len;
+    buf[used++] = '\n';
+  }
+  if (used) {
+    ssize_t ignored = write(fd, buf, used);
+    (void)ignored;
+  }
+}
+
+static size_t read_result(int fd, char* buf, size_t cap) {
+  size_t len = 0;
+  for (;;) {
+    char chunk[1024];
+    ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    size_t take = (size_t)n < cap - len ? (size_t)n : cap - len;
+    memcpy(buf + len, chunk, take);
+    len += take;
+  }
+  return len;
+}
+
+static int wait_engine(pid_t pid) {
+  int ws = 0;
+  while (waitpid(pid, &ws, 0) < 0)
+    if (errno != EINTR) return -1;
+  return ws;
+}
+
+// The line the engine handed back, byte for byte, or -1 for none of them.
+static long line_picked(const Line* lines, size_t count, const char* result, size_t len) {
+  for (size_t i = 0; i < count; i++)
+    if (lines[i].len == len && memcmp(lines[i].text, result, len) == 0) return (long)i;
+  return -1;
+}
+
+static EngineRun judge(int ws, const Line* lines, size_t count, const char* result, size_t len) {
+  EngineRun run = {ENGINE_FAILED, 0, 0};
+  if (WIFSIGNALED(ws)) {
+    int sig = WTERMSIG(ws);
+    if (sig == SIGINT || sig == SIGQUIT || sig == SIGTERM || sig == SIGHUP) {
+      run.outcome = ENGINE_INTERRUPTED;
+      run.signal = sig;
+    } else {
+      say("the chooser (vorlixcmp) ended by signal %d; nothing was changed", sig);
+    }
+    return run;
+  }
+  if (!WIFEXITED(ws) || WEXITSTATUS(ws) != 1) {
+    say("the chooser (vorlixcmp) failed (status %d); nothing was changed",
+        WIFEXITED(ws) ? WEXITSTATUS(ws) : -1);
+    return run;
+  }
+  if (len == 0) {
+    run.outcome = ENGINE_NOTHING;
+    return run;
+  }
+  long i = line_picked(lines, count, result, len);
+  if (i < 0) {
+    say("the chooser (vorlixcmp) gave back something it was not offered; nothing was changed");
+    return run;
+  }
+  run.outcome = ENGINE_PICKED;
+  run.picked = (size_t)i;
+  return run;
+}
+
+EngineRun engine_choose(const char* engine, const Line* lines, size_t count, const char* name,
+                        int exact) {
+  EngineRun failed = {ENGINE_FAILED, 0, 0};
+  int list_pipe[2], result_pipe[2];
+  if (pipe2(list_pipe, O_CLOEXEC) != 0) return failed;
+  if (pipe2(result_pipe, O_CLOEXEC) != 0) {
+    close(list_pipe[0]), close(list_pipe[1]);
+    return failed;
+  }
+  struct sigaction ignore = {}, old_pipe;
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &old_pipe);
+  sigset_t old_mask;
+  block_waiting_signals(&old_mask);
+  pid_t pid;
+  int started = spawn_engine(&pid, engine, list_pipe[0], result_pipe[1], name, exact);
+  int spawn_errno = errno;
+  close(list_pipe[0]);
+  close(result_pipe[1]);
+  EngineRun run = failed;
+  if (started) {
+    // The engine runs before the list is written, so a list larger than
+    // the pipe holds flows through.
+    write_lines(list_pipe[1], lines, count);
+    close(list_pipe[1]);
+    char result[RESULT_MAX];
+    size_t len = read_result(result_pipe[0], result, sizeof result);
+    int ws = wait_engine(pid);
+    run = judge(ws, lines, count, result, len);
+  } else {
+    close(list_pipe[1]);
+    say("cannot run the chooser %s: %s", shown(engine), strerror(spawn_errno));
+  }
+  close(result_pipe[0]);
+  int sig = pending_waiting_signal();
+  if (sig && run.outcome != ENGINE_INTERRUPTED) {
+    run.outcome = ENGINE_INTERRUPTED;
+    run.signal = sig;
+  }
+  sigaction(SIGPIPE, &old_pipe, NULL);
+  if (!sig) sigprocmask(SIG_SETMASK, &old_mask, NULL);
+  return run;
+}

@@ -1,0 +1,236 @@
+#include "tool/lookup.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "index/line_rules.h"
+#include "tool/destination.h"
+#include "tool/engine.h"
+#include "tool/prune.h"
+#include "tool/say.h"
+
+void lookup_engine_name(const char* name, char* out) {
+  size_t len = strlen(name);
+  while (len > 1 && name[len - 1] == '/') len--;
+  for (size_t i = 0; i < len; i++) out[i] = name[i] == '/' ? '\\' : name[i];
+  out[len] = '\0';
+}
+
+int lookup_gather(Context* cx, const char* engine_name, int exact, size_t limit, Candidates* c,
+                  int* found) {
+  *found = 0;
+  EntryPattern pattern;
+  if (!entry_pattern_make(&pattern, engine_name, exact)) {
+    say("out of memory");
+    return 0;
+  }
+  candidates_init(c, limit);
+  const char* files[] = {cx->index, cx->visits};
+  int ok = 1;
+  for (const char* f : files) {
+    int existed = 0;
+    if (!narrow_file(c, f, &pattern, &existed)) {
+      say("cannot read %s: %s", shown(f), strerror(errno));
+      ok = 0;
+      break;
+    }
+    *found |= existed;
+  }
+  entry_pattern_free(&pattern);
+  if (ok) candidates_rank(c);
+  return ok;
+}
+
+// A name that is a path the shell could go to as it stands: it holds a
+// slash, or it is ".", ".." or "-" (the previous directory).
+static int is_path_form(const char* name) {
+  return strchr(name, '/') || strcmp(name, ".") == 0 || strcmp(name, "..") == 0 ||
+         strcmp(name, "-") == 0;
+}
+
+static int is_directory(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The absolute form of a path the user typed, relative to the shell's
+// logical directory, so that cd treats .. and symlinks as it always does.
+static char* absolute_form(const char* path) {
+  if (path[0] == '/') return strdup(path);
+  const char* pwd = getenv("PWD");
+  char cwd[4096];
+  struct stat a, b;
+  if (!pwd || pwd[0] != '/' || stat(pwd, &a) != 0 || stat(".", &b) != 0 || a.st_ino != b.st_ino ||
+      a.st_dev != b.st_dev) {
+    if (!getcwd(cwd, sizeof cwd)) return NULL;
+    pwd = cwd;
+  }
+  size_t n = strlen(pwd), m = strlen(path);
+  char* out = (char*)malloc(n + m + 2);
+  if (!out) return NULL;
+  memcpy(out, pwd, n);
+  out[n] = '/';
+  memcpy(out + n + 1, path, m + 1);
+  return out;
+}
+
+// Goes to a path-form name that names a directory; -1 when it names none.
+static int go_direct(Context* cx, const char* name) {
+  const char* target = name;
+  if (strcmp(name, "-") == 0) {
+    target = getenv("OLDPWD");
+    if (!target || !*target) {
+      say("there is no previous directory to go back to");
+      return STATUS_NOTHING;
+    }
+  }
+  if (!is_directory(target)) return -1;
+  char* abs = absolute_form(target);
+  if (!abs) {
+    say("cannot tell where %s is: %s", shown(target), strerror(errno));
+    return STATUS_NOTHING;
+  }
+  int status = destination_emit(cx, abs, strlen(abs));
+  free(abs);
+  return status;
+}
+
+static void say_no_index(const Context* cx) {
+  say("there is no index at %s yet; run 'vorlix /scan' to make one", shown(cx->index));
+}
+
+static void say_too_many(const char* engine_name) {
+  if (strcmp(engine_name, "*") == 0)
+    say("the list holds at most %d directories, and the index has more; give a name",
+        LOOKUP_LIMIT);
+  else
+    say("more than %d directories could be meant; give more of the name", LOOKUP_LIMIT);
+}
+
+// Moves candidates whose directory is gone to the end; returns how many remain.
+static size_t keep_existing(Candidates* c, Line** gone, size_t* gone_count) {
+  *gone = NULL;
+  *gone_count = 0;
+  size_t kept = 0;
+  char path[INDEX_LINE_MAX + 1];
+  for (size_t i = 0; i < c->count; i++) {
+    const Line* l = &c->items[i];
+    index_path_for_line(path, l->text, l->len);
+    struct stat st;
+    int r = stat(path, &st);
+    // Only a path proven gone leaves: a directory we may not look into stays.
+    int is_gone = (r != 0 && (errno == ENOENT || errno == ENOTDIR)) || (r == 0 && !S_ISDIR(st.st_mode));
+    if (!is_gone) {
+      c->items[kept] = c->items[i];
+      c->scores[kept++] = c->scores[i];
+      continue;
+    }
+    Line* grown = (Line*)realloc(*gone, (*gone_count + 1) * sizeof(Line));
+    if (!grown) continue;
+    *gone = grown;
+    (*gone)[(*gone_count)++] = *l;
+  }
+  c->count = kept;
+  return kept;
+}
+
+static void prune_gone(Context* cx, const Line* gone, size_t count) {
+  if (count == 0) return;
+  if (!prune_index(cx, gone, count)) return;
+  char path[INDEX_LINE_MAX + 1];
+  index_path_for_line(path, gone[0].text, gone[0].len);
+  if (count == 1)
+    say("%s no longer exists; it is taken out of the index", shown(path));
+  else
+    say("%zu directories no longer exist; they are taken out of the index", count);
+}
+
+static int go_to_line(Context* cx, const Line* l) {
+  char path[INDEX_LINE_MAX + 1];
+  index_path_for_line(path, l->text, l->len);
+  return destination_emit(cx, path, l->len);
+}
+
+// Lets the engine choose among two or more candidates.
+static int choose(Context* cx, Candidates* c, const char* engine_name, int exact, const Line* gone,
+                  size_t gone_count) {
+  char engine[4096];
+  if (!engine_locate(engine, sizeof engine)) {
+    say("cannot show the list of matches: vorlixcmp is neither beside vorlix nor on PATH");
+    return STATUS_NOTHING;
+  }
+  EngineRun run = engine_choose(engine, c->items, c->count, engine_name, exact);
+  if (run.outcome == ENGINE_INTERRUPTED) end_by_signal(run.signal);
+  if (run.outcome == ENGINE_FAILED) return STATUS_NOTHING;
+  prune_gone(cx, gone, gone_count);
+  if (run.outcome == ENGINE_NOTHING) return STATUS_NOTHING;
+  return go_to_line(cx, &c->items[run.picked]);
+}
+
+static int go_by_name(Context* cx, const char* name, int exact) {
+  if (!context_paths(cx)) return STATUS_NOTHING;
+  char* engine_name = (char*)malloc(strlen(name) + 1);
+  if (!engine_name) return STATUS_NOTHING;
+  lookup_engine_name(name, engine_name);
+  Candidates c;
+  int found = 0, status = STATUS_NOTHING;
+  if (!lookup_gather(cx, engine_name, exact, LOOKUP_LIMIT, &c, &found)) {
+    // said why
+  } else if (!found) {
+    say_no_index(cx);
+  } else if (c.over) {
+    say_too_many(engine_name);
+  } else {
+    Line* gone;
+    size_t gone_count;
+    size_t n = keep_existing(&c, &gone, &gone_count);
+    if (n >= 2) {
+      status = choose(cx, &c, engine_name, exact, gone, gone_count);
+    } else {
+      prune_gone(cx, gone, gone_count);
+      if (n == 1)
+        status = go_to_line(cx, &c.items[0]);
+      else
+        fputs("No directories...\n", stderr);
+    }
+    free(gone);
+  }
+  candidates_free(&c);
+  free(engine_name);
+  return status;
+}
+
+int command_go(Context* cx, const char* name, int exact) {
+  if (is_path_form(name)) {
+    int status = go_direct(cx, name);
+    if (status >= 0) return status;
+  }
+  return go_by_name(cx, name, exact);
+}
+
+int command_list(Context* cx, const char* name, int exact) {
+  if (!context_paths(cx)) return STATUS_NOTHING;
+  char* engine_name = (char*)malloc(strlen(name) + 1);
+  if (!engine_name) return STATUS_NOTHING;
+  lookup_engine_name(name, engine_name);
+  Candidates c;
+  int found = 0, status = STATUS_NOTHING;
+  if (lookup_gather(cx, engine_name, exact, 0, &c, &found)) {
+    if (!found) say_no_index(cx);
+    char path[INDEX_LINE_MAX + 2];
+    for (size_t i = 0; i < c.count; i++) {
+      index_path_for_line(path, c.items[i].text, c.items[i].len);
+      if (!is_directory(path)) continue;
+      path[c.items[i].len] = '\n';
+      fwrite(path, 1, c.items[i].len + 1, stdout);
+      status = STATUS_CHANGED;
+    }
+  }
+  candidates_free(&c);
+  free(engine_name);
+  return status;
+}

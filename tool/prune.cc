@@ -1,0 +1,96 @@
+#include "tool/prune.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "index/file_edit.h"
+#include "index/visits.h"
+#include "tool/say.h"
+
+static void say_edit_failed(const FileEdit* e, const char* path) {
+  say("%s %s: %s; it is unchanged", e->failed ? e->failed : "cannot write", shown(path),
+      strerror(e->error));
+}
+
+static int merged_contents(FileEdit* e, VisitsTaken* t, int (*change)(LineList*, void*), void* ctx,
+                           char** out, size_t* out_len) {
+  LineList lines = {NULL, 0, 0};
+  int ok = line_list_split(&lines, e->data, e->len) && line_list_split(&lines, t->data, t->len);
+  if (ok && change) ok = change(&lines, ctx);
+  if (ok) {
+    line_list_sort_unique(&lines);
+    *out = line_list_join(&lines, out_len);
+    ok = *out != NULL;
+  }
+  line_list_free(&lines);
+  return ok;
+}
+
+int rewrite_index(Context* cx, int (*change)(LineList*, void*), void* ctx) {
+  FileEdit e;
+  if (!file_edit_begin(&e, cx->index, 0600, NULL)) {
+    say_edit_failed(&e, cx->index);
+    return 0;
+  }
+  VisitsTaken t;
+  if (!visits_take(cx->visits, &t)) {
+    say("cannot read the visits in %s; the index is unchanged", shown(cx->visits));
+    file_edit_end(&e);
+    return 0;
+  }
+  char* data = NULL;
+  size_t len = 0;
+  int ok = merged_contents(&e, &t, change, ctx, &data, &len);
+  if (!ok) say("out of memory; the index is unchanged");
+  if (ok && !(ok = file_edit_commit(&e, data, len))) say_edit_failed(&e, e.target);
+  if (ok)
+    visits_fold_done(&t);
+  else
+    visits_fold_undo(cx->visits, &t);
+  free(data);
+  file_edit_end(&e);
+  return ok;
+}
+
+struct GoneSet {
+  const Line* lines;
+  size_t count;
+};
+
+// A line written with CR LF is the same entry as one without.
+static size_t without_cr(const Line* l) {
+  return l->len > 0 && l->text[l->len - 1] == '\r' ? l->len - 1 : l->len;
+}
+
+static int line_order(const void* a, const void* b) {
+  const Line* x = (const Line*)a;
+  const Line* y = (const Line*)b;
+  int c = memcmp(x->text, y->text, x->len < y->len ? x->len : y->len);
+  if (c) return c;
+  return x->len < y->len ? -1 : x->len > y->len;
+}
+
+static int is_gone(const Line* line, void* ctx) {
+  const GoneSet* g = (const GoneSet*)ctx;
+  Line key = {line->text, without_cr(line)};
+  return bsearch(&key, g->lines, g->count, sizeof(Line), line_order) != NULL;
+}
+
+static int drop_gone(LineList* lines, void* ctx) {
+  line_list_filter(lines, is_gone, ctx);
+  return 1;
+}
+
+int prune_index(Context* cx, const Line* gone, size_t count) {
+  Line* sorted = (Line*)malloc((count ? count : 1) * sizeof(Line));
+  if (!sorted) {
+    say("out of memory; the index is unchanged");
+    return 0;
+  }
+  memcpy(sorted, gone, count * sizeof(Line));
+  qsort(sorted, count, sizeof(Line), line_order);
+  GoneSet g = {sorted, count};
+  int ok = rewrite_index(cx, drop_gone, &g);
+  free(sorted);
+  return ok;
+}

@@ -1,0 +1,20 @@
+// Takes lines of directories that are gone out of the index, folding the
+// recorded visits in on the way.
+#ifndef VORLIX_TOOL_PRUNE_H
+#define VORLIX_TOOL_PRUNE_H
+
+#include <stddef.h>
+
+#include "index/lines.h"
+#include "tool/context.h"
+
+// Rewrites the index without `gone` (index lines). Returns 1, or 0 after
+// saying why the index could not be written (it is then unchanged).
+int prune_index(Context* cx, const Line* gone, size_t count);
+
+// Rewrites the index as `change` makes it, with the visits folded in,
+// sorted and without duplicates. `change` may be NULL; it returns 0 when
+// memory runs out. Returns 1, or 0 after saying why (nothing changed).
+int rewrite_index(Context* cx, int (*change)(LineList* lines, void* ctx), void* ctx);
+
+#endif

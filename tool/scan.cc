@@ -1,0 +1,222 @@
+#include "tool/scan.h"
+
+#include <errno.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "index/line_rules.h"
+#include "index/paths.h"
+#include "tool/prune.h"
+#include "tool/say.h"
+#include "tool/usage.h"
+#include "walk/exclude.h"
+#include "walk/walk.h"
+
+enum { MAX_ROOTS = 256 };
+
+static volatile sig_atomic_t g_stop = 0;
+static const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+static void on_stop(int sig) { g_stop = sig; }
+
+static void catch_stop_signals(void) {
+  struct sigaction sa = {};
+  sa.sa_handler = on_stop;
+  sigemptyset(&sa.sa_mask);
+  for (int s : kStopSignals) {
+    struct sigaction old;
+    sigaction(s, NULL, &old);
+    // A signal the caller ignores (nohup) stays ignored.
+    if (old.sa_handler != SIG_IGN) sigaction(s, &sa, NULL);
+  }
+}
+
+struct ScanArgs {
+  int hidden, one_file_system;
+  ExcludeList excludes;
+  char* roots[MAX_ROOTS];
+  int root_count;
+};
+
+static void scan_args_free(ScanArgs* a) {
+  exclude_free(&a->excludes);
+  for (int i = 0; i < a->root_count; i++) free(a->roots[i]);
+}
+
+// A DIR resolved to its real path; 0 (after saying why) when it is none.
+static int add_root(ScanArgs* a, const char* dir) {
+  if (a->root_count == MAX_ROOTS) {
+    say("at most %d directories can be scanned at once; the index is unchanged", MAX_ROOTS);
+    return 0;
+  }
+  char real[PATH_MAX];
+  struct stat st;
+  if (!realpath(dir, real) || stat(real, &st) != 0 || !S_ISDIR(st.st_mode)) {
+    say("%s is not a directory; the index is unchanged", shown(dir));
+    return 0;
+  }
+  a->roots[a->root_count] = strdup(real);
+  return a->roots[a->root_count++] != NULL;
+}
+
+static int parse_scan_args(ScanArgs* a, char** args, int count, int* status) {
+  int options = 1;
+  for (int i = 0; i < count; i++) {
+    const char* w = args[i];
+    if (options && strcmp(w, "--") == 0) {
+      options = 0;
+    } else if (options && strcmp(w, "--hidden") == 0) {
+      a->hidden = 1;
+    } else if (options && strcmp(w, "--one-file-system") == 0) {
+      a->one_file_system = 1;
+    } else if (options && strcmp(w, "--exclude") == 0) {
+      if (i + 1 == count) return *status = usage_error("%s--exclude needs a pattern", NULL), 0;
+      if (!exclude_add(&a->excludes, args[++i])) return *status = STATUS_NOTHING, 0;
+    } else if (options && w[0] == '-') {
+      return *status = usage_error("/scan has no option %s", w), 0;
+    } else if (!add_root(a, w)) {
+      return *status = STATUS_NOTHING, 0;
+    }
+  }
+  const char* home = getenv("HOME");
+  if (a->root_count == 0 && !(home && home[0] == '/' && add_root(a, home))) {
+    if (!home) say("HOME is not set: name the directories to scan");
+    return *status = STATUS_NOTHING, 0;
+  }
+  return 1;
+}
+
+static int line_of_root(const char* root, char* line, size_t* len) {
+  int n = index_line_for_path(line, root, strlen(root), NULL);
+  if (n < 0) return 0;
+  *len = (size_t)n;
+  return 1;
+}
+
+struct RootSet {
+  const ScanMerge* m;
+};
+
+static int below_a_root(const Line* l, void* ctx) {
+  const ScanMerge* m = (const ScanMerge*)ctx;
+  for (int i = 0; i < m->root_count; i++)
+    if (line_at_or_below(l->text, l->len, m->root_lines[i], m->root_lens[i])) return 1;
+  return 0;
+}
+
+int scan_merge(LineList* lines, void* merge) {
+  const ScanMerge* m = (const ScanMerge*)merge;
+  line_list_filter(lines, below_a_root, merge);
+  return line_list_split(lines, m->found, m->found_len);
+}
+
+struct Progress {
+  struct timespec start;
+  int shown;
+};
+
+static double seconds_since(const struct timespec* t0) {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (double)(now.tv_sec - t0->tv_sec) + (double)(now.tv_nsec - t0->tv_nsec) / 1e9;
+}
+
+static void show_progress(void* ctx, size_t found) {
+  Progress* p = (Progress*)ctx;
+  double s = seconds_since(&p->start);
+  fprintf(stderr, "\rvorlix: %zu directories, %.0f a second\033[K", found, s > 0 ? (double)found / s : 0.0);
+  fflush(stderr);
+  p->shown = 1;
+}
+
+static void clear_progress(Progress* p) {
+  if (p->shown) fputs("\r\033[K", stderr);
+}
+
+static void say_summary(const WalkCounts* k) {
+  char more[512] = "";
+  size_t skipped = k->skipped_names + k->skipped_long;
+  size_t n = 0;
+  if (skipped)
+    n += (size_t)snprintf(more + n, sizeof more - n,
+                          ", %zu skipped (a name with a backslash, line feed or carriage return,"
+                          " or a path over %d bytes)",
+                          skipped, INDEX_LINE_MAX);
+  if (k->unreadable) n += (size_t)snprintf(more + n, sizeof more - n, ", %zu unreadable", k->unreadable);
+  if (k->excluded) n += (size_t)snprintf(more + n, sizeof more - n, ", %zu excluded", k->excluded);
+  if (k->mounts_skipped)
+    snprintf(more + n, sizeof more - n, ", %zu mount points not entered", k->mounts_skipped);
+  say("%zu directories indexed%s", k->found, more);
+}
+
+static int load_excludes(ScanArgs* a) {
+  char path[PATH_MAX];
+  if (!config_file_path("exclude", path, sizeof path)) return 1;
+  if (exclude_load(&a->excludes, path)) return 1;
+  say("cannot read %s: %s; the index is unchanged", shown(path), strerror(errno));
+  return 0;
+}
+
+static int walk_roots(ScanArgs* a, WalkResult* r) {
+  WalkOptions o;
+  memset(&o, 0, sizeof o);
+  o.roots = a->roots;
+  o.root_count = a->root_count;
+  o.hidden = a->hidden;
+  o.one_file_system = a->one_file_system;
+  o.excludes = a->excludes.patterns;
+  o.exclude_count = a->excludes.count;
+  o.stop = &g_stop;
+  Progress p;
+  clock_gettime(CLOCK_MONOTONIC, &p.start);
+  p.shown = 0;
+  if (isatty(2)) {
+    o.progress = show_progress;
+    o.progress_ctx = &p;
+  }
+  int ok = walk_run(&o, r);
+  clear_progress(&p);
+  return ok;
+}
+
+static int merge_into_index(Context* cx, ScanArgs* a, const WalkResult* r) {
+  char lines[MAX_ROOTS][INDEX_LINE_MAX + 1];
+  const char* line_ptrs[MAX_ROOTS];
+  size_t lens[MAX_ROOTS];
+  int n = 0;
+  for (int i = 0; i < a->root_count; i++)
+    if (line_of_root(a->roots[i], lines[n], &lens[n])) line_ptrs[n] = lines[n], n++;
+  ScanMerge m = {line_ptrs, lens, n, r->lines, r->len};
+  return rewrite_index(cx, scan_merge, &m);
+}
+
+int command_scan(Context* cx, char** args, int count) {
+  ScanArgs a;
+  memset(&a, 0, sizeof a);
+  int status = STATUS_NOTHING;
+  if (!parse_scan_args(&a, args, count, &status) || !context_paths(cx) || !load_excludes(&a)) {
+    scan_args_free(&a);
+    return status;
+  }
+  catch_stop_signals();
+  WalkResult r;
+  memset(&r, 0, sizeof r);
+  int walked = walk_roots(&a, &r);
+  if (g_stop) end_by_signal(g_stop);
+  if (!walked) {
+    say("out of memory; the index is unchanged");
+  } else if (merge_into_index(cx, &a, &r)) {
+    say_summary(&r.counts);
+    status = STATUS_CHANGED;
+  }
+  walk_result_free(&r);
+  scan_args_free(&a);
+  if (g_stop) end_by_signal(g_stop);
+  return status;
+}

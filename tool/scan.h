@@ -1,0 +1,23 @@
+// vorlix /scan [--hidden] [--one-file-system] [--exclude PATTERN]... [DIR...]
+#ifndef VORLIX_TOOL_SCAN_H
+#define VORLIX_TOOL_SCAN_H
+
+#include "index/lines.h"
+#include "tool/context.h"
+
+// Indexes every directory at or below each DIR (default: home): the lines
+// at or below them are replaced, all others kept. Returns the exit status.
+int command_scan(Context* cx, char** args, int count);
+
+// The index after a scan: `lines` (the old index and the visits) without
+// those at or below a root, with the lines found added.
+struct ScanMerge {
+  const char* const* root_lines;
+  const size_t* root_lens;
+  int root_count;
+  const char* found;  // the walk's lines, LF after each
+  size_t found_len;
+};
+int scan_merge(LineList* lines, void* merge);
+
+#endif

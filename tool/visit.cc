@@ -1,0 +1,21 @@
+#include "tool/visit.h"
+
+#include <limits.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "index/line_rules.h"
+#include "index/paths.h"
+#include "index/visits.h"
+
+int command_visit(Context* cx) {
+  char cwd[PATH_MAX], line[INDEX_LINE_MAX + 1];
+  if (!getcwd(cwd, sizeof cwd)) return 0;
+  int n = index_line_for_path(line, cwd, strlen(cwd), NULL);
+  if (n < 0) return 0;
+  if (!index_file_path(cx->index, sizeof cx->index) ||
+      !visits_file_path(cx->index, cx->visits, sizeof cx->visits))
+    return 0;
+  visits_append(cx->visits, line, (size_t)n);
+  return 0;
+}
