@@ -28,6 +28,8 @@ struct FileEdit {
   size_t len;
   int existed;                      // 0: the file did not exist (data is empty)
   mode_t mode;                      // kept on commit; new_mode for a new file
+  uid_t uid;                        // owner kept on commit where allowed; -1 for a new file
+  gid_t gid;
   const FileIo* io;                 // kSystemFileIo unless a test sets another
   int error;                        // errno of the last failure
   const char* failed;               // what failed, as a phrase: "cannot read", ...

@@ -1,0 +1,392 @@
+#include "index/file_edit.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+
+std::string read_file(const std::string& path) {
+  std::string out;
+  int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return "(missing)";
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) out.append(buf, (size_t)n);
+  close(fd);
+  return out;
+}
+
+void write_file(const std::string& path, const std::string& bytes, mode_t mode) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
+  ASSERT_GE(fd, 0) << path;
+  ASSERT_EQ((ssize_t)bytes.size(), write(fd, bytes.data(), bytes.size()));
+  close(fd);
+  chmod(path.c_str(), mode);
+}
+
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> out;
+  DIR* d = opendir(dir.c_str());
+  if (!d) return out;
+  while (struct dirent* e = readdir(d)) {
+    if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) out.push_back(e->d_name);
+  }
+  closedir(d);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+mode_t mode_of(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return (mode_t)-1;
+  return st.st_mode & 07777;
+}
+
+std::string link_text(const std::string& path) {
+  char buf[4096];
+  ssize_t n = readlink(path.c_str(), buf, sizeof buf);
+  return n < 0 ? "(no link)" : std::string(buf, (size_t)n);
+}
+
+class FileEditTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/vorlix-edit-XXXXXX";
+    ASSERT_TRUE(mkdtemp(name) != NULL);
+    dir = name;
+  }
+  void TearDown() override { nftw(dir.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS); }
+  std::string at(const std::string& name) { return dir + "/" + name; }
+
+  // One whole edit; returns what commit said (-1: begin failed).
+  int edit(const std::string& path, const std::string& bytes, mode_t new_mode = 0600,
+           const FileIo* io = NULL) {
+    FileEdit e;
+    if (!file_edit_begin(&e, path.c_str(), new_mode, io)) return -1;
+    int ok = file_edit_commit(&e, bytes.data(), bytes.size());
+    file_edit_end(&e);
+    return ok;
+  }
+
+  std::string dir;
+};
+
+TEST_F(FileEditTest, BeginReadsTheFileWhole) {
+  std::string big(100000, 'x');
+  big += "\\end";
+  write_file(at("index"), big, 0600);
+  FileEdit e;
+  ASSERT_EQ(1, file_edit_begin(&e, at("index").c_str(), 0600, NULL));
+  EXPECT_EQ(1, e.existed);
+  EXPECT_EQ(big, std::string(e.data, e.len));
+  file_edit_end(&e);
+
+  ASSERT_EQ(1, file_edit_begin(&e, at("none").c_str(), 0600, NULL));
+  EXPECT_EQ(0, e.existed);
+  EXPECT_EQ(0u, e.len);
+  file_edit_end(&e);
+  EXPECT_EQ("(missing)", read_file(at("none")));
+}
+
+TEST_F(FileEditTest, ModeIsKeptAndNewFilesGetNewMode) {
+  struct Case {
+    const char* what;
+    int exists;
+    mode_t old_mode;
+    mode_t new_mode;
+    mode_t expected;
+  } cases[] = {
+      {"0640 stays", 1, 0640, 0600, 0640},
+      {"0755 stays", 1, 0755, 0600, 0755},
+      {"0400 stays", 1, 0400, 0644, 0400},
+      {"new file gets new_mode", 0, 0, 0600, 0600},
+      {"new_mode is not cut by the umask", 0, 0, 0644, 0644},
+  };
+  mode_t old_umask = umask(077);
+  for (const Case& c : cases) {
+    std::string path = at(c.what);
+    if (c.exists) write_file(path, "\\old\n", c.old_mode);
+    EXPECT_EQ(1, edit(path, "\\new\n", c.new_mode)) << c.what;
+    EXPECT_EQ("\\new\n", read_file(path)) << c.what;
+    EXPECT_EQ(c.expected, mode_of(path)) << c.what;
+  }
+  umask(old_umask);
+}
+
+TEST_F(FileEditTest, MissingDirectoryOfANewFileIsMade) {
+  std::string path = at("a/b/index");
+  EXPECT_EQ(1, edit(path, "\\x\n"));
+  EXPECT_EQ("\\x\n", read_file(path));
+  EXPECT_EQ(0700u, mode_of(at("a")));
+  EXPECT_EQ(0700u, mode_of(at("a/b")));
+}
+
+TEST_F(FileEditTest, SymlinksAreWrittenThrough) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // name, text ("@" = the test's dir)
+    const char* real;                                         // where the bytes must land
+    int real_exists;
+  } cases[] = {
+      {"absolute link", {{"l1", "@/real1"}}, "real1", 1},
+      {"relative link", {{"l2", "real2"}}, "real2", 1},
+      {"relative link into another directory", {{"l3", "sub/real3"}}, "sub/real3", 1},
+      {"chain, each relative to its own directory",
+       {{"l4", "sub/hop4"}, {"sub/hop4", "../other/real4"}},
+       "other/real4",
+       1},
+      {"dangling link makes its target", {{"l5", "real5"}}, "real5", 0},
+  };
+  mkdir(at("sub").c_str(), 0700);
+  mkdir(at("other").c_str(), 0700);
+  for (const Case& c : cases) {
+    if (c.real_exists) write_file(at(c.real), "\\old\n", 0640);
+    for (const auto& l : c.links) {
+      std::string text = l.second[0] == '@' ? dir + l.second.substr(1) : l.second;
+      ASSERT_EQ(0, symlink(text.c_str(), at(l.first).c_str())) << c.what;
+    }
+    std::string path = at(c.links[0].first);
+    FileEdit e;
+    ASSERT_EQ(1, file_edit_begin(&e, path.c_str(), 0600, NULL)) << c.what;
+    EXPECT_EQ(c.real_exists ? "\\old\n" : "", std::string(e.data, e.len)) << c.what;
+    EXPECT_EQ(1, file_edit_commit(&e, "\\new\n", 5)) << c.what;
+    file_edit_end(&e);
+    for (const auto& l : c.links) {
+      std::string text = l.second[0] == '@' ? dir + l.second.substr(1) : l.second;
+      EXPECT_EQ(text, link_text(at(l.first))) << c.what << ": " << l.first << " is still that link";
+    }
+    EXPECT_EQ("\\new\n", read_file(at(c.real))) << c.what;
+    EXPECT_EQ(c.real_exists ? 0640u : 0600u, mode_of(at(c.real))) << c.what;
+  }
+}
+
+TEST_F(FileEditTest, LinkLoopIsRefused) {
+  ASSERT_EQ(0, symlink("b", at("a").c_str()));
+  ASSERT_EQ(0, symlink("a", at("b").c_str()));
+  FileEdit e;
+  EXPECT_EQ(0, file_edit_begin(&e, at("a").c_str(), 0600, NULL));
+  EXPECT_EQ(ELOOP, e.error);
+  EXPECT_EQ(-1, e.lock_fd);
+  file_edit_end(&e);
+  EXPECT_EQ((std::vector<std::string>{"a", "b"}), names_in(dir));
+}
+
+// The seam's faults, chosen per test.
+int g_write_errno, g_fsync_errno, g_rename_errno, g_read_errno;
+int g_write_zero;
+
+ssize_t faulty_write(int fd, const void* buf, size_t n) {
+  if (g_write_errno) return (errno = g_write_errno, -1);
+  if (g_write_zero) return 0;
+  return write(fd, buf, n);
+}
+int faulty_fsync(int fd) { return g_fsync_errno ? (errno = g_fsync_errno, -1) : fsync(fd); }
+int faulty_rename(const char* a, const char* b) {
+  return g_rename_errno ? (errno = g_rename_errno, -1) : rename(a, b);
+}
+ssize_t faulty_read(int fd, void* buf, size_t n) {
+  return g_read_errno ? (errno = g_read_errno, -1) : read(fd, buf, n);
+}
+const FileIo kFaultyIo = {faulty_read, faulty_write, faulty_fsync, faulty_rename};
+
+TEST_F(FileEditTest, FailedCommitLeavesTheOldFileAndNoTemporary) {
+  struct Case {
+    const char* what;
+    int* knob;
+    int value;
+    int error;
+    const char* failed;
+  } cases[] = {
+      {"disk full", &g_write_errno, ENOSPC, ENOSPC, "cannot write"},
+      {"write takes nothing", &g_write_zero, 1, ENOSPC, "cannot write"},
+      {"fsync fails", &g_fsync_errno, EIO, EIO, "cannot sync"},
+      {"rename fails", &g_rename_errno, EXDEV, EXDEV, "cannot rename"},
+  };
+  std::string path = at("index");
+  for (const Case& c : cases) {
+    write_file(path, "\\old\n", 0640);
+    *c.knob = c.value;
+    FileEdit e;
+    ASSERT_EQ(1, file_edit_begin(&e, path.c_str(), 0600, &kFaultyIo)) << c.what;
+    EXPECT_EQ(0, file_edit_commit(&e, "\\new\n", 5)) << c.what;
+    *c.knob = 0;
+    EXPECT_EQ(c.error, e.error) << c.what;
+    EXPECT_STREQ(c.failed, e.failed) << c.what;
+    EXPECT_EQ((std::vector<std::string>{"index", "index.lock"}), names_in(dir)) << c.what;
+    // The edit is still usable: a retry once the fault is gone lands.
+    EXPECT_EQ(1, file_edit_commit(&e, "\\retry\n", 7)) << c.what;
+    file_edit_end(&e);
+    EXPECT_EQ("\\retry\n", read_file(path)) << c.what;
+    EXPECT_EQ(0640u, mode_of(path)) << c.what;
+    EXPECT_EQ((std::vector<std::string>{"index"}), names_in(dir)) << c.what;
+  }
+}
+
+TEST_F(FileEditTest, FailedCommitOfANewFileMakesNoFile) {
+  g_write_errno = ENOSPC;
+  EXPECT_EQ(0, edit(at("index"), "\\new\n", 0600, &kFaultyIo));
+  g_write_errno = 0;
+  EXPECT_EQ(std::vector<std::string>{}, names_in(dir));
+}
+
+// Hands out a few bytes at a time and is interrupted every other call.
+int g_calls;
+ssize_t dribble_write(int fd, const void* buf, size_t n) {
+  if (g_calls++ % 2 == 0) return (errno = EINTR, -1);
+  return write(fd, buf, n < 3 ? n : 3);
+}
+ssize_t dribble_read(int fd, void* buf, size_t n) {
+  if (g_calls++ % 2 == 0) return (errno = EINTR, -1);
+  return read(fd, buf, n < 3 ? n : 3);
+}
+const FileIo kDribbleIo = {dribble_read, dribble_write, fsync, rename};
+
+TEST_F(FileEditTest, ShortAndInterruptedReadsAndWritesAreCarriedOn) {
+  std::string old_bytes = "\\one\n\\two\n\\three\n";
+  std::string new_bytes = "\\four\n\\five\n\\six\n\\seven\n";
+  write_file(at("index"), old_bytes, 0600);
+  FileEdit e;
+  ASSERT_EQ(1, file_edit_begin(&e, at("index").c_str(), 0600, &kDribbleIo));
+  EXPECT_EQ(old_bytes, std::string(e.data, e.len));
+  EXPECT_EQ(1, file_edit_commit(&e, new_bytes.data(), new_bytes.size()));
+  file_edit_end(&e);
+  EXPECT_EQ(new_bytes, read_file(at("index")));
+}
+
+TEST_F(FileEditTest, UnreadableFileFailsAndChangesNothing) {
+  write_file(at("index"), "\\old\n", 0600);
+  g_read_errno = EACCES;
+  FileEdit e;
+  EXPECT_EQ(0, file_edit_begin(&e, at("index").c_str(), 0600, &kFaultyIo));
+  g_read_errno = 0;
+  EXPECT_EQ(EACCES, e.error);
+  EXPECT_STREQ("cannot read", e.failed);
+  EXPECT_EQ(-1, e.lock_fd);
+  file_edit_end(&e);
+  EXPECT_EQ("\\old\n", read_file(at("index")));
+  EXPECT_EQ(std::vector<std::string>{"index"}, names_in(dir));
+}
+
+TEST_F(FileEditTest, TargetThatIsNoRegularFileIsRefused) {
+  struct Case {
+    const char* what;
+    int is_dir;
+    int error;
+  } cases[] = {
+      {"directory", 1, EISDIR},
+      {"FIFO (must not hang)", 0, EINVAL},
+  };
+  for (const Case& c : cases) {
+    std::string path = at(c.what);
+    ASSERT_EQ(0, c.is_dir ? mkdir(path.c_str(), 0700) : mkfifo(path.c_str(), 0600)) << c.what;
+    FileEdit e;
+    EXPECT_EQ(0, file_edit_begin(&e, path.c_str(), 0600, NULL)) << c.what;
+    EXPECT_EQ(c.error, e.error) << c.what;
+    EXPECT_STREQ("cannot read", e.failed) << c.what;
+    file_edit_end(&e);
+    EXPECT_EQ("(missing)", read_file(path + ".lock")) << c.what;
+  }
+}
+
+TEST_F(FileEditTest, LockFileGoesWithTheEdit) {
+  write_file(at("index"), "", 0600);
+  FileEdit e;
+  ASSERT_EQ(1, file_edit_begin(&e, at("index").c_str(), 0600, NULL));
+  EXPECT_EQ((std::vector<std::string>{"index", "index.lock"}), names_in(dir));
+  EXPECT_EQ(0600u, mode_of(at("index.lock")));
+  file_edit_end(&e);
+  EXPECT_EQ(-1, e.lock_fd);
+  EXPECT_EQ(std::vector<std::string>{"index"}, names_in(dir));
+}
+
+TEST_F(FileEditTest, TryBeginGivesUpWhileAnotherEditHoldsTheLock) {
+  FileEdit held, other;
+  ASSERT_EQ(1, file_edit_begin(&held, at("index").c_str(), 0600, NULL));
+  EXPECT_EQ(0, file_edit_try_begin(&other, at("index").c_str(), 0600, NULL));
+  EXPECT_EQ(EWOULDBLOCK, other.error);
+  EXPECT_STREQ("cannot lock", other.failed);
+  file_edit_end(&other);
+  file_edit_end(&held);
+  ASSERT_EQ(1, file_edit_try_begin(&other, at("index").c_str(), 0600, NULL));
+  file_edit_end(&other);
+}
+
+TEST_F(FileEditTest, ConcurrentEditsAllLand) {
+  const int kChildren = 20, kEdits = 5;
+  std::string path = at("index");
+  std::vector<pid_t> pids;
+  for (int c = 0; c < kChildren; c++) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int ok = 1;
+      for (int i = 0; i < kEdits && ok; i++) {
+        FileEdit e;
+        ok = file_edit_begin(&e, path.c_str(), 0600, NULL);
+        if (ok) {
+          std::string bytes = std::string(e.data, e.len) + "\\c" + std::to_string(c) + "\\e" +
+                              std::to_string(i) + "\n";
+          ok = file_edit_commit(&e, bytes.data(), bytes.size());
+        }
+        file_edit_end(&e);
+      }
+      _exit(ok ? 0 : 1);
+    }
+    pids.push_back(pid);
+  }
+  for (pid_t pid : pids) {
+    int status = 0;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::string all = read_file(path);
+  std::set<std::string> lines;
+  size_t count = 0;
+  for (size_t start = 0, lf; (lf = all.find('\n', start)) != std::string::npos; start = lf + 1) {
+    lines.insert(all.substr(start, lf - start));
+    count++;
+  }
+  EXPECT_EQ((size_t)(kChildren * kEdits), count);
+  for (int c = 0; c < kChildren; c++)
+    for (int i = 0; i < kEdits; i++)
+      EXPECT_EQ(1u, lines.count("\\c" + std::to_string(c) + "\\e" + std::to_string(i)));
+  EXPECT_EQ(std::vector<std::string>{"index"}, names_in(dir));
+}
+
+// What the signal mask held while the new bytes were being written.
+sigset_t g_mask_in_write;
+ssize_t mask_noting_write(int fd, const void* buf, size_t n) {
+  sigprocmask(SIG_BLOCK, NULL, &g_mask_in_write);
+  return write(fd, buf, n);
+}
+const FileIo kMaskIo = {read, mask_noting_write, fsync, rename};
+
+TEST_F(FileEditTest, EndingSignalsWaitUntilTheRenameIsDone) {
+  sigset_t before, after;
+  sigprocmask(SIG_BLOCK, NULL, &before);
+  ASSERT_EQ(0, sigismember(&before, SIGTERM));
+  EXPECT_EQ(1, edit(at("index"), "\\x\n", 0600, &kMaskIo));
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) EXPECT_EQ(1, sigismember(&g_mask_in_write, sig)) << sig;
+  sigprocmask(SIG_BLOCK, NULL, &after);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) EXPECT_EQ(0, sigismember(&after, sig)) << sig;
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#include "index/lines.h"
+
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+int line_list_push(LineList* list, const char* text, size_t len) {
+  if (list->count == list->cap) {
+    size_t cap = list->cap ? list->cap * 2 : 1024;
+    if (cap > SIZE_MAX / sizeof(Line)) return 0;
+    Line* items = (Line*)realloc(list->items, cap * sizeof(Line));
+    if (!items) return 0;
+    list->items = items;
+    list->cap = cap;
+  }
+  list->items[list->count].text = text;
+  list->items[list->count].len = len;
+  list->count++;
+  return 1;
+}
+
+int line_list_split(LineList* list, const char* data, size_t len) {
+  const char* p = data;
+  const char* end = data + len;
+  while (p < end) {
+    const char* lf = (const char*)memchr(p, '\n', (size_t)(end - p));
+    const char* stop = lf ? lf : end;
+    if (!line_list_push(list, p, (size_t)(stop - p))) return 0;
+    p = lf ? lf + 1 : end;
+  }
+  return 1;
+}
+
+static int compare_lines(const void* a, const void* b) {
+  const Line* x = (const Line*)a;
+  const Line* y = (const Line*)b;
+  size_t n = x->len < y->len ? x->len : y->len;
+  int c = n ? memcmp(x->text, y->text, n) : 0;
+  if (c != 0) return c;
+  return x->len < y->len ? -1 : x->len > y->len ? 1 : 0;
+}
+
+static int same_line(const Line* x, const Line* y) {
+  return x->len == y->len && (x->len == 0 || memcmp(x->text, y->text, x->len) == 0);
+}
+
+void line_list_sort_unique(LineList* list) {
+  if (list->count < 2) return;
+  qsort(list->items, list->count, sizeof(Line), compare_lines);
+  size_t kept = 1;
+  for (size_t i = 1; i < list->count; i++) {
+    if (!same_line(&list->items[kept - 1], &list->items[i])) list->items[kept++] = list->items[i];
+  }
+  list->count = kept;
+}
+
+void line_list_filter(LineList* list, int (*drop)(const Line* line, void* ctx), void* ctx) {
+  size_t kept = 0;
+  for (size_t i = 0; i < list->count; i++) {
+    if (!drop(&list->items[i], ctx)) list->items[kept++] = list->items[i];
+  }
+  list->count = kept;
+}
+
+char* line_list_join(const LineList* list, size_t* len) {
+  size_t total = 0;
+  for (size_t i = 0; i < list->count; i++) {
+    if (list->items[i].len >= SIZE_MAX - total) return NULL;
+    total += list->items[i].len + 1;
+  }
+  // One byte more so that an empty list still gets a buffer of its own.
+  char* out = (char*)malloc(total + 1);
+  if (!out) return NULL;
+  char* p = out;
+  for (size_t i = 0; i < list->count; i++) {
+    if (list->items[i].len) memcpy(p, list->items[i].text, list->items[i].len);
+    p += list->items[i].len;
+    *p++ = '\n';
+  }
+  *len = total;
+  return out;
+}
+
+void line_list_free(LineList* list) {
+  free(list->items);
+  list->items = NULL;
+  list->count = list->cap = 0;
+}
+
+int line_at_or_below(const char* line, size_t len, const char* dir, size_t dir_len) {
+  // An empty dir names nothing; it must not stand for the root.
+  if (dir_len == 0) return 0;
+  // "\a\" is "\a"; "\" strips to nothing, which every absolute line starts with.
+  while (dir_len > 0 && dir[dir_len - 1] == '\\') dir_len--;
+  if (dir_len == 0) return len > 0 && line[0] == '\\';
+  if (len < dir_len || memcmp(line, dir, dir_len) != 0) return 0;
+  return len == dir_len || line[dir_len] == '\\';
+}

@@ -1,0 +1,268 @@
+#include "index/visits.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <pthread.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+
+std::string read_file(const std::string& path) {
+  std::string out;
+  int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return "(missing)";
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) out.append(buf, (size_t)n);
+  close(fd);
+  return out;
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ((ssize_t)bytes.size(), write(fd, bytes.data(), bytes.size()));
+  close(fd);
+}
+
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> out;
+  DIR* d = opendir(dir.c_str());
+  while (struct dirent* e = readdir(d)) {
+    if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) out.push_back(e->d_name);
+  }
+  closedir(d);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+int append(const std::string& path, const std::string& line) {
+  return visits_append(path.c_str(), line.data(), line.size());
+}
+
+// A pid that no process has: a child that has ended and been reaped.
+pid_t dead_pid() {
+  pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  waitpid(pid, NULL, 0);
+  return pid;
+}
+
+class VisitsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/vorlix-visits-XXXXXX";
+    ASSERT_TRUE(mkdtemp(name) != NULL);
+    dir = name;
+    visits = dir + "/index.visits";
+  }
+  void TearDown() override { nftw(dir.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS); }
+  std::string taken(const VisitsTaken& t) { return std::string(t.data, t.len); }
+
+  std::string dir, visits;
+};
+
+TEST_F(VisitsTest, AppendedLinesAreTakenAndGoWhenDone) {
+  ASSERT_EQ(1, append(visits, "\\a"));
+  ASSERT_EQ(1, append(visits, "\\b c"));
+  struct stat st;
+  ASSERT_EQ(0, stat(visits.c_str(), &st));
+  EXPECT_EQ(0600u, st.st_mode & 07777);
+
+  VisitsTaken t;
+  ASSERT_EQ(1, visits_take(visits.c_str(), &t));
+  EXPECT_EQ("\\a\n\\b c\n", taken(t));
+  EXPECT_GE(t.fd, 0);
+  EXPECT_EQ(std::string::npos, std::string(t.aside).find('/', dir.size() + 1)) << "beside the file";
+  EXPECT_EQ("(missing)", read_file(visits));
+  visits_fold_done(&t);
+  EXPECT_EQ(std::vector<std::string>{}, names_in(dir));
+
+  ASSERT_EQ(1, visits_take(visits.c_str(), &t));
+  EXPECT_EQ("", taken(t));
+  EXPECT_EQ(-1, t.fd);
+  visits_fold_done(&t);
+}
+
+TEST_F(VisitsTest, LinesOfAnyLengthGoInWhole) {
+  std::string long_line(1998, 'x');
+  long_line[0] = '\\';
+  ASSERT_EQ(1, append(visits, long_line));
+  ASSERT_EQ(1, append(visits, std::string(5000, 'y')));
+  EXPECT_EQ(long_line + "\n" + std::string(5000, 'y') + "\n", read_file(visits));
+}
+
+TEST_F(VisitsTest, AppendDuringAFoldGoesToANewFile) {
+  ASSERT_EQ(1, append(visits, "\\a"));
+  VisitsTaken t;
+  ASSERT_EQ(1, visits_take(visits.c_str(), &t));
+  ASSERT_EQ(1, append(visits, "\\during"));
+  EXPECT_EQ("\\a\n", taken(t));
+  EXPECT_EQ("\\during\n", read_file(visits));
+  visits_fold_done(&t);
+  ASSERT_EQ(1, visits_take(visits.c_str(), &t));
+  EXPECT_EQ("\\during\n", taken(t));
+  visits_fold_done(&t);
+}
+
+TEST_F(VisitsTest, UndoPutsTheTakenLinesBack) {
+  struct Case {
+    const char* what;
+    std::string before;  // the visits file as the fold finds it
+    std::string during;  // a line recorded while the fold runs ("" for none)
+    std::string after;   // the visits file once the fold is undone
+  } cases[] = {
+      {"lines come back", "\\a\n\\b\n", "", "\\a\n\\b\n"},
+      {"a visit made meanwhile is kept", "\\a\n", "\\c", "\\c\n\\a\n"},
+      {"a last line without LF gets one", "\\a\n\\b", "\\c", "\\c\n\\a\n\\b\n"},
+      {"an empty file leaves nothing", "", "", "(missing)"},
+  };
+  for (const Case& c : cases) {
+    write_file(visits, c.before);
+    VisitsTaken t;
+    ASSERT_EQ(1, visits_take(visits.c_str(), &t)) << c.what;
+    if (!c.during.empty()) {
+      ASSERT_EQ(1, append(visits, c.during)) << c.what;
+    }
+    visits_fold_undo(visits.c_str(), &t);
+    EXPECT_EQ(-1, t.fd) << c.what;
+    EXPECT_EQ(c.after, read_file(visits)) << c.what;
+    unlink(visits.c_str());
+    EXPECT_EQ(std::vector<std::string>{}, names_in(dir)) << c.what;
+  }
+}
+
+TEST_F(VisitsTest, AppendNeverWaitsOnAnExclusiveLock) {
+  write_file(visits, "");
+  int fd = open(visits.c_str(), O_RDONLY);
+  ASSERT_EQ(0, flock(fd, LOCK_EX));
+  // Returns instead of hanging; the line cannot go anywhere safe.
+  EXPECT_EQ(0, append(visits, "\\a"));
+  close(fd);
+  EXPECT_EQ(1, append(visits, "\\a"));
+}
+
+struct TakeRun {
+  const char* path;
+  VisitsTaken t;
+  int ok;
+};
+
+void* take_in_thread(void* arg) {
+  TakeRun* run = (TakeRun*)arg;
+  run->ok = visits_take(run->path, &run->t);
+  return NULL;
+}
+
+// A hook that opened the file before the fold moved it and is still writing.
+TEST_F(VisitsTest, TakeWaitsForAHookMidWrite) {
+  ASSERT_EQ(1, append(visits, "\\a"));
+  int hook = open(visits.c_str(), O_WRONLY | O_APPEND);
+  ASSERT_EQ(0, flock(hook, LOCK_SH));
+  TakeRun run = {visits.c_str(), {}, 0};
+  pthread_t thread;
+  ASSERT_EQ(0, pthread_create(&thread, NULL, take_in_thread, &run));
+  // Once the file has been moved aside, the fold is waiting for the lock.
+  for (int i = 0; i < 10000 && access(visits.c_str(), F_OK) == 0; i++) usleep(100);
+  ASSERT_NE(0, access(visits.c_str(), F_OK));
+  ASSERT_EQ(3, write(hook, "\\b\n", 3));
+  close(hook);
+  pthread_join(thread, NULL);
+  ASSERT_EQ(1, run.ok);
+  EXPECT_EQ("\\a\n\\b\n", taken(run.t));
+  visits_fold_done(&run.t);
+}
+
+TEST_F(VisitsTest, AsideOfAFoldThatDiedIsTakenAgain) {
+  std::string dead = visits + ".fold." + std::to_string(dead_pid());
+  std::string live = visits + ".fold." + std::to_string(getppid());
+  write_file(dead, "\\lost\n");
+  write_file(live, "\\busy\n");
+  write_file(visits + ".fold.x", "\\other\n");
+  ASSERT_EQ(1, append(visits, "\\new"));
+  VisitsTaken t;
+  ASSERT_EQ(1, visits_take(visits.c_str(), &t));
+  EXPECT_EQ("\\new\n\\lost\n", taken(t));
+  visits_fold_done(&t);
+  EXPECT_EQ("(missing)", read_file(dead));
+  EXPECT_EQ("\\busy\n", read_file(live));
+  EXPECT_EQ("\\other\n", read_file(visits + ".fold.x"));
+}
+
+TEST_F(VisitsTest, SecondTakeWhileAFoldRunsIsRefused) {
+  ASSERT_EQ(1, append(visits, "\\a"));
+  VisitsTaken first, second;
+  ASSERT_EQ(1, visits_take(visits.c_str(), &first));
+  ASSERT_EQ(1, append(visits, "\\b"));
+  EXPECT_EQ(0, visits_take(visits.c_str(), &second));
+  EXPECT_EQ(-1, second.fd);
+  EXPECT_EQ("\\a\n", read_file(first.aside));
+  EXPECT_EQ("\\b\n", read_file(visits));
+  visits_fold_done(&second);
+  visits_fold_done(&first);
+  ASSERT_EQ(1, visits_take(visits.c_str(), &second));
+  EXPECT_EQ("\\b\n", taken(second));
+  visits_fold_done(&second);
+}
+
+// Hooks in many processes record while folds keep taking: every line a
+// hook wrote is taken exactly once.
+TEST_F(VisitsTest, NoVisitIsLostWhileFoldsRun) {
+  const int kHooks = 20, kLines = 4000;
+  std::vector<pid_t> pids;
+  for (int h = 0; h < kHooks; h++) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (int i = 0; i < kLines; i++) {
+        std::string line = "\\h" + std::to_string(h) + "\\" + std::to_string(i);
+        // Folds back to back can outrun a hook's few tries; it then says
+        // so, and only lines it reported written are owed.
+        int tries = 0;
+        while (!visits_append(visits.c_str(), line.data(), line.size()))
+          if (++tries == 10000) _exit(1);
+      }
+      _exit(0);
+    }
+    pids.push_back(pid);
+  }
+  std::map<std::string, int> seen;
+  auto take_once = [&]() {
+    VisitsTaken t;
+    ASSERT_EQ(1, visits_take(visits.c_str(), &t));
+    std::string data = taken(t);
+    for (size_t s = 0, lf; (lf = data.find('\n', s)) != std::string::npos; s = lf + 1)
+      seen[data.substr(s, lf - s)]++;
+    visits_fold_done(&t);
+  };
+  for (int running = kHooks; running > 0;) {
+    take_once();
+    int status;
+    while (running > 0 && waitpid(-1, &status, WNOHANG) > 0) {
+      running--;
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a hook never got to write";
+    }
+  }
+  take_once();
+  EXPECT_EQ((size_t)(kHooks * kLines), seen.size());
+  for (const auto& s : seen) EXPECT_EQ(1, s.second) << s.first;
+}
+
+}  // namespace
