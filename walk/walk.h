@@ -19,6 +19,13 @@ struct WalkOptions {
   // at a time, at most ten times a second. May be NULL.
   void (*progress)(void* ctx, size_t found);
   void* progress_ctx;
+  // The mount table read; NULL: /proc/self/mountinfo (tests give their own).
+  const char* mountinfo;
+  // Called before each directory below a root is opened, with its index
+  // line (not NUL-terminated), from any thread. May be NULL; a seam for
+  // tests that change the tree in the middle of a walk.
+  void (*before_open)(void* ctx, const char* line, size_t len);
+  void* before_open_ctx;
 };
 
 struct WalkCounts {

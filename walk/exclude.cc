@@ -1,0 +1,101 @@
+#include "walk/exclude.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+int exclude_add(ExcludeList* list, const char* pattern) {
+  size_t len = strlen(pattern);
+  // "build/" means the directory named build, as in other ignore files.
+  while (len > 1 && pattern[len - 1] == '/') len--;
+  if (len == 0) return 1;
+  if (list->count == list->cap) {
+    int cap = list->cap ? list->cap * 2 : 8;
+    char** grown = (char**)realloc(list->patterns, sizeof(char*) * cap);
+    if (!grown) return 0;
+    list->patterns = grown;
+    list->cap = cap;
+  }
+  char* copy = (char*)malloc(len + 1);
+  if (!copy) return 0;
+  memcpy(copy, pattern, len);
+  copy[len] = '\0';
+  list->patterns[list->count++] = copy;
+  return 1;
+}
+
+static int is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\r';
+}
+
+// Adds one line of the file: trimmed, and nothing for a blank or comment line.
+static int add_line(ExcludeList* list, char* line, size_t len) {
+  size_t start = 0;
+  while (start < len && is_blank(line[start])) start++;
+  while (len > start && is_blank(line[len - 1])) len--;
+  if (start == len || line[start] == '#') return 1;
+  line[len] = '\0';
+  return exclude_add(list, line + start);
+}
+
+// The whole file in one heap buffer with room for a closing NUL; NULL on failure.
+static char* read_all(int fd, size_t* len) {
+  size_t cap = 4096, used = 0;
+  char* data = (char*)malloc(cap + 1);
+  for (;;) {
+    if (!data) return NULL;
+    if (used == cap) {
+      cap *= 2;
+      char* grown = (char*)realloc(data, cap + 1);
+      if (!grown) break;
+      data = grown;
+    }
+    ssize_t n = read(fd, data + used, cap - used);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    if (n == 0) {
+      *len = used;
+      return data;
+    }
+    used += (size_t)n;
+  }
+  free(data);
+  return NULL;
+}
+
+int exclude_load(ExcludeList* list, const char* path) {
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR;
+  size_t len = 0;
+  char* data = read_all(fd, &len);
+  close(fd);
+  if (!data) return 0;
+  int ok = 1;
+  size_t start = 0;
+  for (size_t i = 0; i <= len && ok; i++) {
+    if (i < len && data[i] != '\n') continue;
+    ok = add_line(list, data + start, i - start);
+    start = i + 1;
+  }
+  free(data);
+  return ok;
+}
+
+void exclude_free(ExcludeList* list) {
+  for (int i = 0; i < list->count; i++) free(list->patterns[i]);
+  free(list->patterns);
+  list->patterns = NULL;
+  list->count = list->cap = 0;
+}
+
+int exclude_matches(const char* const* patterns, int count, const char* name, const char* path) {
+  for (int i = 0; i < count; i++) {
+    const char* p = patterns[i];
+    // FNM_PATHNAME keeps a * inside one component, as a shell glob does.
+    if (strchr(p, '/') ? fnmatch(p, path, FNM_PATHNAME) == 0 : fnmatch(p, name, 0) == 0) return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,173 @@
+#include "walk/walk.h"
+
+#include <sched.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/resource.h>
+#include <time.h>
+
+#include <new>
+#include <thread>
+
+#include "index/line_rules.h"
+#include "walk/mounts.h"
+#include "walk/walker.h"
+
+// One thread per core this process may run on (taskset counts), not per
+// core of the machine.
+static int thread_count(const WalkOptions* o) {
+  if (o->threads > 0) return o->threads;
+  cpu_set_t set;
+  int n = 0;
+  if (sched_getaffinity(0, sizeof(set), &set) == 0) n = CPU_COUNT(&set);
+  if (n <= 0) n = (int)std::thread::hardware_concurrency();
+  return n > 0 ? n : 1;
+}
+
+// Descriptors kept for queued children: a share of the limit, leaving the
+// rest to the caller and to the directories being read.
+static int handle_cap(int threads) {
+  struct rlimit lim;
+  long cap = 256;
+  if (getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY) cap = (long)lim.rlim_cur / 2;
+  cap -= threads + 16;
+  if (cap > 4096) cap = 4096;
+  return cap > 0 ? (int)cap : 0;
+}
+
+static int same_line(const char* a, size_t alen, const char* b, size_t blen) {
+  return alen == blen && memcmp(a, b, alen) == 0;
+}
+
+// The roots' lines and the mount points not entered, sorted.
+static int make_bounds(Walk* walk, char (*lines)[INDEX_LINE_MAX + 1], const int* lens) {
+  const WalkOptions* o = walk->options;
+  for (int i = 0; i < o->root_count; i++)
+    if (lens[i] >= 0 && !boundary_add(&walk->bounds, lines[i], (size_t)lens[i], BOUNDARY_ROOT)) return 0;
+  const char* table = o->mountinfo ? o->mountinfo : "/proc/self/mountinfo";
+  if (!mounts_add_skipped(&walk->bounds, table)) return 0;
+  boundary_sort(&walk->bounds);
+  return 1;
+}
+
+// Writes each root's line and queues it; a root given twice is walked once.
+static int queue_roots(Walk* walk, WalkWorker* first, char (*lines)[INDEX_LINE_MAX + 1], const int* lens) {
+  const WalkOptions* o = walk->options;
+  for (int i = 0; i < o->root_count; i++) {
+    if (lens[i] < 0) continue;
+    int repeat = 0;
+    for (int j = 0; j < i && !repeat; j++) repeat = same_line(lines[i], lens[i], lines[j], lens[j]);
+    if (repeat) continue;
+    char* stored = line_store_reserve(&first->out, (size_t)lens[i] + 1);
+    if (!stored) return 0;
+    memcpy(stored, lines[i], (size_t)lens[i]);
+    stored[lens[i]] = '\n';
+    uint8_t below = (uint8_t)boundary_below(&walk->bounds, stored, (size_t)lens[i]);
+    WalkItem item = {stored, NULL, (uint32_t)lens[i], (uint32_t)i, 0, 1, below};
+    if (!work_list_give(&walk->list, &item, 1)) return 0;
+    walk->found.fetch_add(1, std::memory_order_relaxed);
+  }
+  return 1;
+}
+
+// Each root's index line into lines[i] (length in lens[i], -1 and counted
+// when no line can carry it).
+static void root_lines(const WalkOptions* o, char (*lines)[INDEX_LINE_MAX + 1], int* lens, WalkCounts* counts) {
+  for (int i = 0; i < o->root_count; i++) {
+    LineRefusal why;
+    lens[i] = index_line_for_path(lines[i], o->roots[i], strlen(o->roots[i]), &why);
+    if (why == LINE_BAD_NAME) counts->skipped_names++;
+    if (why == LINE_TOO_LONG) counts->skipped_long++;
+  }
+}
+
+static void add_counts(WalkCounts* sum, const WalkCounts* c) {
+  sum->skipped_names += c->skipped_names;
+  sum->skipped_long += c->skipped_long;
+  sum->unreadable += c->unreadable;
+  sum->excluded += c->excluded;
+  sum->mounts_skipped += c->mounts_skipped;
+}
+
+static void run_threads(WalkWorker* workers, int n) {
+  std::thread* others = new (std::nothrow) std::thread[n - 1];
+  int started = others ? n - 1 : 0;
+  for (int i = 0; i < started; i++) others[i] = std::thread(walker_run, &workers[i + 1]);
+  // The calling thread walks too; with one thread no other is started.
+  walker_run(&workers[0]);
+  for (int i = 0; i < started; i++) others[i].join();
+  delete[] others;
+}
+
+static long long clock_ns(void) {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+
+// Walks with the roots' lines already made; fills the result's counts.
+static int walk_with(Walk* walk, WalkWorker* workers, int n, char (*lines)[INDEX_LINE_MAX + 1], int* lens,
+                     WalkResult* result) {
+  for (int i = 0; i < n; i++) {
+    workers[i].walk = walk;
+    workers[i].dents = (char*)malloc(WALK_DENTS_BYTES);
+    if (!workers[i].dents) return 0;
+  }
+  if (!make_bounds(walk, lines, lens) || !queue_roots(walk, &workers[0], lines, lens)) return 0;
+  walk->list.workers = n;
+  walk->handle_cap = handle_cap(n);
+  walk->next_progress_ns.store(clock_ns() + 100000000LL, std::memory_order_relaxed);
+  run_threads(workers, n);
+  // Left queued by a stop: their parents still count them.
+  for (size_t i = 0; i < walk->list.count; i++) dir_handle_release(walk->list.items[i].parent);
+  for (int i = 0; i < n; i++) add_counts(&result->counts, &workers[i].counts);
+  result->counts.found = walk->found.load();
+  LineStore* stores = (LineStore*)malloc(sizeof(LineStore) * n);
+  if (!stores) return 0;
+  for (int i = 0; i < n; i++) stores[i] = workers[i].out, workers[i].out = LineStore{NULL, NULL, 0};
+  result->lines = line_stores_join(stores, n, walk->retracted.load(), &result->len);
+  free(stores);
+  return result->lines != NULL;
+}
+
+int walk_run(const WalkOptions* options, WalkResult* result) {
+  *result = WalkResult{};
+  int n = thread_count(options);
+  Walk* walk = new (std::nothrow) Walk();
+  WalkWorker* workers = (WalkWorker*)calloc((size_t)n, sizeof(WalkWorker));
+  char(*lines)[INDEX_LINE_MAX + 1] = (char(*)[INDEX_LINE_MAX + 1])malloc((size_t)(options->root_count + 1) * (INDEX_LINE_MAX + 1));
+  int* lens = (int*)malloc(sizeof(int) * (size_t)(options->root_count + 1));
+  int ok = walk && workers && lines && lens;
+  if (ok) {
+    walk->options = options;
+    walk->root_devs = (dev_t*)calloc((size_t)options->root_count + 1, sizeof(dev_t));
+    ok = walk->root_devs != NULL;
+  }
+  if (ok) {
+    root_lines(options, lines, lens, &result->counts);
+    ok = walk_with(walk, workers, n, lines, lens, result);
+  }
+  if (walk) {
+    result->stopped = walk->stopped.load();
+    ok = ok && !walk->failed.load() && !result->stopped;
+    boundary_free(&walk->bounds);
+    free(walk->list.items);
+    free(walk->root_devs);
+  }
+  for (int i = 0; workers && i < n; i++) {
+    line_store_free(&workers[i].out);
+    free(workers[i].stack);
+    free(workers[i].dents);
+  }
+  delete walk;
+  free(workers);
+  free(lines);
+  free(lens);
+  return ok;
+}
+
+void walk_result_free(WalkResult* result) {
+  free(result->lines);
+  result->lines = NULL;
+  result->len = 0;
+}

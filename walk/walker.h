@@ -1,0 +1,51 @@
+// One walking thread: it takes a directory, reads it once, writes the lines
+// of the directories in it and queues them, until the walk is over.
+#ifndef VORLIX_WALK_WALKER_H
+#define VORLIX_WALK_WALKER_H
+
+#include <stddef.h>
+#include <sys/types.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "index/line_rules.h"
+#include "walk/boundaries.h"
+#include "walk/line_store.h"
+#include "walk/walk.h"
+#include "walk/work_list.h"
+
+// What all the threads of one walk share.
+struct Walk {
+  const WalkOptions* options;
+  WorkList list;
+  BoundaryList bounds;
+  dev_t* root_devs;  // each root's device, known once the root is open
+  std::atomic<size_t> found;
+  std::atomic<int> retracted;     // lines taken back (the directory was gone)
+  std::atomic<int> open_handles;  // descriptors kept open for children
+  int handle_cap;
+  std::atomic<int> failed;   // memory ran out
+  std::atomic<int> stopped;  // `stop` was seen
+  std::atomic<long long> next_progress_ns;
+  std::mutex progress_lock;
+};
+
+struct WalkWorker {
+  Walk* walk;
+  LineStore out;
+  WalkCounts counts;  // `found` is kept by the walk
+  WalkItem* stack;    // this thread's own queue, newest last
+  size_t count;
+  size_t cap;
+  char* dents;  // the getdents64 buffer
+  char line[INDEX_LINE_MAX + 2];
+  char path[INDEX_LINE_MAX + 2];
+};
+
+enum { WALK_DENTS_BYTES = 32768 };
+
+// Runs until the walk is over or ended; holds nothing open afterwards.
+void walker_run(WalkWorker* worker);
+
+#endif

@@ -1,0 +1,56 @@
+#include "walk/work_list.h"
+
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+int work_list_give(WorkList* list, const WalkItem* items, size_t n) {
+  std::lock_guard<std::mutex> hold(list->lock);
+  if (list->count + n > list->cap) {
+    size_t cap = list->cap ? list->cap * 2 : 256;
+    while (cap < list->count + n) cap *= 2;
+    WalkItem* grown = (WalkItem*)realloc(list->items, sizeof(WalkItem) * cap);
+    if (!grown) return 0;
+    list->items = grown;
+    list->cap = cap;
+  }
+  memcpy(list->items + list->count, items, sizeof(WalkItem) * n);
+  list->count += n;
+  if (n == 1) list->wake.notify_one();
+  else list->wake.notify_all();
+  return 1;
+}
+
+int work_list_take(WorkList* list, WalkItem* out) {
+  std::unique_lock<std::mutex> hold(list->lock);
+  for (;;) {
+    if (list->done) return 0;
+    if (list->count > 0) {
+      *out = list->items[--list->count];
+      return 1;
+    }
+    // The last thread to run dry ends the walk: nobody is left to add work.
+    if (list->idle.load(std::memory_order_relaxed) + 1 == list->workers) {
+      list->done = 1;
+      list->wake.notify_all();
+      return 0;
+    }
+    list->idle.fetch_add(1, std::memory_order_relaxed);
+    list->wake.wait(hold);
+    list->idle.fetch_sub(1, std::memory_order_relaxed);
+  }
+}
+
+void work_list_end(WorkList* list) {
+  std::lock_guard<std::mutex> hold(list->lock);
+  list->done = 1;
+  list->wake.notify_all();
+}
+
+void dir_handle_release(DirHandle* handle) {
+  if (!handle) return;
+  if (handle->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  close(handle->fd);
+  handle->open_count->fetch_sub(1, std::memory_order_relaxed);
+  delete handle;
+}

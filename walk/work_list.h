@@ -1,0 +1,53 @@
+// The directories waiting to be read, shared by the walking threads. Each
+// thread keeps its own stack and hands half of it over when others wait.
+#ifndef VORLIX_WALK_WORK_LIST_H
+#define VORLIX_WALK_WORK_LIST_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+// An open directory its queued children are opened from; closed by the
+// last of them.
+struct DirHandle {
+  int fd;
+  std::atomic<int> refs;
+  std::atomic<int>* open_count;  // the walk's count of kept descriptors
+};
+
+struct WalkItem {
+  const char* line;   // its own index line, in a line store
+  DirHandle* parent;  // NULL: opened by its path
+  uint32_t len;       // of the line
+  uint32_t root;      // which root it lies under
+  uint16_t name_off;  // where its name starts in the line
+  uint8_t is_root;
+  uint8_t bounds_below;  // some boundary lies below it
+};
+
+struct WorkList {
+  std::mutex lock;
+  std::condition_variable wake;
+  WalkItem* items;
+  size_t count;
+  size_t cap;
+  std::atomic<int> idle;  // threads waiting for work
+  int workers;
+  int done;
+};
+
+// Appends items and wakes waiting threads. Returns 0 when memory runs out.
+int work_list_give(WorkList* list, const WalkItem* items, size_t n);
+// Takes one item, waiting while others may still add some. Returns 0 when
+// the walk is over: nothing left and every thread waiting, or ended.
+int work_list_take(WorkList* list, WalkItem* out);
+// Ends the walk early: every waiting thread returns.
+void work_list_end(WorkList* list);
+
+// Drops a child's hold on its parent; the last one closes it.
+void dir_handle_release(DirHandle* handle);
+
+#endif
