@@ -1,0 +1,45 @@
+#include "shell/glue.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string expanded(const ShellGlue* g, const char* text, const char* path) {
+  char* buf = NULL;
+  size_t len = 0;
+  FILE* f = open_memstream(&buf, &len);
+  glue_expand(f, g, text, path);
+  fclose(f);
+  std::string s(buf, len);
+  free(buf);
+  return s;
+}
+
+// The program's path goes into the glue quoted, whatever bytes it holds.
+TEST(Glue, PathQuotedForEachShell) {
+  struct Case {
+    const ShellGlue* glue;
+    const char* path;
+    const char* want;
+  } cases[] = {
+      {&kBashGlue, "/usr/bin/vorlix", "x '/usr/bin/vorlix' y"},
+      {&kBashGlue, "/o'k/$HOME `x`", "x '/o'\\''k/$HOME `x`' y"},
+      {&kZshGlue, "/a b", "x '/a b' y"},
+      {&kFishGlue, "/o'k\\", "x '/o\\'k\\\\' y"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.want, expanded(c.glue, "x @VORLIX@ y", c.path)) << c.path;
+}
+
+TEST(Glue, ByName) {
+  EXPECT_EQ(&kBashGlue, glue_for("bash"));
+  EXPECT_EQ(&kFishGlue, glue_for("fish"));
+  EXPECT_EQ(nullptr, glue_for("tcsh"));
+  EXPECT_EQ(nullptr, glue_for(NULL));
+}
+
+}  // namespace

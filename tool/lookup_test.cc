@@ -1,0 +1,25 @@
+#include "tool/lookup.h"
+
+#include <string.h>
+
+#include <gtest/gtest.h>
+
+TEST(Lookup, EngineNameFromWhatWasTyped) {
+  struct Case {
+    const char* typed;
+    const char* engine;
+  } cases[] = {
+      {"proj/", "proj"},           // as tab completion writes a directory
+      {"proj///", "proj"},
+      {"src/lib", "src\\lib"},     // only the last part will count
+      {"/", "\\"},
+      {"a\\b", "a\\b"},
+      {"*", "*"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    char out[64];
+    lookup_engine_name(c.typed, out);
+    EXPECT_STREQ(c.engine, out) << c.typed;
+  }
+}
