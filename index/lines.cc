@@ -44,9 +44,36 @@ static int same_line(const Line* x, const Line* y) {
   return x->len == y->len && (x->len == 0 || memcmp(x->text, y->text, x->len) == 0);
 }
 
+// How many lines at the front are in order already.
+static size_t sorted_prefix(const Line* items, size_t count) {
+  size_t k = 1;
+  while (k < count && compare_lines(&items[k - 1], &items[k]) <= 0) k++;
+  return k;
+}
+
+// Merges the sorted runs [0, mid) and [mid, count) in place through a copy
+// of the first. 0 when there is no memory for the copy.
+static int merge_runs(Line* items, size_t mid, size_t count) {
+  Line* left = (Line*)malloc(mid * sizeof(Line));
+  if (!left) return 0;
+  memcpy(left, items, mid * sizeof(Line));
+  size_t i = 0, j = mid, out = 0;
+  while (i < mid && j < count) items[out++] = compare_lines(&items[j], &left[i]) < 0 ? items[j++] : left[i++];
+  while (i < mid) items[out++] = left[i++];
+  free(left);
+  return 1;
+}
+
 void line_list_sort_unique(LineList* list) {
   if (list->count < 2) return;
-  qsort(list->items, list->count, sizeof(Line), compare_lines);
+  // An index is kept sorted, so a merge usually adds a few lines to a long
+  // sorted run: only those need sorting, then one linear merge.
+  size_t run = sorted_prefix(list->items, list->count);
+  if (run < list->count) {
+    qsort(list->items + run, list->count - run, sizeof(Line), compare_lines);
+    if (!merge_runs(list->items, run, list->count))
+      qsort(list->items, list->count, sizeof(Line), compare_lines);
+  }
   size_t kept = 1;
   for (size_t i = 1; i < list->count; i++) {
     if (!same_line(&list->items[kept - 1], &list->items[i])) list->items[kept++] = list->items[i];

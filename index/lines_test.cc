@@ -73,22 +73,35 @@ TEST(Lines, SortByUnsignedBytesThenDropDuplicates) {
       {"bytes above 0x7f sort last", {"\\\xc3\xa9", "\\z", "\\A"}, {"\\A", "\\z", "\\\xc3\xa9"}},
       {"blank line first, kept once", {"\\a", "", ""}, {"", "\\a"}},
       {"CR makes a different line", {"\\a\r", "\\a"}, {"\\a", "\\a\r"}},
+      {"sorted run, then lines to merge in", {"\\a", "\\c", "\\e", "\\b", "\\f", "\\a"},
+       {"\\a", "\\b", "\\c", "\\e", "\\f"}},
   };
   for (const Case& c : cases) EXPECT_EQ(c.out, sort_unique(c.in)) << c.what;
 }
 
-// Sorting a large list must agree with a plain byte order.
-TEST(Lines, SortManyLinesMatchesByteOrder) {
-  std::vector<std::string> in;
-  unsigned seed = 12345;
-  for (int i = 0; i < 20000; i++) {
+Strings random_lines(unsigned seed, int count) {
+  Strings out;
+  for (int i = 0; i < count; i++) {
     seed = seed * 1103515245u + 12345u;
-    in.push_back("\\d" + std::to_string(seed % 5000) + (seed & 0x100 ? "\\\xff" : ""));
+    out.push_back("\\d" + std::to_string(seed % 5000) + (seed & 0x100 ? "\\\xff" : ""));
   }
-  Strings expected = in;
-  std::sort(expected.begin(), expected.end());
-  expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
-  EXPECT_EQ(expected, sort_unique(in));
+  return out;
+}
+
+// Sorting a large list must agree with a plain byte order, whether it
+// starts as a sorted index with lines added or in no order at all.
+TEST(Lines, SortManyLinesMatchesByteOrder) {
+  Strings shuffled = random_lines(12345, 20000);
+  Strings index_plus = random_lines(999, 20000);
+  std::sort(index_plus.begin(), index_plus.end());
+  Strings added = random_lines(7, 300);
+  index_plus.insert(index_plus.end(), added.begin(), added.end());
+  for (const Strings& in : {shuffled, index_plus}) {
+    Strings expected = in;
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    EXPECT_EQ(expected, sort_unique(in));
+  }
 }
 
 int drop_starting_with_x(const Line* line, void* ctx) {
