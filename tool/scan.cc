@@ -1,6 +1,7 @@
 #include "tool/scan.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
 #include <stdio.h>
@@ -12,6 +13,7 @@
 
 #include "index/line_rules.h"
 #include "index/paths.h"
+#include "index/read_whole.h"
 #include "tool/prune.h"
 #include "tool/say.h"
 #include "tool/usage.h"
@@ -99,20 +101,32 @@ static int line_of_root(const char* root, char* line, size_t* len) {
   return 1;
 }
 
-struct RootSet {
-  const ScanMerge* m;
-};
-
-static int below_a_root(const Line* l, void* ctx) {
-  const ScanMerge* m = (const ScanMerge*)ctx;
+static int below_roots(const ScanMerge* m, const Line* l) {
   for (int i = 0; i < m->root_count; i++)
     if (line_at_or_below(l->text, l->len, m->root_lines[i], m->root_lens[i])) return 1;
   return 0;
 }
 
+static int line_order(const void* a, const void* b) {
+  const Line* x = (const Line*)a;
+  const Line* y = (const Line*)b;
+  int c = memcmp(x->text, y->text, x->len < y->len ? x->len : y->len);
+  if (c) return c;
+  return x->len < y->len ? -1 : x->len > y->len;
+}
+
+static int replaced_by_scan(const Line* l, void* ctx) {
+  const ScanMerge* m = (const ScanMerge*)ctx;
+  if (!below_roots(m, l)) return 0;
+  if (!m->before) return 1;
+  return bsearch(l, m->before->items, m->before->count, sizeof(Line), line_order) != NULL;
+}
+
+static int snapshot_drop(const Line* l, void* ctx) { return !below_roots((const ScanMerge*)ctx, l); }
+
 int scan_merge(LineList* lines, void* merge) {
   const ScanMerge* m = (const ScanMerge*)merge;
-  line_list_filter(lines, below_a_root, merge);
+  line_list_filter(lines, replaced_by_scan, merge);
   return line_list_split(lines, m->found, m->found_len);
 }
 
@@ -185,15 +199,45 @@ static int walk_roots(ScanArgs* a, WalkResult* r) {
   return ok;
 }
 
-static int merge_into_index(Context* cx, ScanArgs* a, const WalkResult* r) {
+struct Roots {
   char lines[MAX_ROOTS][INDEX_LINE_MAX + 1];
-  const char* line_ptrs[MAX_ROOTS];
+  const char* ptrs[MAX_ROOTS];
   size_t lens[MAX_ROOTS];
-  int n = 0;
-  for (int i = 0; i < a->root_count; i++)
-    if (line_of_root(a->roots[i], lines[n], &lens[n])) line_ptrs[n] = lines[n], n++;
-  ScanMerge m = {line_ptrs, lens, n, r->lines, r->len};
-  return rewrite_index(cx, scan_merge, &m);
+  int count;
+};
+
+static void root_lines(const ScanArgs* a, Roots* roots) {
+  roots->count = 0;
+  for (int i = 0; i < a->root_count; i++) {
+    int n = roots->count;
+    if (line_of_root(a->roots[i], roots->lines[n], &roots->lens[n])) {
+      roots->ptrs[n] = roots->lines[n];
+      roots->count++;
+    }
+  }
+}
+
+// The index lines at or below the roots as the scan begins, sorted. A
+// missing or unreadable index gives none; the write later says why.
+static void snapshot_before(Context* cx, ScanMerge* m, char** data, LineList* before) {
+  *data = NULL;
+  int fd = open(cx->index, O_RDONLY | O_CLOEXEC);
+  size_t len = 0;
+  if (fd < 0 || !read_whole(fd, read, 0, data, &len)) {
+    if (fd >= 0) close(fd);
+    return;
+  }
+  close(fd);
+  if (!line_list_split(before, *data, len)) return;
+  line_list_filter(before, snapshot_drop, m);
+  qsort(before->items, before->count, sizeof(Line), line_order);
+  m->before = before;
+}
+
+static int merge_into_index(Context* cx, ScanMerge* m, const WalkResult* r) {
+  m->found = r->lines;
+  m->found_len = r->len;
+  return rewrite_index(cx, scan_merge, m);
 }
 
 int command_scan(Context* cx, char** args, int count) {
@@ -205,17 +249,25 @@ int command_scan(Context* cx, char** args, int count) {
     return status;
   }
   catch_stop_signals();
+  static Roots roots;
+  root_lines(&a, &roots);
+  ScanMerge m = {roots.ptrs, roots.lens, roots.count, NULL, 0, NULL};
+  char* before_data = NULL;
+  LineList before = {NULL, 0, 0};
+  snapshot_before(cx, &m, &before_data, &before);
   WalkResult r;
   memset(&r, 0, sizeof r);
   int walked = walk_roots(&a, &r);
   if (g_stop) end_by_signal(g_stop);
   if (!walked) {
     say("out of memory; the index is unchanged");
-  } else if (merge_into_index(cx, &a, &r)) {
+  } else if (merge_into_index(cx, &m, &r)) {
     say_summary(&r.counts);
     status = STATUS_CHANGED;
   }
   walk_result_free(&r);
+  line_list_free(&before);
+  free(before_data);
   scan_args_free(&a);
   if (g_stop) end_by_signal(g_stop);
   return status;
