@@ -63,10 +63,9 @@ struct TypeCase {
 
 TEST(Mounts, SkippedTypes) {
   const TypeCase cases[] = {
-      {"proc", 1},  {"sysfs", 1},      {"cgroup2", 1},   {"devpts", 1},   {"nfs4", 1},
-      {"cifs", 1},  {"fuse", 1},       {"fuse.sshfs", 1}, {"fuseblk", 1}, {"ext4", 0},
-      {"btrfs", 0}, {"tmpfs", 0},      {"overlay", 0},   {"xfs", 0},      {"vfat", 0},
-      {"fusefs", 0}, {"proc2", 0},
+      {"proc", 1},    {"sysfs", 1},      {"cgroup2", 1}, {"devpts", 1}, {"nfs4", 1},  {"cifs", 1},
+      {"fuse", 1},    {"fuse.sshfs", 1}, {"fuseblk", 1}, {"ext4", 0},   {"btrfs", 0}, {"tmpfs", 0},
+      {"overlay", 0}, {"xfs", 0},        {"vfat", 0},    {"fusefs", 0}, {"proc2", 0},
   };
   for (const TypeCase& c : cases) EXPECT_EQ(c.skipped, mount_type_skipped(c.type)) << c.type;
 }

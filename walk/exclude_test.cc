@@ -76,8 +76,8 @@ TEST(ExcludeLoad, CommentsBlankLinesAndWhitespace) {
       "last-without-newline");
   ExcludeList list = {};
   EXPECT_EQ(1, exclude_load(&list, path.c_str()));
-  std::vector<std::string> expected = {"node_modules", "target", "/home/*/tmp", "build", "a#b",
-                                       "last-without-newline"};
+  std::vector<std::string> expected = {"node_modules", "target", "/home/*/tmp",
+                                       "build",        "a#b",    "last-without-newline"};
   EXPECT_EQ(expected, patterns_of(list));
   // Patterns added on the command line come after the file's.
   EXPECT_EQ(1, exclude_add(&list, "dist"));

@@ -52,7 +52,9 @@ struct Tree {
   void chmod_all() {
     for (const std::string& d : locked) chmod((root + "/" + d).c_str(), 0700);
   }
-  std::string at(const std::string& rel) const { return rel.empty() ? root : root + "/" + rel; }
+  std::string at(const std::string& rel) const {
+    return rel.empty() ? root : root + "/" + rel;
+  }
   // Makes every directory of a relative path ("a/b/c").
   void dirs(const std::string& rel) {
     for (size_t i = 0; i <= rel.size(); i++)
@@ -102,8 +104,11 @@ Walked run(const Tree& tree, WalkOptions o) {
     std::vector<char> path(end - (r.lines + i) + 1);
     index_path_for_line(path.data(), r.lines + i, end - (r.lines + i));
     std::string p = path.data();
-    if (p == tree.root) p = "";
-    else if (p.compare(0, tree.root.size() + 1, tree.root + "/") == 0) p = p.substr(tree.root.size() + 1);
+    if (p == tree.root) {
+      p = "";
+    } else if (p.compare(0, tree.root.size() + 1, tree.root + "/") == 0) {
+      p = p.substr(tree.root.size() + 1);
+    }
     out.paths.push_back(p);
     lines++;
     i = end - r.lines + 1;
@@ -311,7 +316,8 @@ void change_tree(void* ctx, const char* line, size_t len) {
   Change* c = (Change*)ctx;
   std::vector<char> path(len + 1);
   index_path_for_line(path.data(), line, len);
-  if (c->done || path.data() != c->tree->at(c->when)) return;
+  // Only the thread that opens this one directory ever gets past here.
+  if (path.data() != c->tree->at(c->when) || c->done) return;
   c->done = 1;
   std::string p = path.data();
   rmdir((p + "/inner").c_str());
@@ -441,7 +447,8 @@ TEST(Walk, ProgressComesAtMostTenTimesASecondAndOnlyGrows) {
   std::vector<std::string> roots = {t.root};
   std::vector<const char*> argv;
   WalkOptions o = options_for(&roots, &argv);
-  o.threads = 4;
+  // Two threads at a millisecond a directory take well over 100 ms.
+  o.threads = 2;
   o.progress = note_progress;
   o.progress_ctx = &reports;
   o.before_open = slow_open;
@@ -465,10 +472,11 @@ TEST(Walk, SkippedMountPointsAreNeitherListedNorEnteredUnlessRoots) {
   std::string table_path = t.at("mountinfo");
   FILE* f = fopen(table_path.c_str(), "w");
   ASSERT_NE(nullptr, f);
-  const char* lines[][2] = {{"proc", "proc"},   {"net", "nfs4"},         {"fuse", "fuse.sshfs"},
-                            {"my\\040drive", "fuse"}, {"disk", "ext4"},  {"deep/er/cg", "cgroup2"}};
+  const char* lines[][2] = {{"proc", "proc"},         {"net", "nfs4"},  {"fuse", "fuse.sshfs"},
+                            {"my\\040drive", "fuse"}, {"disk", "ext4"}, {"deep/er/cg", "cgroup2"}};
   int id = 50;
-  for (auto& l : lines) fprintf(f, "%d 1 0:%d / %s/%s rw - %s src rw\n", id, id, t.root.c_str(), l[0], l[1]), id++;
+  for (auto& l : lines)
+    fprintf(f, "%d 1 0:%d / %s/%s rw - %s src rw\n", id, id, t.root.c_str(), l[0], l[1]), id++;
   fclose(f);
   std::vector<std::string> roots = {t.root, t.at("net")};
   std::vector<const char*> argv;

@@ -197,8 +197,11 @@ static void read_item(WalkWorker* w, const WalkItem* it) {
   dir_handle_release(it->parent);
   if (fd < 0) {
     // Gone, or no longer a directory: removed or replaced during the walk.
-    if (err == ENOENT || err == ENOTDIR || err == ELOOP) take_back(w, it);
-    else w->counts.unreadable++;
+    if (err == ENOENT || err == ENOTDIR || err == ELOOP) {
+      take_back(w, it);
+    } else {
+      w->counts.unreadable++;
+    }
     return;
   }
   if (o->one_file_system && !same_device(w, it, fd)) {
@@ -247,8 +250,11 @@ void walker_run(WalkWorker* w) {
       break;
     }
     WalkItem it;
-    if (w->count > 0) it = w->stack[--w->count];
-    else if (!work_list_take(&w->walk->list, &it)) break;
+    if (w->count > 0) {
+      it = w->stack[--w->count];
+    } else if (!work_list_take(&w->walk->list, &it)) {
+      break;
+    }
     read_item(w, &it);
     share(w);
     report_progress(w->walk);
