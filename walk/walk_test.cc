@@ -222,6 +222,22 @@ TEST(Walk, LinesUpToTheLimitAreKeptLongerOnesSkippedWithAllBelow) {
   for (const std::string& p : w.paths) EXPECT_LE(t.root.size() + 1 + p.size(), (size_t)INDEX_LINE_MAX);
 }
 
+TEST(Walk, RootsNoLineCanCarryAreCountedNotWalked) {
+  Tree t;
+  t.dirs("bad\\root/below");
+  std::string too_long = chain_to_length(&t, INDEX_LINE_MAX + 1);
+  std::vector<std::string> roots = {t.at("bad\\root"), t.at(too_long), t.root};
+  std::vector<const char*> argv;
+  WalkOptions o = options_for(&roots, &argv);
+  o.hidden = 1;
+  Walked w = run(t, o);
+  EXPECT_EQ(1, w.ok);
+  // Each once as a root and once met in the walk of the tree.
+  EXPECT_EQ(2u, w.counts.skipped_names);
+  EXPECT_EQ(2u, w.counts.skipped_long);
+  for (const std::string& p : w.paths) EXPECT_EQ(std::string::npos, p.find('\\')) << p;
+}
+
 TEST(Walk, SymlinksAreNotFollowedSoLoopsEnd) {
   Tree t;
   t.dirs("a/b");
