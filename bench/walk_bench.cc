@@ -48,8 +48,11 @@ int main(int argc, char** argv) {
   WalkOptions o = {};
   int i = 1;
   for (; i < argc && argv[i][0] == '-'; i++) {
-    if (strcmp(argv[i], "--threads") == 0 && i + 1 < argc) o.threads = atoi(argv[++i]);
-    else if (strcmp(argv[i], "--hidden") == 0) o.hidden = 1;
+    if (strcmp(argv[i], "--threads") == 0 && i + 1 < argc) {
+      o.threads = atoi(argv[++i]);
+    } else if (strcmp(argv[i], "--hidden") == 0) {
+      o.hidden = 1;
+    }
   }
   if (argc - i < 2) {
     fprintf(stderr, "usage: %s [--threads N] [--hidden] OUT DIR...\n", argv[0]);

@@ -58,8 +58,11 @@ static size_t lower_bound(const BoundaryList* list, const char* line, size_t len
   while (lo < hi) {
     size_t mid = lo + (hi - lo) / 2;
     const Boundary* b = &list->items[mid];
-    if (compare_lines(b->line, b->len, line, len) < 0) lo = mid + 1;
-    else hi = mid;
+    if (compare_lines(b->line, b->len, line, len) < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
   }
   return lo;
 }

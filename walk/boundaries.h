@@ -8,8 +8,8 @@
 
 enum BoundaryKind {
   BOUNDARY_NONE = 0,
-  BOUNDARY_ROOT = 1,   // walked as a root of its own
-  BOUNDARY_MOUNT = 2   // a mount point not entered
+  BOUNDARY_ROOT = 1,  // walked as a root of its own
+  BOUNDARY_MOUNT = 2  // a mount point not entered
 };
 
 struct Boundary {

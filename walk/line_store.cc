@@ -4,7 +4,6 @@
 #include <string.h>
 #include <sys/mman.h>
 
-
 // Mapped rather than allocated: pages never written cost nothing, and each
 // chunk goes back to the system as soon as it is copied out.
 enum { CHUNK_BYTES = 1 << 20 };
@@ -25,8 +24,11 @@ char* line_store_reserve(LineStore* store, size_t len) {
   if (!last || last->cap - last->used < len) {
     LineChunk* chunk = chunk_new();
     if (!chunk) return NULL;
-    if (last) last->next = chunk;
-    else store->first = chunk;
+    if (last) {
+      last->next = chunk;
+    } else {
+      store->first = chunk;
+    }
     store->last = last = chunk;
   }
   char* room = last->data + last->used;
@@ -63,8 +65,12 @@ char* line_stores_join(LineStore* stores, int count, int retracted, size_t* len)
   for (int s = 0; s < count; s++) {
     for (LineChunk* c = stores[s].first; c;) {
       LineChunk* next = c->next;
-      if (out && retracted) written += copy_kept(out + written, c->data, c->used);
-      else if (out) memcpy(out + written, c->data, c->used), written += c->used;
+      if (out && retracted) {
+        written += copy_kept(out + written, c->data, c->used);
+      } else if (out) {
+        memcpy(out + written, c->data, c->used);
+        written += c->used;
+      }
       munmap(c, CHUNK_BYTES);
       c = next;
     }

@@ -8,6 +8,7 @@
 
 #include "index/line_rules.h"
 
+// clang-format off
 static const char* const SKIPPED_TYPES[] = {
     // Pseudo file systems: kernel state, devices, control files.
     "proc", "sysfs", "cgroup", "cgroup2", "devpts", "devtmpfs", "mqueue", "debugfs", "tracefs",
@@ -19,6 +20,7 @@ static const char* const SKIPPED_TYPES[] = {
     // FUSE with a block device; the other FUSE types start with "fuse.".
     "fuse", "fuseblk",
 };
+// clang-format on
 
 int mount_type_skipped(const char* type) {
   if (strncmp(type, "fuse.", 5) == 0) return 1;
@@ -31,8 +33,8 @@ int mount_type_skipped(const char* type) {
 static void unescape(char* s) {
   char* out = s;
   for (char* in = s; *in; in++) {
-    if (in[0] == '\\' && in[1] >= '0' && in[1] <= '3' && in[2] >= '0' && in[2] <= '7' &&
-        in[3] >= '0' && in[3] <= '7') {
+    if (in[0] == '\\' && in[1] >= '0' && in[1] <= '3' && in[2] >= '0' && in[2] <= '7' && in[3] >= '0' &&
+        in[3] <= '7') {
       *out++ = (char)((in[1] - '0') * 64 + (in[2] - '0') * 8 + (in[3] - '0'));
       in += 3;
     } else {
@@ -94,7 +96,10 @@ int mounts_add_skipped(BoundaryList* list, const char* path) {
   while (ok) {
     if (used == cap) {
       char* grown = (char*)realloc(table, cap * 2 + 1);
-      if (!grown) { ok = 0; break; }
+      if (!grown) {
+        ok = 0;
+        break;
+      }
       table = grown;
       cap *= 2;
     }

@@ -39,11 +39,28 @@ static int same_line(const char* a, size_t alen, const char* b, size_t blen) {
   return alen == blen && memcmp(a, b, alen) == 0;
 }
 
+// Each root's index line, made once; len -1 for a root no line can carry.
+struct RootLines {
+  char (*text)[INDEX_LINE_MAX + 1];
+  int* lens;
+};
+
+static void make_root_lines(const WalkOptions* o, RootLines* roots, WalkCounts* counts) {
+  for (int i = 0; i < o->root_count; i++) {
+    LineRefusal why;
+    roots->lens[i] = index_line_for_path(roots->text[i], o->roots[i], strlen(o->roots[i]), &why);
+    if (why == LINE_BAD_NAME) counts->skipped_names++;
+    if (why == LINE_TOO_LONG) counts->skipped_long++;
+  }
+}
+
 // The roots' lines and the mount points not entered, sorted.
-static int make_bounds(Walk* walk, char (*lines)[INDEX_LINE_MAX + 1], const int* lens) {
+static int make_bounds(Walk* walk, const RootLines* roots) {
   const WalkOptions* o = walk->options;
-  for (int i = 0; i < o->root_count; i++)
-    if (lens[i] >= 0 && !boundary_add(&walk->bounds, lines[i], (size_t)lens[i], BOUNDARY_ROOT)) return 0;
+  for (int i = 0; i < o->root_count; i++) {
+    if (roots->lens[i] < 0) continue;
+    if (!boundary_add(&walk->bounds, roots->text[i], (size_t)roots->lens[i], BOUNDARY_ROOT)) return 0;
+  }
   const char* table = o->mountinfo ? o->mountinfo : "/proc/self/mountinfo";
   if (!mounts_add_skipped(&walk->bounds, table)) return 0;
   boundary_sort(&walk->bounds);
@@ -51,42 +68,24 @@ static int make_bounds(Walk* walk, char (*lines)[INDEX_LINE_MAX + 1], const int*
 }
 
 // Writes each root's line and queues it; a root given twice is walked once.
-static int queue_roots(Walk* walk, WalkWorker* first, char (*lines)[INDEX_LINE_MAX + 1], const int* lens) {
-  const WalkOptions* o = walk->options;
-  for (int i = 0; i < o->root_count; i++) {
-    if (lens[i] < 0) continue;
+static int queue_roots(Walk* walk, WalkWorker* first, const RootLines* roots) {
+  for (int i = 0; i < walk->options->root_count; i++) {
+    size_t len = (size_t)roots->lens[i];
+    if (roots->lens[i] < 0) continue;
     int repeat = 0;
-    for (int j = 0; j < i && !repeat; j++) repeat = same_line(lines[i], lens[i], lines[j], lens[j]);
+    for (int j = 0; j < i && !repeat; j++)
+      repeat = same_line(roots->text[i], len, roots->text[j], (size_t)roots->lens[j]);
     if (repeat) continue;
-    char* stored = line_store_reserve(&first->out, (size_t)lens[i] + 1);
+    char* stored = line_store_reserve(&first->out, len + 1);
     if (!stored) return 0;
-    memcpy(stored, lines[i], (size_t)lens[i]);
-    stored[lens[i]] = '\n';
-    uint8_t below = (uint8_t)boundary_below(&walk->bounds, stored, (size_t)lens[i]);
-    WalkItem item = {stored, NULL, (uint32_t)lens[i], (uint32_t)i, 0, 1, below};
+    memcpy(stored, roots->text[i], len);
+    stored[len] = '\n';
+    uint8_t below = (uint8_t)boundary_below(&walk->bounds, stored, len);
+    WalkItem item = {stored, NULL, (uint32_t)len, (uint32_t)i, 0, 1, below};
     if (!work_list_give(&walk->list, &item, 1)) return 0;
     walk->found.fetch_add(1, std::memory_order_relaxed);
   }
   return 1;
-}
-
-// Each root's index line into lines[i] (length in lens[i], -1 and counted
-// when no line can carry it).
-static void root_lines(const WalkOptions* o, char (*lines)[INDEX_LINE_MAX + 1], int* lens, WalkCounts* counts) {
-  for (int i = 0; i < o->root_count; i++) {
-    LineRefusal why;
-    lens[i] = index_line_for_path(lines[i], o->roots[i], strlen(o->roots[i]), &why);
-    if (why == LINE_BAD_NAME) counts->skipped_names++;
-    if (why == LINE_TOO_LONG) counts->skipped_long++;
-  }
-}
-
-static void add_counts(WalkCounts* sum, const WalkCounts* c) {
-  sum->skipped_names += c->skipped_names;
-  sum->skipped_long += c->skipped_long;
-  sum->unreadable += c->unreadable;
-  sum->excluded += c->excluded;
-  sum->mounts_skipped += c->mounts_skipped;
 }
 
 static void run_threads(WalkWorker* workers, int n) {
@@ -105,21 +104,32 @@ static long long clock_ns(void) {
   return (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec;
 }
 
-// Walks with the roots' lines already made; fills the result's counts.
-static int walk_with(Walk* walk, WalkWorker* workers, int n, char (*lines)[INDEX_LINE_MAX + 1], int* lens,
-                     WalkResult* result) {
+static int prepare(Walk* walk, WalkWorker* workers, int n, const RootLines* roots) {
   for (int i = 0; i < n; i++) {
     workers[i].walk = walk;
     workers[i].dents = (char*)malloc(WALK_DENTS_BYTES);
     if (!workers[i].dents) return 0;
   }
-  if (!make_bounds(walk, lines, lens) || !queue_roots(walk, &workers[0], lines, lens)) return 0;
+  if (!make_bounds(walk, roots) || !queue_roots(walk, &workers[0], roots)) return 0;
   walk->list.workers = n;
   walk->handle_cap = handle_cap(n);
   walk->next_progress_ns.store(clock_ns() + 100000000LL, std::memory_order_relaxed);
-  run_threads(workers, n);
+  return 1;
+}
+
+static void add_counts(WalkCounts* sum, const WalkCounts* c) {
+  sum->skipped_names += c->skipped_names;
+  sum->skipped_long += c->skipped_long;
+  sum->unreadable += c->unreadable;
+  sum->excluded += c->excluded;
+  sum->mounts_skipped += c->mounts_skipped;
+}
+
+// The counts and the lines of every thread into the result.
+static int gather(Walk* walk, WalkWorker* workers, int n, WalkResult* result) {
   // Left queued by a stop: their parents still count them.
   for (size_t i = 0; i < walk->list.count; i++) dir_handle_release(walk->list.items[i].parent);
+  walk->list.count = 0;
   for (int i = 0; i < n; i++) add_counts(&result->counts, &workers[i].counts);
   result->counts.found = walk->found.load();
   LineStore* stores = (LineStore*)malloc(sizeof(LineStore) * n);
@@ -130,39 +140,47 @@ static int walk_with(Walk* walk, WalkWorker* workers, int n, char (*lines)[INDEX
   return result->lines != NULL;
 }
 
-int walk_run(const WalkOptions* options, WalkResult* result) {
-  *result = WalkResult{};
-  int n = thread_count(options);
-  Walk* walk = new (std::nothrow) Walk();
-  WalkWorker* workers = (WalkWorker*)calloc((size_t)n, sizeof(WalkWorker));
-  char(*lines)[INDEX_LINE_MAX + 1] = (char(*)[INDEX_LINE_MAX + 1])malloc((size_t)(options->root_count + 1) * (INDEX_LINE_MAX + 1));
-  int* lens = (int*)malloc(sizeof(int) * (size_t)(options->root_count + 1));
-  int ok = walk && workers && lines && lens;
-  if (ok) {
-    walk->options = options;
-    walk->root_devs = (dev_t*)calloc((size_t)options->root_count + 1, sizeof(dev_t));
-    ok = walk->root_devs != NULL;
-  }
-  if (ok) {
-    root_lines(options, lines, lens, &result->counts);
-    ok = walk_with(walk, workers, n, lines, lens, result);
-  }
-  if (walk) {
-    result->stopped = walk->stopped.load();
-    ok = ok && !walk->failed.load() && !result->stopped;
-    boundary_free(&walk->bounds);
-    free(walk->list.items);
-    free(walk->root_devs);
-  }
-  for (int i = 0; workers && i < n; i++) {
+static void free_walk(Walk* walk, WalkWorker* workers, int n) {
+  boundary_free(&walk->bounds);
+  free(walk->list.items);
+  free(walk->root_devs);
+  for (int i = 0; i < n; i++) {
     line_store_free(&workers[i].out);
     free(workers[i].stack);
     free(workers[i].dents);
   }
+}
+
+int walk_run(const WalkOptions* options, WalkResult* result) {
+  *result = WalkResult{};
+  int n = thread_count(options);
+  size_t roots_room = (size_t)options->root_count + 1;
+  Walk* walk = new (std::nothrow) Walk();
+  WalkWorker* workers = (WalkWorker*)calloc((size_t)n, sizeof(WalkWorker));
+  RootLines roots = {(char(*)[INDEX_LINE_MAX + 1]) malloc(roots_room * (INDEX_LINE_MAX + 1)),
+                     (int*)malloc(sizeof(int) * roots_room)};
+  int ok = walk && workers && roots.text && roots.lens;
+  if (ok) {
+    walk->options = options;
+    walk->root_devs = (dev_t*)calloc(roots_room, sizeof(dev_t));
+    make_root_lines(options, &roots, &result->counts);
+    ok = walk->root_devs && prepare(walk, workers, n, &roots);
+  }
+  if (ok) {
+    run_threads(workers, n);
+    ok = gather(walk, workers, n, result);
+  }
+  if (walk && workers) {
+    result->stopped = walk->stopped.load();
+    ok = ok && !walk->failed.load() && !result->stopped;
+    free_walk(walk, workers, n);
+  } else {
+    ok = 0;
+  }
   delete walk;
   free(workers);
-  free(lines);
-  free(lens);
+  free(roots.text);
+  free(roots.lens);
   return ok;
 }
 

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -97,9 +98,7 @@ static DirHandle* child_parent(DirScan* s) {
   return s->handle;
 }
 
-// 1 when an entry of this type and name is a directory (stat only when the
-// file system does not say).
-static int is_directory(int fd, const char* name, unsigned char type) {
+int walker_is_directory(int fd, const char* name, unsigned char type) {
   if (type == DT_DIR) return 1;
   if (type != DT_UNKNOWN) return 0;
   struct stat st;
@@ -138,7 +137,7 @@ static void take_entry(DirScan* s, const char* name, unsigned char type) {
     if (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')) return;
     if (!w->walk->options->hidden) return;
   }
-  if (!is_directory(s->fd, name, type)) return;
+  if (!walker_is_directory(s->fd, name, type)) return;
   size_t name_len = strlen(name);
   if (!index_name_allowed(name, name_len)) {
     w->counts.skipped_names++;
@@ -197,8 +196,11 @@ static void read_item(WalkWorker* w, const WalkItem* it) {
   dir_handle_release(it->parent);
   if (fd < 0) {
     // Gone, or no longer a directory: removed or replaced during the walk.
-    if (err == ENOENT || err == ENOTDIR || err == ELOOP) take_back(w, it);
-    else w->counts.unreadable++;
+    if (err == ENOENT || err == ENOTDIR || err == ELOOP) {
+      take_back(w, it);
+    } else {
+      w->counts.unreadable++;
+    }
     return;
   }
   if (o->one_file_system && !same_device(w, it, fd)) {
@@ -247,8 +249,11 @@ void walker_run(WalkWorker* w) {
       break;
     }
     WalkItem it;
-    if (w->count > 0) it = w->stack[--w->count];
-    else if (!work_list_take(&w->walk->list, &it)) break;
+    if (w->count > 0) {
+      it = w->stack[--w->count];
+    } else if (!work_list_take(&w->walk->list, &it)) {
+      break;
+    }
     read_item(w, &it);
     share(w);
     report_progress(w->walk);

@@ -48,4 +48,8 @@ enum { WALK_DENTS_BYTES = 32768 };
 // Runs until the walk is over or ended; holds nothing open afterwards.
 void walker_run(WalkWorker* worker);
 
+// 1 when an entry of directory `fd` with this getdents64 type is a
+// directory; only an unknown type costs a stat, and a symlink is none.
+int walker_is_directory(int fd, const char* name, unsigned char type);
+
 #endif

@@ -16,8 +16,11 @@ int work_list_give(WorkList* list, const WalkItem* items, size_t n) {
   }
   memcpy(list->items + list->count, items, sizeof(WalkItem) * n);
   list->count += n;
-  if (n == 1) list->wake.notify_one();
-  else list->wake.notify_all();
+  if (n == 1) {
+    list->wake.notify_one();
+  } else {
+    list->wake.notify_all();
+  }
   return 1;
 }
 
