@@ -10,7 +10,7 @@ runs_10k=${RUNS_10K:-31}
 runs_100k=${RUNS_100K:-11}
 cores=$(nproc)
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVORLIX_BENCH=ON -DVORLIX_TESTS=OFF >/dev/null
-cmake --build build-bench -j "$cores" --target walk_bench whole_process >/dev/null
+cmake --build build-bench -j "$cores" --target walk_bench whole_process vorlix_program vorlixcmp >/dev/null
 bench=build-bench/bench
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
@@ -41,14 +41,17 @@ compare() {
   out=$("$@" "$bench/whole_process" "$runs" \
     find - find "$tree" -type d \; \
     fdfind - fdfind -HI -t d . "$tree" \; \
-    walker - "$bench/walk_bench" "$data/lines" "$tree")
+    walker - "$bench/walk_bench" "$data/lines" "$tree" \; \
+    "vorlix-scan" - sh -c 'rm -f "$1"; VORLIX_INDEX="$1" "$2" /scan "$3" 2>/dev/null' sh "$data/scan-index" "$root/build-bench/vorlix" "$tree")
   echo "$out"
   echo "$out" | awk -v target="$target" -v dirs="$dirs" '
     $1 == "find" { find = $2 } $1 == "fdfind" { fd = $2 } $1 == "walker" { walk = $2; rss = $(NF - 1) }
+    $1 == "vorlix-scan" { scan = $2; scan_rss = $(NF - 1) }
     END {
       printf "walker: %.1fx faster than find (target >= %sx)\n", find / walk, target
       printf "walker: %.2fx the time of fdfind (target < 1)\n", walk / fd
       if (dirs > 50000) printf "walker: peak RSS %.1f MB (target < 16 MB)\n", rss / 1024
+      printf "vorlix /scan into an empty index (walk, sort, write, fsync): %.1fx faster than find (target >= %sx), peak RSS %.1f MB\n", find / scan, target, scan_rss / 1024
     }'
   echo
 }
