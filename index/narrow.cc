@@ -10,7 +10,10 @@
 #include "index/line_rules.h"
 #include "match/order.h"
 
-enum { READ_CHUNK = 1 << 20, ARENA_BLOCK = 1 << 20, CTRL_Z = 0x1A };
+// A read chunk small enough to stay in a core's own cache, so the search
+// reads what the copy from the page cache has just written; 1 MB chunks
+// cost a large index more in that copy than the search takes.
+enum { READ_CHUNK = 1 << 17, ARENA_BLOCK = 1 << 20, CTRL_Z = 0x1A };
 
 void candidates_init(Candidates* c, size_t limit) {
   memset(c, 0, sizeof *c);
