@@ -114,9 +114,15 @@ static int every_line(Candidates* c, const char* data, size_t len, const EntryPa
 int narrow_buffer(Candidates* c, const char* data, size_t len, const EntryPattern* p) {
   if (!p->key) return 1;
   if (p->all || p->key_len == 0) return every_line(c, data, len, p);
+  // Only a place in a line's last component can make the line a candidate;
+  // a key with a line feed is in no line at all, and goes the plain way.
+  size_t (*search)(const char*, size_t, size_t, const char*, size_t) =
+      memchr(p->key, '\n', p->key_len) || memchr(p->key, '\\', p->key_len)
+          ? fold_search
+          : fold_search_last_component;
   size_t pos = 0;
   while (pos < len && !c->over) {
-    size_t hit = fold_search(data, len, pos, p->key, p->key_len);
+    size_t hit = search(data, len, pos, p->key, p->key_len);
     if (hit >= len) break;
     const char* back = (const char*)memrchr(data + pos, '\n', hit - pos);
     size_t start = back ? (size_t)(back - data) + 1 : pos;
