@@ -105,19 +105,55 @@ static size_t first_in_last_component(const char* buf, size_t n, size_t block, u
   return (size_t)-1;
 }
 
+// Two bytes of the key that must both fit before the whole key is
+// compared: the two that paths hold least often, so that few places pass.
+struct KeyProbes {
+  ByteProbe one, two;
+  size_t at_one, at_two;
+};
+
+// How often a byte (a letter in either case) is met in paths, roughly:
+// the later in this list, the rarer; bytes not in it rarer still.
+static const char kCommonFirst[] = "\\eotmarisncbphlf2vg.01duk9x_-4735687wyjzq";
+
+static int commonness(unsigned char c) {
+  const char* at = (const char*)memchr(kCommonFirst, (char)(c | ((c >= 'A' && c <= 'Z') ? 0x20 : 0)),
+                                       sizeof kCommonFirst - 1);
+  return at ? (int)(sizeof kCommonFirst - (size_t)(at - kCommonFirst)) : 0;
+}
+
+static KeyProbes probes_for(const char* key, size_t m) {
+  size_t one = 0, two = m - 1;
+  if (m > 2) {
+    one = 0;
+    for (size_t k = 1; k < m; k++)
+      if (commonness((unsigned char)key[k]) < commonness((unsigned char)key[one])) one = k;
+    two = one == 0 ? 1 : 0;
+    for (size_t k = 0; k < m; k++)
+      if (k != one && commonness((unsigned char)key[k]) < commonness((unsigned char)key[two])) two = k;
+    if (two < one) {
+      size_t t = one;
+      one = two;
+      two = t;
+    }
+  }
+  return KeyProbes{probe_for((unsigned char)key[one]), probe_for((unsigned char)key[two]), one, two};
+}
+
 static size_t last_component_sse2(const char* buf, size_t n, size_t i, const char* key, size_t m,
-                                  ByteProbe first, ByteProbe last) {
-  const __m128i f_or = _mm_set1_epi8((char)first.or_mask), f_want = _mm_set1_epi8((char)first.want);
-  const __m128i l_or = _mm_set1_epi8((char)last.or_mask), l_want = _mm_set1_epi8((char)last.want);
+                                  KeyProbes kp) {
+  const __m128i o_or = _mm_set1_epi8((char)kp.one.or_mask), o_want = _mm_set1_epi8((char)kp.one.want);
+  const __m128i t_or = _mm_set1_epi8((char)kp.two.or_mask), t_want = _mm_set1_epi8((char)kp.two.want);
   const __m128i bs = _mm_set1_epi8('\\'), lf = _mm_set1_epi8('\n');
   size_t limit = n - m;
   for (; i + 16 <= limit + 1; i += 16) {
-    __m128i a = _mm_loadu_si128((const __m128i*)(buf + i));
-    __m128i b = _mm_loadu_si128((const __m128i*)(buf + i + m - 1));
-    __m128i ea = _mm_cmpeq_epi8(_mm_or_si128(a, f_or), f_want);
-    __m128i eb = _mm_cmpeq_epi8(_mm_or_si128(b, l_or), l_want);
-    unsigned hits = (unsigned)_mm_movemask_epi8(_mm_and_si128(ea, eb));
+    __m128i x = _mm_loadu_si128((const __m128i*)(buf + i + kp.at_one));
+    __m128i y = _mm_loadu_si128((const __m128i*)(buf + i + kp.at_two));
+    __m128i ex = _mm_cmpeq_epi8(_mm_or_si128(x, o_or), o_want);
+    __m128i ey = _mm_cmpeq_epi8(_mm_or_si128(y, t_or), t_want);
+    unsigned hits = (unsigned)_mm_movemask_epi8(_mm_and_si128(ex, ey));
     if (!hits) continue;
+    __m128i a = _mm_loadu_si128((const __m128i*)(buf + i));
     unsigned long long backslashes = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(a, bs));
     unsigned long long line_feeds = (unsigned)_mm_movemask_epi8(_mm_cmpeq_epi8(a, lf));
     if (!may_be_last(hits, backslashes, line_feeds, m, 16)) continue;
@@ -125,8 +161,9 @@ static size_t last_component_sse2(const char* buf, size_t n, size_t i, const cha
     if (at != (size_t)-1) return at;
   }
   for (; i <= limit; i++)
-    if (probe_hit(first, (unsigned char)buf[i]) && probe_hit(last, (unsigned char)buf[i + m - 1]) &&
-        fold_equal(buf + i, key, m) && !backslash_before_line_end(buf, n, i + m))
+    if (probe_hit(kp.one, (unsigned char)buf[i + kp.at_one]) &&
+        probe_hit(kp.two, (unsigned char)buf[i + kp.at_two]) && fold_equal(buf + i, key, m) &&
+        !backslash_before_line_end(buf, n, i + m))
       return i;
   return n;
 }
@@ -149,29 +186,37 @@ __attribute__((target("avx2"))) static inline unsigned long long mask63(__m256i 
 // decided there too; the end of the buffer goes to the SSE2 loop.
 __attribute__((target("avx2"))) static size_t last_component_avx2(const char* buf, size_t n,
                                                                   size_t i, const char* key,
-                                                                  size_t m, ByteProbe first,
-                                                                  ByteProbe last) {
-  const __m256i f_or = _mm256_set1_epi8((char)first.or_mask);
-  const __m256i f_want = _mm256_set1_epi8((char)first.want);
-  const __m256i l_or = _mm256_set1_epi8((char)last.or_mask);
-  const __m256i l_want = _mm256_set1_epi8((char)last.want);
+                                                                  size_t m, KeyProbes kp) {
+  const __m256i o_or = _mm256_set1_epi8((char)kp.one.or_mask);
+  const __m256i o_want = _mm256_set1_epi8((char)kp.one.want);
+  const __m256i t_or = _mm256_set1_epi8((char)kp.two.or_mask);
+  const __m256i t_want = _mm256_set1_epi8((char)kp.two.want);
   const __m256i bs = _mm256_set1_epi8('\\'), lf = _mm256_set1_epi8('\n');
   // Blocks whose last start and 64 bytes of view lie in the buffer.
-  if (n < 64 || n - m + 1 < 32) return last_component_sse2(buf, n, i, key, m, first, last);
+  if (n < 64 || n - m + 1 < 32) return last_component_sse2(buf, n, i, key, m, kp);
   size_t stop = n - 63 < n - m - 30 ? n - 63 : n - m - 30;
   unsigned busy = 0;  // blocks with places in the last stretch
   while (i < stop) {
     size_t stretch_end = stop - i > STRETCH ? i + STRETCH : stop;
     unsigned seen = 0;
     if (busy >= FREQUENT) {
+      // Each block's delimiters are the second half of the last one's view.
+      __m256i a = _mm256_loadu_si256((const __m256i*)(buf + i));
+      unsigned long long bs_here = (unsigned)_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, bs));
+      unsigned long long lf_here = (unsigned)_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, lf));
       for (; i < stretch_end; i += 32) {
-        __m256i a = _mm256_loadu_si256((const __m256i*)(buf + i));
-        __m256i b = _mm256_loadu_si256((const __m256i*)(buf + i + m - 1));
+        __m256i x = _mm256_loadu_si256((const __m256i*)(buf + i + kp.at_one));
+        __m256i y = _mm256_loadu_si256((const __m256i*)(buf + i + kp.at_two));
+        __m256i ex = _mm256_cmpeq_epi8(_mm256_or_si256(x, o_or), o_want);
+        __m256i ey = _mm256_cmpeq_epi8(_mm256_or_si256(y, t_or), t_want);
+        unsigned hits = (unsigned)_mm256_movemask_epi8(_mm256_and_si256(ex, ey));
         __m256i c = _mm256_loadu_si256((const __m256i*)(buf + i + 32));
-        __m256i ea = _mm256_cmpeq_epi8(_mm256_or_si256(a, f_or), f_want);
-        __m256i eb = _mm256_cmpeq_epi8(_mm256_or_si256(b, l_or), l_want);
-        unsigned hits = (unsigned)_mm256_movemask_epi8(_mm256_and_si256(ea, eb));
-        unsigned long long backslashes = mask63(a, c, bs), line_feeds = mask63(a, c, lf);
+        unsigned long long bs_next = (unsigned)_mm256_movemask_epi8(_mm256_cmpeq_epi8(c, bs));
+        unsigned long long lf_next = (unsigned)_mm256_movemask_epi8(_mm256_cmpeq_epi8(c, lf));
+        unsigned long long backslashes = (bs_here | bs_next << 32) & ~(1ull << 63);
+        unsigned long long line_feeds = (lf_here | lf_next << 32) & ~(1ull << 63);
+        bs_here = bs_next;
+        lf_here = lf_next;
         seen += hits != 0;
         if (!may_be_last(hits, backslashes, line_feeds, m, 63)) continue;
         size_t at = first_in_last_component(buf, n, i, 63, hits, backslashes, line_feeds, key, m);
@@ -179,13 +224,14 @@ __attribute__((target("avx2"))) static size_t last_component_avx2(const char* bu
       }
     } else {
       for (; i < stretch_end; i += 32) {
-        __m256i a = _mm256_loadu_si256((const __m256i*)(buf + i));
-        __m256i b = _mm256_loadu_si256((const __m256i*)(buf + i + m - 1));
-        __m256i ea = _mm256_cmpeq_epi8(_mm256_or_si256(a, f_or), f_want);
-        __m256i eb = _mm256_cmpeq_epi8(_mm256_or_si256(b, l_or), l_want);
-        unsigned hits = (unsigned)_mm256_movemask_epi8(_mm256_and_si256(ea, eb));
+        __m256i x = _mm256_loadu_si256((const __m256i*)(buf + i + kp.at_one));
+        __m256i y = _mm256_loadu_si256((const __m256i*)(buf + i + kp.at_two));
+        __m256i ex = _mm256_cmpeq_epi8(_mm256_or_si256(x, o_or), o_want);
+        __m256i ey = _mm256_cmpeq_epi8(_mm256_or_si256(y, t_or), t_want);
+        unsigned hits = (unsigned)_mm256_movemask_epi8(_mm256_and_si256(ex, ey));
         if (!hits) continue;
         seen++;
+        __m256i a = _mm256_loadu_si256((const __m256i*)(buf + i));
         __m256i c = _mm256_loadu_si256((const __m256i*)(buf + i + 32));
         unsigned long long backslashes = mask63(a, c, bs), line_feeds = mask63(a, c, lf);
         if (!may_be_last(hits, backslashes, line_feeds, m, 63)) continue;
@@ -195,16 +241,15 @@ __attribute__((target("avx2"))) static size_t last_component_avx2(const char* bu
     }
     busy = seen;
   }
-  return last_component_sse2(buf, n, i, key, m, first, last);
+  return last_component_sse2(buf, n, i, key, m, kp);
 }
 
 size_t fold_search_last_component(const char* buf, size_t n, size_t from, const char* key,
                                   size_t m) {
   if (m == 0 || m > n || from > n - m) return n;
-  ByteProbe first = probe_for((unsigned char)key[0]);
-  ByteProbe last = probe_for((unsigned char)key[m - 1]);
+  KeyProbes kp = probes_for(key, m);
   static int avx2 = -1;
   if (avx2 < 0) avx2 = __builtin_cpu_supports("avx2") ? 1 : 0;
-  if (avx2) return last_component_avx2(buf, n, from, key, m, first, last);
-  return last_component_sse2(buf, n, from, key, m, first, last);
+  if (avx2) return last_component_avx2(buf, n, from, key, m, kp);
+  return last_component_sse2(buf, n, from, key, m, kp);
 }
