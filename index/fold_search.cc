@@ -248,8 +248,8 @@ size_t fold_search_last_component(const char* buf, size_t n, size_t from, const 
                                   size_t m) {
   if (m == 0 || m > n || from > n - m) return n;
   KeyProbes kp = probes_for(key, m);
-  static int avx2 = -1;
-  if (avx2 < 0) avx2 = __builtin_cpu_supports("avx2") ? 1 : 0;
+  // Asked once, safely also when parts of an index are narrowed at once.
+  static const int avx2 = __builtin_cpu_supports("avx2");
   if (avx2) return last_component_avx2(buf, n, from, key, m, kp);
   return last_component_sse2(buf, n, from, key, m, kp);
 }

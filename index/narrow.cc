@@ -2,8 +2,11 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "index/fold_search.h"
@@ -181,12 +184,144 @@ static int narrow_fd(Candidates* c, int fd, const EntryPattern* p) {
   return ok;
 }
 
+// A large index is narrowed in parts, each by a thread of its own: the
+// copy out of the page cache and the search both take a part of the time.
+// Part k holds the lines that start in [begin, end); the last one reads on
+// to the end of the file, as a single reader would.
+enum { PART_MIN = 4 << 20, PARTS_MAX = 8 };
+
+struct NarrowPart {
+  int fd;
+  off_t begin, end;  // end < 0: the last part
+  const EntryPattern* pattern;
+  Candidates found;
+  int ok, error;
+};
+
+static int pread_more(int fd, ReadBuffer* b, off_t at, int* eof) {
+  if (b->cap - b->len < READ_CHUNK / 2) {
+    size_t cap = b->cap ? b->cap * 2 : (size_t)READ_CHUNK;
+    char* grown = (char*)realloc(b->data, cap);
+    if (!grown) return 0;
+    b->data = grown;
+    b->cap = cap;
+  }
+  ssize_t n;
+  do n = pread(fd, b->data + b->len, b->cap - b->len, at);
+  while (n < 0 && errno == EINTR);
+  if (n < 0) return 0;
+  *eof = n == 0;
+  b->len += (size_t)n;
+  return 1;
+}
+
+static void drop_front(ReadBuffer* b, off_t* base, size_t n) {
+  memmove(b->data, b->data + n, b->len - n);
+  b->len -= n;
+  *base += (off_t)n;
+}
+
+// The lines of one part, read from the byte before its beginning: a line
+// starts in it where that byte, or a later one, is a line feed.
+static int narrow_part(NarrowPart* part) {
+  Candidates* c = &part->found;
+  ReadBuffer b = {NULL, 0, 0};
+  off_t base = part->begin > 0 ? part->begin - 1 : 0;  // file offset of b.data[0]
+  int skipping = part->begin > 0, eof = 0, done = 0, ok = 1;
+  while (ok && !eof && !done && !c->over) {
+    if (!(ok = pread_more(part->fd, &b, base + (off_t)b.len, &eof))) break;
+    if (skipping) {
+      const char* lf = (const char*)memchr(b.data, '\n', b.len);
+      if (!lf) {
+        drop_front(&b, &base, b.len);  // the part before ends further on
+        continue;
+      }
+      drop_front(&b, &base, (size_t)(lf - b.data) + 1);
+      skipping = 0;
+    }
+    size_t whole = b.len;
+    const char* lf = NULL;
+    if (part->end >= 0) {
+      // The line feed at or after the part's last byte ends its last line.
+      size_t from = part->end - 1 > base ? (size_t)(part->end - 1 - base) : 0;
+      if (from < b.len) lf = (const char*)memchr(b.data + from, '\n', b.len - from);
+      if (lf) whole = (size_t)(lf - b.data) + 1, done = 1;
+    }
+    if (!lf && !eof) {
+      lf = (const char*)memrchr(b.data, '\n', b.len);
+      whole = lf ? (size_t)(lf - b.data) + 1 : 0;
+    } else if (!lf && whole > 0 && b.data[whole - 1] == CTRL_Z) {
+      whole--;  // a Ctrl-Z as the file's very last byte is no part of it
+    }
+    if (whole == 0) continue;
+    ok = narrow_buffer(c, b.data, whole, part->pattern);
+    drop_front(&b, &base, whole);
+  }
+  free(b.data);
+  part->error = ok ? 0 : errno;
+  return ok;
+}
+
+static void* run_part(void* arg) {
+  NarrowPart* part = (NarrowPart*)arg;
+  part->ok = narrow_part(part);
+  return NULL;
+}
+
+static int usable_cpus(void) {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return CPU_COUNT(&set);
+}
+
+static int narrow_in_parts(Candidates* c, int fd, off_t size, int parts, const EntryPattern* p) {
+  NarrowPart part[PARTS_MAX];
+  pthread_t thread[PARTS_MAX];
+  int started[PARTS_MAX];
+  for (int k = 0; k < parts; k++) {
+    part[k].fd = fd;
+    part[k].begin = size / parts * k;
+    part[k].end = k + 1 < parts ? size / parts * (k + 1) : -1;
+    part[k].pattern = p;
+    candidates_init(&part[k].found, c->limit);
+    part[k].ok = 1;
+    part[k].error = 0;
+  }
+  // Part 0 is this thread's own; a thread that cannot start is run here.
+  for (int k = 1; k < parts; k++) started[k] = pthread_create(&thread[k], NULL, run_part, &part[k]) == 0;
+  run_part(&part[0]);
+  for (int k = 1; k < parts; k++) {
+    if (started[k]) pthread_join(thread[k], NULL);
+    else run_part(&part[k]);
+  }
+  int ok = 1, error = 0;
+  for (int k = 0; k < parts; k++) {
+    if (!part[k].ok && ok) ok = 0, error = part[k].error;
+    if (part[k].found.over) c->over = 1;
+    for (size_t i = 0; ok && i < part[k].found.count && !c->over; i++) {
+      const Line* l = &part[k].found.items[i];
+      if (!add_candidate(c, l->text, l->len, part[k].found.scores[i])) ok = 0, error = ENOMEM;
+    }
+    candidates_free(&part[k].found);
+  }
+  if (!ok) errno = error;
+  return ok;
+}
+
 int narrow_file(Candidates* c, const char* path, const EntryPattern* p, int* existed) {
   *existed = 0;
   int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR;
   *existed = 1;
-  int ok = narrow_fd(c, fd, p);
+  struct stat st;
+  int parts = 1;
+  if (p->key && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 2 * PART_MIN) {
+    parts = (int)(st.st_size / PART_MIN);
+    int cpus = usable_cpus();
+    if (parts > cpus) parts = cpus;
+    if (parts > PARTS_MAX) parts = PARTS_MAX;
+  }
+  int ok = parts > 1 ? narrow_in_parts(c, fd, st.st_size, parts, p) : narrow_fd(c, fd, p);
   close(fd);
   return ok;
 }
