@@ -114,13 +114,26 @@ struct KeyProbes {
 
 // How often a byte (a letter in either case) is met in paths, roughly:
 // the later in this list, the rarer; bytes not in it rarer still.
-static const char kCommonFirst[] = "\\eotmarisncbphlf2vg.01duk9x_-4735687wyjzq";
+static constexpr char kCommonFirst[] = "\\eotmarisncbphlf2vg.01duk9x_-4735687wyjzq";
 
-static int commonness(unsigned char c) {
-  const char* at = (const char*)memchr(kCommonFirst, (char)(c | ((c >= 'A' && c <= 'Z') ? 0x20 : 0)),
-                                       sizeof kCommonFirst - 1);
-  return at ? (int)(sizeof kCommonFirst - (size_t)(at - kCommonFirst)) : 0;
+struct Commonness {
+  unsigned char of[256];
+};
+
+// Made when compiled: the search is started again after every candidate.
+static constexpr Commonness commonness_table() {
+  Commonness t{};
+  for (size_t k = 0; k + 1 < sizeof kCommonFirst; k++) {
+    unsigned char c = (unsigned char)kCommonFirst[k];
+    t.of[c] = (unsigned char)(sizeof kCommonFirst - k);
+    if (c >= 'a' && c <= 'z') t.of[c - 0x20] = t.of[c];
+  }
+  return t;
 }
+
+static constexpr Commonness kCommonness = commonness_table();
+
+static int commonness(unsigned char c) { return kCommonness.of[c]; }
 
 static KeyProbes probes_for(const char* key, size_t m) {
   size_t one = 0, two = m - 1;

@@ -52,26 +52,60 @@ static char* arena_copy(Candidates* c, const char* text, size_t len) {
   return dst;
 }
 
+// Room for one more item; 0 when memory runs out.
+static int room_for_one(Candidates* c) {
+  if (c->count < c->cap) return 1;
+  size_t cap = c->cap ? c->cap * 2 : 64;
+  Line* items = (Line*)realloc(c->items, cap * sizeof(Line));
+  if (!items) return 0;
+  c->items = items;
+  int* scores = (int*)realloc(c->scores, cap * sizeof(int));
+  if (!scores) return 0;
+  c->scores = scores;
+  c->cap = cap;
+  return 1;
+}
+
 static int add_candidate(Candidates* c, const char* text, size_t len, int score) {
   if (c->limit && c->count >= c->limit) {
     c->over = 1;
     return 1;
   }
-  if (c->count == c->cap) {
-    size_t cap = c->cap ? c->cap * 2 : 64;
-    Line* items = (Line*)realloc(c->items, cap * sizeof(Line));
-    if (!items) return 0;
-    c->items = items;
-    int* scores = (int*)realloc(c->scores, cap * sizeof(int));
-    if (!scores) return 0;
-    c->scores = scores;
-    c->cap = cap;
-  }
+  if (!room_for_one(c)) return 0;
   char* copy = arena_copy(c, text, len);
   if (!copy) return 0;
   c->items[c->count] = Line{copy, len};
   c->scores[c->count] = score;
   c->count++;
+  return 1;
+}
+
+// Takes over what another set found, with the blocks that hold the text,
+// so that nothing is copied (nor touched afresh) a second time.
+static int adopt_candidates(Candidates* c, Candidates* from) {
+  if (from->over) c->over = 1;
+  if (from->arena_count > 0) {
+    size_t need = c->arena_count + from->arena_count;
+    if (need > c->arena_cap) {
+      char** grown = (char**)realloc(c->arena, need * sizeof(char*));
+      if (!grown) return 0;
+      c->arena = grown;
+      c->arena_cap = need;
+    }
+    memcpy(c->arena + c->arena_count, from->arena, from->arena_count * sizeof(char*));
+    c->arena_count = need;
+    c->arena_used = from->arena_used;
+    from->arena_count = 0;
+  }
+  for (size_t i = 0; i < from->count; i++) {
+    if (c->limit && c->count >= c->limit) {
+      c->over = 1;
+      break;
+    }
+    if (!room_for_one(c)) return 0;
+    c->items[c->count] = from->items[i];
+    c->scores[c->count++] = from->scores[i];
+  }
   return 1;
 }
 
@@ -194,7 +228,8 @@ struct NarrowPart {
   int fd;
   off_t begin, end;  // end < 0: the last part
   const EntryPattern* pattern;
-  Candidates found;
+  Candidates* found;  // the caller's own for part 0, else `own`
+  Candidates own;
   int ok, error;
 };
 
@@ -224,7 +259,7 @@ static void drop_front(ReadBuffer* b, off_t* base, size_t n) {
 // The lines of one part, read from the byte before its beginning: a line
 // starts in it where that byte, or a later one, is a line feed.
 static int narrow_part(NarrowPart* part) {
-  Candidates* c = &part->found;
+  Candidates* c = part->found;
   ReadBuffer b = {NULL, 0, 0};
   off_t base = part->begin > 0 ? part->begin - 1 : 0;  // file offset of b.data[0]
   int skipping = part->begin > 0, eof = 0, done = 0, ok = 1;
@@ -283,7 +318,8 @@ static int narrow_in_parts(Candidates* c, int fd, off_t size, int parts, const E
     part[k].begin = size / parts * k;
     part[k].end = k + 1 < parts ? size / parts * (k + 1) : -1;
     part[k].pattern = p;
-    candidates_init(&part[k].found, c->limit);
+    candidates_init(&part[k].own, c->limit);
+    part[k].found = k == 0 ? c : &part[k].own;
     part[k].ok = 1;
     part[k].error = 0;
   }
@@ -297,12 +333,8 @@ static int narrow_in_parts(Candidates* c, int fd, off_t size, int parts, const E
   int ok = 1, error = 0;
   for (int k = 0; k < parts; k++) {
     if (!part[k].ok && ok) ok = 0, error = part[k].error;
-    if (part[k].found.over) c->over = 1;
-    for (size_t i = 0; ok && i < part[k].found.count && !c->over; i++) {
-      const Line* l = &part[k].found.items[i];
-      if (!add_candidate(c, l->text, l->len, part[k].found.scores[i])) ok = 0, error = ENOMEM;
-    }
-    candidates_free(&part[k].found);
+    if (k > 0 && ok && !adopt_candidates(c, &part[k].own)) ok = 0, error = ENOMEM;
+    candidates_free(&part[k].own);
   }
   if (!ok) errno = error;
   return ok;
@@ -321,7 +353,7 @@ int narrow_file(Candidates* c, const char* path, const EntryPattern* p, int* exi
     if (parts > cpus) parts = cpus;
     if (parts > PARTS_MAX) parts = PARTS_MAX;
   }
-  int ok = parts > 1 ? narrow_in_parts(c, fd, st.st_size, parts, p) : narrow_fd(c, fd, p);
+  int ok = parts > 1 && !c->over ? narrow_in_parts(c, fd, st.st_size, parts, p) : narrow_fd(c, fd, p);
   close(fd);
   return ok;
 }
