@@ -92,7 +92,7 @@ static size_t first_in_last_component(const char* buf, size_t n, size_t block, u
                                       unsigned long long line_feeds, const char* key, size_t m) {
   for (; hits; hits &= hits - 1) {
     unsigned bit = (unsigned)__builtin_ctz(hits);
-    // The first and last bytes are the whole of a key of one or two.
+    // The two bytes probed are the whole of a key of one or two.
     if (m > 2 && !fold_equal(buf + block + bit, key, m)) continue;
     unsigned end = bit + (unsigned)m;
     int earlier;
