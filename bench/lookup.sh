@@ -10,9 +10,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 runs=${RUNS:-101}
-for tool in plocate plocate-build zoxide python3; do
-  command -v "$tool" >/dev/null || { echo "lookup.sh needs $tool" >&2; exit 1; }
-done
+tools/deps plocate zoxide python3
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVORLIX_BENCH=ON -DVORLIX_TESTS=OFF >/dev/null
 cmake --build build-bench -j "$(nproc)" >/dev/null
 vorlix=$root/build-bench/vorlix
@@ -65,8 +63,10 @@ for n, name, others in [(10000, "10k", True), (100000, "100k", True),
 for p in lines[:100000]:
     os.makedirs(p, exist_ok=True)
 PY
+# plocate-build lives in sbin, which a user's PATH may lack.
+plocate_build=$(command -v plocate-build || echo /usr/sbin/plocate-build)
 for n in 10k 100k; do
-  plocate-build -p "$data/$n.list" "$data/$n.plocate"
+  "$plocate_build" -p "$data/$n.list" "$data/$n.plocate"
   mkdir -p "$data/zo-$n"
   # A high _ZO_MAXAGE keeps zoxide from aging entries away on import.
   _ZO_DATA_DIR=$data/zo-$n _ZO_MAXAGE=1000000000 zoxide import "$data/$n.z" >/dev/null
@@ -81,9 +81,8 @@ vorlix_cmd=". '$glue'; vorlix $hit"
 
 show() { sed "s|$data|(scratch)|g"; }
 
-# The median (ms) or peak RSS (KB) of LABEL in a whole_process table.
+# The median (ms) of LABEL in a whole_process table.
 median_of() { awk -v l="$2" 'substr($0, 1, length(l) + 1) == l " " { print $(NF-4) }' "$1"; }
-rss_of() { awk -v l="$2" 'substr($0, 1, length(l) + 1) == l " " { print $(NF-1) }' "$1"; }
 # verdict A OP B: "met" when the comparison of two numbers holds.
 verdict() { awk -v a="$1" -v b="$3" -v op="$2" 'BEGIN {
   ok = op == "<" ? a < b : a <= b; print ok ? "met" : "MISSED" }'; }
