@@ -9,6 +9,12 @@
 // upper-cased a to z) occurs in buf[0..n) with a to z folded, or n.
 size_t fold_search(const char* buf, size_t n, size_t from, const char* key, size_t m);
 
+// The same for a key (holding neither a backslash nor a line feed) that
+// occurs with no backslash after it before the next line feed or n: a place
+// in the last component of a line of the index.
+size_t fold_search_last_component(const char* buf, size_t n, size_t from, const char* key,
+                                  size_t m);
+
 // 1 when a[0..m) equals the upper-cased key with a to z folded.
 int fold_equal(const char* a, const char* key, size_t m);
 

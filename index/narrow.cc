@@ -2,15 +2,21 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "index/fold_search.h"
 #include "index/line_rules.h"
 #include "match/order.h"
 
-enum { READ_CHUNK = 1 << 20, ARENA_BLOCK = 1 << 20, CTRL_Z = 0x1A };
+// A read chunk small enough to stay in a core's own cache, so the search
+// reads what the copy from the page cache has just written; 1 MB chunks
+// cost a large index more in that copy than the search takes.
+enum { READ_CHUNK = 1 << 17, ARENA_BLOCK = 1 << 20, CTRL_Z = 0x1A };
 
 void candidates_init(Candidates* c, size_t limit) {
   memset(c, 0, sizeof *c);
@@ -46,26 +52,60 @@ static char* arena_copy(Candidates* c, const char* text, size_t len) {
   return dst;
 }
 
+// Room for one more item; 0 when memory runs out.
+static int room_for_one(Candidates* c) {
+  if (c->count < c->cap) return 1;
+  size_t cap = c->cap ? c->cap * 2 : 64;
+  Line* items = (Line*)realloc(c->items, cap * sizeof(Line));
+  if (!items) return 0;
+  c->items = items;
+  int* scores = (int*)realloc(c->scores, cap * sizeof(int));
+  if (!scores) return 0;
+  c->scores = scores;
+  c->cap = cap;
+  return 1;
+}
+
 static int add_candidate(Candidates* c, const char* text, size_t len, int score) {
   if (c->limit && c->count >= c->limit) {
     c->over = 1;
     return 1;
   }
-  if (c->count == c->cap) {
-    size_t cap = c->cap ? c->cap * 2 : 64;
-    Line* items = (Line*)realloc(c->items, cap * sizeof(Line));
-    if (!items) return 0;
-    c->items = items;
-    int* scores = (int*)realloc(c->scores, cap * sizeof(int));
-    if (!scores) return 0;
-    c->scores = scores;
-    c->cap = cap;
-  }
+  if (!room_for_one(c)) return 0;
   char* copy = arena_copy(c, text, len);
   if (!copy) return 0;
   c->items[c->count] = Line{copy, len};
   c->scores[c->count] = score;
   c->count++;
+  return 1;
+}
+
+// Takes over what another set found, with the blocks that hold the text,
+// so that nothing is copied (nor touched afresh) a second time.
+static int adopt_candidates(Candidates* c, Candidates* from) {
+  if (from->over) c->over = 1;
+  if (from->arena_count > 0) {
+    size_t need = c->arena_count + from->arena_count;
+    if (need > c->arena_cap) {
+      char** grown = (char**)realloc(c->arena, need * sizeof(char*));
+      if (!grown) return 0;
+      c->arena = grown;
+      c->arena_cap = need;
+    }
+    memcpy(c->arena + c->arena_count, from->arena, from->arena_count * sizeof(char*));
+    c->arena_count = need;
+    c->arena_used = from->arena_used;
+    from->arena_count = 0;
+  }
+  for (size_t i = 0; i < from->count; i++) {
+    if (c->limit && c->count >= c->limit) {
+      c->over = 1;
+      break;
+    }
+    if (!room_for_one(c)) return 0;
+    c->items[c->count] = from->items[i];
+    c->scores[c->count++] = from->scores[i];
+  }
   return 1;
 }
 
@@ -111,9 +151,15 @@ static int every_line(Candidates* c, const char* data, size_t len, const EntryPa
 int narrow_buffer(Candidates* c, const char* data, size_t len, const EntryPattern* p) {
   if (!p->key) return 1;
   if (p->all || p->key_len == 0) return every_line(c, data, len, p);
+  // Only a place in a line's last component can make the line a candidate;
+  // a key with a line feed is in no line at all, and goes the plain way.
+  size_t (*search)(const char*, size_t, size_t, const char*, size_t) =
+      memchr(p->key, '\n', p->key_len) || memchr(p->key, '\\', p->key_len)
+          ? fold_search
+          : fold_search_last_component;
   size_t pos = 0;
   while (pos < len && !c->over) {
-    size_t hit = fold_search(data, len, pos, p->key, p->key_len);
+    size_t hit = search(data, len, pos, p->key, p->key_len);
     if (hit >= len) break;
     const char* back = (const char*)memrchr(data + pos, '\n', hit - pos);
     size_t start = back ? (size_t)(back - data) + 1 : pos;
@@ -172,12 +218,142 @@ static int narrow_fd(Candidates* c, int fd, const EntryPattern* p) {
   return ok;
 }
 
+// A large index is narrowed in parts, each by a thread of its own: the
+// copy out of the page cache and the search both take a part of the time.
+// Part k holds the lines that start in [begin, end); the last one reads on
+// to the end of the file, as a single reader would.
+enum { PART_MIN = 4 << 20, PARTS_MAX = 8 };
+
+struct NarrowPart {
+  int fd;
+  off_t begin, end;  // end < 0: the last part
+  const EntryPattern* pattern;
+  Candidates* found;  // the caller's own for part 0, else `own`
+  Candidates own;
+  int ok, error;
+};
+
+static int pread_more(int fd, ReadBuffer* b, off_t at, int* eof) {
+  if (b->cap - b->len < READ_CHUNK / 2) {
+    size_t cap = b->cap ? b->cap * 2 : (size_t)READ_CHUNK;
+    char* grown = (char*)realloc(b->data, cap);
+    if (!grown) return 0;
+    b->data = grown;
+    b->cap = cap;
+  }
+  ssize_t n;
+  do n = pread(fd, b->data + b->len, b->cap - b->len, at);
+  while (n < 0 && errno == EINTR);
+  if (n < 0) return 0;
+  *eof = n == 0;
+  b->len += (size_t)n;
+  return 1;
+}
+
+static void drop_front(ReadBuffer* b, off_t* base, size_t n) {
+  memmove(b->data, b->data + n, b->len - n);
+  b->len -= n;
+  *base += (off_t)n;
+}
+
+// The lines of one part, read from the byte before its beginning: a line
+// starts in it where that byte, or a later one, is a line feed.
+static int narrow_part(NarrowPart* part) {
+  Candidates* c = part->found;
+  ReadBuffer b = {NULL, 0, 0};
+  off_t base = part->begin > 0 ? part->begin - 1 : 0;  // file offset of b.data[0]
+  int skipping = part->begin > 0, eof = 0, done = 0, ok = 1;
+  while (ok && !eof && !done && !c->over) {
+    if (!(ok = pread_more(part->fd, &b, base + (off_t)b.len, &eof))) break;
+    if (skipping) {
+      const char* lf = (const char*)memchr(b.data, '\n', b.len);
+      if (!lf) {
+        drop_front(&b, &base, b.len);  // the part before ends further on
+        continue;
+      }
+      drop_front(&b, &base, (size_t)(lf - b.data) + 1);
+      skipping = 0;
+    }
+    size_t whole = b.len;
+    const char* lf = NULL;
+    if (part->end >= 0) {
+      // The line feed at or after the part's last byte ends its last line.
+      size_t from = part->end - 1 > base ? (size_t)(part->end - 1 - base) : 0;
+      if (from < b.len) lf = (const char*)memchr(b.data + from, '\n', b.len - from);
+      if (lf) whole = (size_t)(lf - b.data) + 1, done = 1;
+    }
+    if (!lf && !eof) {
+      lf = (const char*)memrchr(b.data, '\n', b.len);
+      whole = lf ? (size_t)(lf - b.data) + 1 : 0;
+    } else if (!lf && whole > 0 && b.data[whole - 1] == CTRL_Z) {
+      whole--;  // a Ctrl-Z as the file's very last byte is no part of it
+    }
+    if (whole == 0) continue;
+    ok = narrow_buffer(c, b.data, whole, part->pattern);
+    drop_front(&b, &base, whole);
+  }
+  free(b.data);
+  part->error = ok ? 0 : errno;
+  return ok;
+}
+
+static void* run_part(void* arg) {
+  NarrowPart* part = (NarrowPart*)arg;
+  part->ok = narrow_part(part);
+  return NULL;
+}
+
+static int usable_cpus(void) {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return CPU_COUNT(&set);
+}
+
+static int narrow_in_parts(Candidates* c, int fd, off_t size, int parts, const EntryPattern* p) {
+  NarrowPart part[PARTS_MAX];
+  pthread_t thread[PARTS_MAX];
+  int started[PARTS_MAX];
+  for (int k = 0; k < parts; k++) {
+    part[k].fd = fd;
+    part[k].begin = size / parts * k;
+    part[k].end = k + 1 < parts ? size / parts * (k + 1) : -1;
+    part[k].pattern = p;
+    candidates_init(&part[k].own, c->limit);
+    part[k].found = k == 0 ? c : &part[k].own;
+    part[k].ok = 1;
+    part[k].error = 0;
+  }
+  // Part 0 is this thread's own; a thread that cannot start is run here.
+  for (int k = 1; k < parts; k++) started[k] = pthread_create(&thread[k], NULL, run_part, &part[k]) == 0;
+  run_part(&part[0]);
+  for (int k = 1; k < parts; k++) {
+    if (started[k]) pthread_join(thread[k], NULL);
+    else run_part(&part[k]);
+  }
+  int ok = 1, error = 0;
+  for (int k = 0; k < parts; k++) {
+    if (!part[k].ok && ok) ok = 0, error = part[k].error;
+    if (k > 0 && ok && !adopt_candidates(c, &part[k].own)) ok = 0, error = ENOMEM;
+    candidates_free(&part[k].own);
+  }
+  if (!ok) errno = error;
+  return ok;
+}
+
 int narrow_file(Candidates* c, const char* path, const EntryPattern* p, int* existed) {
   *existed = 0;
   int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT || errno == ENOTDIR;
   *existed = 1;
-  int ok = narrow_fd(c, fd, p);
+  struct stat st;
+  int parts = 1;
+  if (p->key && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 2 * PART_MIN) {
+    parts = (int)(st.st_size / PART_MIN);
+    int cpus = usable_cpus();
+    if (parts > cpus) parts = cpus;
+    if (parts > PARTS_MAX) parts = PARTS_MAX;
+  }
+  int ok = parts > 1 && !c->over ? narrow_in_parts(c, fd, st.st_size, parts, p) : narrow_fd(c, fd, p);
   close(fd);
   return ok;
 }

@@ -5,10 +5,12 @@
 // expands, and only builtins and the program run, so that no function
 // named like a command is called. The destination comes back on fd 3 while
 // the program's standard output stays the user's (fd 4 carries it in).
+// The substitution execs the program: bash would otherwise fork a second
+// time to run it, a millisecond of every lookup.
 static const char kText[] =
     "vorlix() {\n"
     "  \\builtin local __vorlix_out __vorlix_status=0\n"
-    "  { __vorlix_out=$(\\command @VORLIX@ --from-glue=bash \"$@\" 3>&1 1>&4 4>&-); } 4>&1 ||"
+    "  { __vorlix_out=$(\\builtin exec @VORLIX@ --from-glue=bash \"$@\" 3>&1 1>&4 4>&-); } 4>&1 ||"
     " __vorlix_status=$?\n"
     "  if [[ $__vorlix_status == 0 && $__vorlix_out == *$'\\nvorlix-cd' ]]; then\n"
     "    \\builtin cd -- \"${__vorlix_out%$'\\nvorlix-cd'}\" || __vorlix_status=1\n"

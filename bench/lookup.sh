@@ -1,0 +1,189 @@
+#!/usr/bin/env bash
+# What a lookup costs as a user feels it: vorlix NAME through its bash glue
+# against plocate and zoxide over the same directories, at 10,000 and
+# 100,000 lines; the lookup against cat of a 1,000,000-line index; the
+# visit hook; completion on 200,000 lines. Every command of one table runs
+# in the same run, interleaved; each figure is printed beside its target.
+#   bench/lookup.sh            RUNS=51 bench/lookup.sh     (default 101 runs)
+# BENCH_CPUS pins every run to those CPUs (a taskset list, e.g. 2,3).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+runs=${RUNS:-101}
+tools/deps plocate zoxide python3
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVORLIX_BENCH=ON -DVORLIX_TESTS=OFF >/dev/null
+cmake --build build-bench -j "$(nproc)" >/dev/null
+vorlix=$root/build-bench/vorlix
+measure=("$root/build-bench/bench/whole_process")
+if [[ -n ${BENCH_CPUS-} ]]; then measure=(taskset -c "$BENCH_CPUS" "${measure[@]}"); fi
+
+data=$(mktemp -d)
+trap 'rm -rf "$data"' EXIT
+tree=$data/tree
+hit=invoices   # one directory has this name, at every size
+two=ix         # and one this; it is in the parents of about half the lines
+
+# One sequence of distinct directories; each size is its first N, so the
+# smaller lists are part of the larger. Every tool gets the same ones: the
+# index (backslashes), a plain list for plocate-build, z's path|rank|time
+# for zoxide's import. zoxide resolves each path it imports, so the
+# directories of the lists it gets are made for real.
+python3 - "$tree" "$data" <<'PY'
+import os, random, sys
+tree, out = sys.argv[1], sys.argv[2]
+base = tree + "/home/mara"
+rng = random.Random(42)
+tops = ["projects", "Documents", "Music", "Pictures", "src", ".config", "work", "Downloads"]
+mids = ["client-portal", "kernel", "notes", "2019", "2020", "2021", "thesis", "website",
+        "backup", "photos", "tools", "vendor", "node_modules", "assets", "build", "lib",
+        "matrix", "unix", "fixtures", "nixos"]
+leaves = ["src", "include", "test", "docs", "images", "css", "js", "old", "tmp", "data",
+          "scripts", "locale", "icons", "templates", "migrations", "bin", "share", "cache"]
+lines = [base + "/Documents/tax/2019/invoices", base + "/src/unix/matrix/ix"]
+seen = set(lines)
+while len(lines) < 1000000:
+    parts = [rng.choice(tops)]
+    parts += [rng.choice(mids) + (str(rng.randint(1, 999)) if rng.random() < 0.5 else "")
+              for _ in range(rng.randint(1, 5))]
+    parts.append(rng.choice(leaves) + (str(rng.randint(1, 99)) if rng.random() < 0.3 else ""))
+    p = base + "/" + "/".join(parts)
+    if p not in seen:
+        seen.add(p)
+        lines.append(p)
+for n, name, others in [(10000, "10k", True), (100000, "100k", True),
+                        (200000, "200k", False), (1000000, "1m", False)]:
+    part = sorted(lines[:n])
+    with open("%s/%s.index" % (out, name), "w") as f:
+        f.write("".join(p.replace("/", "\\") + "\n" for p in part))
+    if others:
+        with open("%s/%s.list" % (out, name), "w") as f:
+            f.write("".join(p + "\n" for p in part))
+        with open("%s/%s.z" % (out, name), "w") as f:
+            f.write("".join("%s|1|1766000000\n" % p for p in part))
+for p in lines[:100000]:
+    os.makedirs(p, exist_ok=True)
+PY
+# plocate-build lives in sbin, which a user's PATH may lack.
+plocate_build=$(command -v plocate-build || echo /usr/sbin/plocate-build)
+for n in 10k 100k; do
+  "$plocate_build" -p "$data/$n.list" "$data/$n.plocate"
+  mkdir -p "$data/zo-$n"
+  # A high _ZO_MAXAGE keeps zoxide from aging entries away on import.
+  _ZO_DATA_DIR=$data/zo-$n _ZO_MAXAGE=1000000000 zoxide import "$data/$n.z" >/dev/null
+done
+target=$tree/home/mara/Documents/tax/2019/invoices
+
+glue=$data/glue.bash
+"$vorlix" init bash >"$glue"
+sh=(bash --norc --noprofile -c)
+floor_cmd=". '$glue'; builtin cd /tmp"
+vorlix_cmd=". '$glue'; vorlix $hit"
+
+show() { sed "s|$data|(scratch)|g"; }
+
+# The median (ms) of LABEL in a whole_process table.
+median_of() { awk -v l="$2" 'substr($0, 1, length(l) + 1) == l " " { print $(NF-4) }' "$1"; }
+# verdict A OP B: "met" when the comparison of two numbers holds.
+verdict() { awk -v a="$1" -v b="$3" -v op="$2" 'BEGIN {
+  ok = op == "<" ? a < b : a <= b; print ok ? "met" : "MISSED" }'; }
+sum() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a + b }'; }
+minus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a - b }'; }
+
+# Each wrapper must end where it should, or its time means nothing.
+lands() {
+  local where
+  where=$(env "${@:2}" bash --norc --noprofile -c "$1 && builtin pwd")
+  if [[ $where != "$target" ]]; then
+    echo "wrong directory: $1 ended in $where" | show >&2
+    exit 1
+  fi
+}
+
+for n in 10k 100k; do
+  lines=$(wc -l <"$data/$n.index")
+  plocate_cmd=". '$glue'; cd \"\$(plocate -d '$data/$n.plocate' -i -b $hit)\""
+  zoxide_cmd=". '$glue'; cd \"\$(zoxide query $hit)\""
+  envs=(VORLIX_INDEX="$data/$n.index" _ZO_DATA_DIR="$data/zo-$n")
+  for c in "$vorlix_cmd" "$plocate_cmd" "$zoxide_cmd"; do lands "$c" "${envs[@]}"; done
+  echo "== $lines directories: bash -c '<glue>; …' going to the one match, $runs interleaved runs =="
+  table=$data/table-$n
+  env "${envs[@]}" "${measure[@]}" "$runs" \
+    "builtin cd /tmp (the floor)" - "${sh[@]}" "$floor_cmd" \; \
+    "vorlix $hit" - "${sh[@]}" "$vorlix_cmd" \; \
+    "cd \"\$(plocate -i -b $hit)\"" - "${sh[@]}" "$plocate_cmd" \; \
+    "cd \"\$(zoxide query $hit)\"" - "${sh[@]}" "$zoxide_cmd" >"$table"
+  cat "$table"
+  f=$(median_of "$table" "builtin cd /tmp (the floor)")
+  v=$(median_of "$table" "vorlix $hit")
+  p=$(median_of "$table" "cd \"\$(plocate -i -b $hit)\"")
+  z=$(median_of "$table" "cd \"\$(zoxide query $hit)\"")
+  echo "vorlix $v ms, plocate $p ms: target vorlix faster: $(verdict "$v" "<" "$p")"
+  echo "vorlix $v ms, zoxide $z ms: target vorlix faster: $(verdict "$v" "<" "$z")"
+  if [[ $n == 10k ]]; then
+    echo "vorlix above the floor: $(minus "$v" "$f") ms: target under 2.5 ms: $(verdict "$(minus "$v" "$f")" "<" 2.5)"
+  fi
+  echo
+done
+
+echo "== 1,000,000 directories: the lookup against cat of the index, $runs interleaved runs =="
+big=$data/1m.index
+echo "$(wc -l <"$big") lines, $(($(stat -c %s "$big") / 1024)) KB; '$two' is in $(grep -ic "$two" "$big") of them, in one name"
+VORLIX_INDEX=$big "$vorlix" $two | show | sed 's/^/vorlix '$two' gives /'
+table=$data/table-1m
+VORLIX_INDEX=$big "${measure[@]}" "$runs" \
+  "cat INDEX >/dev/null" - cat "$big" \; \
+  "vorlix $hit" - "$vorlix" "$hit" \; \
+  "vorlix $two" - "$vorlix" "$two" >"$table"
+cat "$table"
+c=$(median_of "$table" "cat INDEX >/dev/null")
+for name in "$hit" "$two"; do
+  v=$(median_of "$table" "vorlix $name")
+  echo "vorlix $name $v ms: target within cat + 8 = $(sum "$c" 8) ms: $(verdict "$v" "<=" "$(sum "$c" 8)")"
+done
+echo "-- the same with bash and the glue around each --"
+table=$data/table-1m-bash
+VORLIX_INDEX=$big "${measure[@]}" "$runs" \
+  "cat INDEX >/dev/null" - "${sh[@]}" ". '$glue'; cat '$big' >/dev/null" \; \
+  "vorlix $hit" - "${sh[@]}" ". '$glue'; vorlix $hit" \; \
+  "vorlix $two" - "${sh[@]}" ". '$glue'; vorlix $two" >"$table"
+cat "$table"
+c=$(median_of "$table" "cat INDEX >/dev/null")
+for name in "$hit" "$two"; do
+  v=$(median_of "$table" "vorlix $name")
+  echo "vorlix $name $v ms: target within cat + 8 = $(sum "$c" 8) ms: $(verdict "$v" "<=" "$(sum "$c" 8)")"
+done
+echo
+
+echo "== The visit hook, $runs interleaved runs =="
+# Visits of their own, so that the lookups above read none.
+visits_index=$data/visits/index
+mkdir -p "$data/visits"
+cp "$data/10k.index" "$visits_index"
+table=$data/table-visit
+(cd "$target" && VORLIX_INDEX=$visits_index "${measure[@]}" "$runs" \
+  "true (the floor)" - true \; \
+  "vorlix --visit" - "$vorlix" --visit \; \
+  "bash: cd DIR (no hook)" - "${sh[@]}" ". '$glue'; builtin cd ." \; \
+  "bash: cd DIR; __vorlix_hook" - "${sh[@]}" ". '$glue'; builtin cd .; __vorlix_hook") >"$table"
+cat "$table"
+echo "$(wc -l <"$visits_index.visits") visits recorded"
+v=$(median_of "$table" "vorlix --visit")
+echo "vorlix --visit $v ms: target under 2 ms: $(verdict "$v" "<" 2)"
+b=$(minus "$(median_of "$table" "bash: cd DIR; __vorlix_hook")" "$(median_of "$table" "bash: cd DIR (no hook)")")
+echo "the hook in bash adds $b ms: target under 2 ms: $(verdict "$b" "<" 2)"
+echo
+
+echo "== Completion on $(wc -l <"$data/200k.index") lines, $runs interleaved runs =="
+table=$data/table-complete
+for word in templ $hit $two; do
+  echo "vorlix --complete $word: $(VORLIX_INDEX=$data/200k.index "$vorlix" --complete "$word" | wc -l) words"
+done
+VORLIX_INDEX=$data/200k.index "${measure[@]}" "$runs" \
+  "cat INDEX >/dev/null" - cat "$data/200k.index" \; \
+  "vorlix --complete templ" - "$vorlix" --complete templ \; \
+  "vorlix --complete $hit" - "$vorlix" --complete "$hit" \; \
+  "vorlix --complete $two" - "$vorlix" --complete "$two" >"$table"
+cat "$table"
+for word in templ $hit $two; do
+  echo "vorlix --complete $word $(median_of "$table" "vorlix --complete $word") ms: no target set (cat of the index beside it)"
+done
