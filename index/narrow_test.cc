@@ -141,7 +141,8 @@ TEST(Narrow, AgreesWithTheEngineRuleOnRandomIndexes) {
 // chunk's end included.
 TEST(Narrow, FileReadInChunksAsTheBufferWhole) {
   std::string data;
-  for (int i = 0; data.size() < (3u << 20); i++)
+  // Over 8 MB, so that the file is also narrowed in parts by several threads.
+  for (int i = 0; data.size() < (9u << 20); i++)
     data += "\\home\\projects\\p" + std::to_string(i) + (i % 7 ? "\\src" : "\\docs") + "\n";
   data += "\\end\\docs\x1a";
   char name[] = "/tmp/vorlix-narrow-XXXXXX";
