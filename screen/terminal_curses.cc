@@ -151,7 +151,8 @@ static void forget_tty(void) {
 // discipline's modes of then, which turned Enter's CR into LF.
 static void note_typed_ahead(void) {
   int waiting = 0;
-  if (!(g_term.saved_modes.c_iflag & ICRNL) || ioctl(g_term.fd, FIONREAD, &waiting) != 0) waiting = 0;
+  if (!(g_term.saved_modes.c_iflag & ICRNL) || ioctl(g_term.fd, FIONREAD, &waiting) != 0)
+    waiting = 0;
   g_term.typed_ahead = waiting;
 }
 
@@ -178,8 +179,8 @@ static int terminal_open(int cols, int rows, const char** reason) {
     if (!g_term.screen) problem = "the terminal cannot be opened";
   }
   if (problem) {
-    forget_tty();
     tty_signals_give_back();
+    forget_tty();
     *reason = problem;
     return 0;
   }
@@ -335,11 +336,13 @@ static void terminal_close(void) {
   delscreen(g_term.screen);
   g_term.screen = NULL;
   tcsetattr(g_term.fd, TCSANOW, &g_term.saved_modes);
+  // The terminal is back: a noted signal may end the process from here on,
+  // and a crash handler must not write to the descriptor once it is closed.
+  tty_signals_give_back();
   forget_tty();
   free(g_term.shown);
   g_term.shown = NULL;
   g_term.grid = NULL;
-  tty_signals_give_back();
 }
 
 static int terminal_query_size(int* cols, int* rows) { return tty_query_size(cols, rows); }

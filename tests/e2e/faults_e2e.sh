@@ -74,7 +74,7 @@ for size in "8 25" "80 6"; do
   E2E_SESSION=$((E2E_SESSION + 1))
   SESSION="s$E2E_SESSION"
   tm -f /dev/null new-session -d -s "$SESSION" -x "$1" -y "$2" \
-    "env -i PATH=/usr/bin:/bin $UTF8 bash --norc --noprofile $dir/run.sh; sleep 600"
+    "env -i PATH=/usr/bin:/bin HOME=$E2E_DIR $UTF8 bash --norc --noprofile $dir/run.sh; sleep 600"
   check "${1}x$2: ends" wait_for_file "$dir/modes-after"
   check "${1}x$2: says why" same "$(cat "$dir/stdout")" \
     "vorlixcmp: cannot show the list of matches: the screen needs at least 9 columns and 7 rows."
