@@ -26,7 +26,10 @@ run_pick() {
   check "$what: nothing on standard output" same "$(cat "$dir/stdout")" ""
   check "$what: window gone" bash -c "! tmux -L '$E2E_SOCKET' capture-pane -p -t '$SESSION' | grep -q Vorlix"
   # Without an alternate screen the user's screen is cleared instead.
-  case $env in *TERM=linux*) ;; *) check "$what: screen restored" wait_for MARKER-BEFORE-CALL ;; esac
+  case $env in
+    *TERM=linux*) check "$what: screen cleared" bash -c "! tmux -L '$E2E_SOCKET' capture-pane -p -t '$SESSION' | grep -q MARKER-BEFORE-CALL" ;;
+    *) check "$what: screen restored" wait_for MARKER-BEFORE-CALL ;;
+  esac
   check "$what: terminal modes back" same "$(cat "$dir/modes-after")" "$(cat "$dir/modes-before")"
 }
 
