@@ -10,12 +10,14 @@
 
 #include "screen/grid.h"
 #include "screen/headless.h"
+#include "screen/pc_keys.h"
 #include "screen/screen.h"
 
 namespace {
 
-enum { UP = 72, DOWN = 80, PGUP = 73, PGDN = 81, HOME = 71, END = 79, LEFT = 75, RIGHT = 77,
-       CTRL_END = 117, CTRL_PGDN = 118, CTRL_HOME = 119, CTRL_PGUP = 132 };
+enum { UP = SCAN_UP, DOWN = SCAN_DOWN, PGUP = SCAN_PGUP, PGDN = SCAN_PGDN, HOME = SCAN_HOME,
+       END = SCAN_END, LEFT = SCAN_LEFT, RIGHT = SCAN_RIGHT, CTRL_END = SCAN_CTRL_END,
+       CTRL_PGDN = SCAN_CTRL_PGDN, CTRL_HOME = SCAN_CTRL_HOME, CTRL_PGUP = SCAN_CTRL_PGUP };
 
 // `matches` matching entries, then one that does not match.
 struct Fixture {
@@ -160,8 +162,8 @@ TEST(ChooserKeys, SidewaysReportsWhetherItActed) {
   EXPECT_EQ(1, chooser_sideways_key(&st, &f.list, HOME));  // acts even at 0
   EXPECT_EQ(1, chooser_sideways_key(&st, &f.list, RIGHT));
   EXPECT_EQ(0, chooser_sideways_key(&st, &f.list, RIGHT));
-  EXPECT_EQ(0, chooser_sideways_key(&st, &f.list, 59));  // F1
-  EXPECT_EQ(0, chooser_vertical_key(&st, 83));           // Del
+  EXPECT_EQ(0, chooser_sideways_key(&st, &f.list, SCAN_F1));
+  EXPECT_EQ(0, chooser_vertical_key(&st, SCAN_DEL));
 }
 
 // Reads screen cells as text and as attributes.
@@ -318,13 +320,13 @@ TEST_F(ChooserScreen, RunPicksOrCancelsAndRestoresTheScreen) {
     std::vector<int> keys;
     std::string result;
   } cases[] = {
-      {"Enter", {13}, "C:\\DIR000"},
-      {"Down, Enter", {0, DOWN, 13}, "C:\\DIR001"},
-      {"Space", {0, PGDN, 32}, "C:\\DIR019"},
-      {"Esc", {0, DOWN, 27}, ""},
-      {"0 then 13 is a scan code", {0, 13, 0, DOWN, 13}, "C:\\DIR001"},
-      {"unlisted keys are ignored", {'a', 9, 8, -1, 3, 0, 59, 0, 83, 13}, "C:\\DIR000"},
-      {"sideways then pick", {0, END, 0, LEFT, 13}, "C:\\DIR000"},
+      {"Enter", {PC_ENTER}, "C:\\DIR000"},
+      {"Down, Enter", {0, DOWN, PC_ENTER}, "C:\\DIR001"},
+      {"Space", {0, PGDN, PC_SPACE}, "C:\\DIR019"},
+      {"Esc", {0, DOWN, PC_ESC}, ""},
+      {"0 then 13 is a scan code", {0, PC_ENTER, 0, DOWN, PC_ENTER}, "C:\\DIR001"},
+      {"unlisted keys are ignored", {'a', 9, 8, -1, PC_CTRL_C, 0, SCAN_F1, 0, SCAN_DEL, PC_ENTER}, "C:\\DIR000"},
+      {"sideways then pick", {0, END, 0, LEFT, PC_ENTER}, "C:\\DIR000"},
   };
   for (const Case& c : cases) {
     start(80, 25, c.keys);
@@ -353,6 +355,10 @@ TEST_F(ChooserScreen, NoWindowSaysWhy) {
       {8, 25, NULL, "the screen needs at least 9 columns and 7 rows"},
       {80, 6, NULL, "the screen needs at least 9 columns and 7 rows"},
       {80, 25, "TERM is not set", "TERM is not set"},
+      {32768, 25, NULL,
+       "the screen is too large (over 32767 columns or rows, or over 4 million cells)"},
+      {2001, 2000, NULL,
+       "the screen is too large (over 32767 columns or rows, or over 4 million cells)"},
   };
   for (const Case& c : cases) {
     screen_use_headless(c.cols, c.rows, NULL, 0, c.failure);
@@ -368,7 +374,7 @@ TEST_F(ChooserScreen, NoWindowSaysWhy) {
 }
 
 TEST_F(ChooserScreen, SmallestScreen) {
-  start(9, 7, {0, DOWN, 0, END, 13});
+  start(9, 7, {0, DOWN, 0, END, PC_ENTER});
   Fixture f(2, {"C:\\ABC", "D:\\XYZ"});
   char result[LINE_BUF_SIZE];
   EXPECT_EQ(1, chooser_run(&f.list, 9, 7, result));

@@ -1,12 +1,7 @@
 #include <string.h>
 
 #include "chooser/chooser.h"
-
-enum {
-  SCAN_HOME = 71, SCAN_UP = 72, SCAN_PGUP = 73, SCAN_LEFT = 75, SCAN_RIGHT = 77,
-  SCAN_END = 79, SCAN_DOWN = 80, SCAN_PGDN = 81, SCAN_CTRL_END = 117,
-  SCAN_CTRL_PGDN = 118, SCAN_CTRL_HOME = 119, SCAN_CTRL_PGUP = 132
-};
+#include "screen/pc_keys.h"
 
 static void key_up(ChooserState* st) {
   int s = st->sel, t = st->top;

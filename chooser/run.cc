@@ -1,12 +1,13 @@
 #include <stdio.h>
 
 #include "chooser/chooser.h"
+#include "screen/pc_keys.h"
 #include "screen/screen.h"
-
-enum { CODE_ENTER = 13, CODE_SPACE = 32, CODE_ESC = 27 };
 
 static const char* missing_window_reason(int cols, int rows) {
   if (cols < 9 || rows < 7) return "the screen needs at least 9 columns and 7 rows";
+  if (!v_size_fits(cols, rows))
+    return "the screen is too large (over 32767 columns or rows, or over 4 million cells)";
   return NULL;
 }
 
@@ -20,7 +21,7 @@ static int key_loop(ChooserState* st, const CandidateList* list) {
   for (;;) {
     if (st->redraw) chooser_redraw(st, list);
     int code = _read_kbd(0, 1, 0);
-    if (code == CODE_ENTER || code == CODE_SPACE || code == CODE_ESC) return code;
+    if (code == PC_ENTER || code == PC_SPACE || code == PC_ESC) return code;
     if (code != 0) continue;
     int scan = _read_kbd(0, 1, 0);
     if (chooser_vertical_key(st, scan)) continue;
@@ -34,7 +35,7 @@ int chooser_run(const CandidateList* list, int cols, int rows, char* result) {
   if (reason) return say_no_window(reason);
   ChooserState st;
   if (!chooser_setup(&st, list, cols, rows)) return say_no_window(wm_failure_reason());
-  if (key_loop(&st, list) != CODE_ESC) store_result(result, list->entries[st.sel].path);
+  if (key_loop(&st, list) != PC_ESC) store_result(result, list->entries[st.sel].path);
   wm_close(st.win);
   return 1;
 }

@@ -12,6 +12,7 @@
 
 #include "app/command_line.h"
 #include "screen/headless.h"
+#include "screen/pc_keys.h"
 
 static char g_index[] = "/tmp/vorlix-fuzz-index-XXXXXX";
 
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back((char*)a.c_str());
   argv.push_back(nullptr);
-  static const int keys[] = {0, 80, 13};
+  static const int keys[] = {0, SCAN_DOWN, PC_ENTER};
   screen_use_headless(80, 25, keys, 3, NULL);
   run_command_line((int)args.size(), argv.data());
   fflush(stdout);

@@ -36,10 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EntryPattern pattern;
   if (!entry_pattern_make(&pattern, name, exact)) abort();
   static TextStream s;
-  s.fd = -1;
-  s.pos = s.len = s.special = s.piece_has_nul = 0;
-  s.ended = 0;
-  s.read_fn = fuzz_read;
+  text_stream_attach(&s, -1, fuzz_read);
   CandidateList list = {(Candidate*)malloc(sizeof(Candidate) * MAX_DIRS), 0};
   if (!load_index(&s, &pattern, &list)) abort();
   entry_pattern_free(&pattern);

@@ -5,11 +5,12 @@
 
 #include "screen/backend.h"
 #include "screen/key_decoder.h"
+#include "screen/pc_keys.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static KeyTable table;
   if (table.count == 0) {
-    key_table_add(&table, "\033[1~", KEY_EXTENDED + 71);
+    key_table_add(&table, "\033[1~", KEY_EXTENDED + SCAN_HOME);
     key_table_add_defaults(&table);
   }
   if (size < 1) return 0;

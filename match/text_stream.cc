@@ -8,6 +8,15 @@
 
 enum { CTRL_Z = 0x1A };
 
+void text_stream_attach(TextStream* s, int fd, RawReadFn read_fn) {
+  s->fd = fd;
+  s->pos = s->len = 0;
+  s->ended = 0;
+  s->next_nul = -1;
+  s->piece_has_nul = 0;
+  s->read_fn = read_fn;
+}
+
 int text_stream_open(TextStream* s, const char* path) {
   int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return 0;
@@ -17,93 +26,90 @@ int text_stream_open(TextStream* s, const char* path) {
     close(fd);
     return 0;
   }
-  s->fd = fd;
-  s->pos = s->len = 0;
-  s->ended = 0;
-  s->special = 0;
-  s->piece_has_nul = 0;
-  s->read_fn = read;
+  text_stream_attach(s, fd, read);
   return 1;
 }
 
-// Refills the buffer once it is used up; a read error ends the stream.
+// End of the bytes whose meaning is known. A CR or Ctrl-Z as the buffer's
+// last byte depends on the byte after it (an LF; the end of the file), so it
+// waits for the next read; at the end a Ctrl-Z stays out: it is dropped.
+static int settled_end(const TextStream* s) {
+  if (s->len == s->pos) return s->len;
+  unsigned char last = s->buf[s->len - 1];
+  if (last == CTRL_Z || (last == '\r' && !s->ended)) return s->len - 1;
+  return s->len;
+}
+
+// Reads more behind the one byte still undecided, if any; a read error ends
+// the stream like the end of the file. Returns 0 when nothing more can come.
 static int refill(TextStream* s) {
-  if (s->ended) return 0;
-  ssize_t n;
-  do n = s->read_fn(s->fd, s->buf, sizeof s->buf);
-  while (n < 0 && errno == EINTR);
-  if (n <= 0) {
-    s->ended = 1;
+  int keep = s->len - s->pos;
+  if (s->ended) {
+    s->pos = s->len;
     return 0;
   }
+  if (keep) s->buf[0] = s->buf[s->pos];
+  ssize_t n;
+  do n = s->read_fn(s->fd, s->buf + keep, sizeof s->buf - (size_t)keep);
+  while (n < 0 && errno == EINTR);
+  if (n <= 0) {
+    n = 0;
+    s->ended = 1;
+  }
   s->pos = 0;
-  s->len = (int)n;
-  s->special = -1;
+  s->len = keep + (int)n;
+  s->next_nul = -1;
   return 1;
 }
 
-static inline int raw_peek(TextStream* s) {
-  if (s->pos == s->len && !refill(s)) return -1;
-  return s->buf[s->pos];
+// Makes settled bytes available at pos; 0 when the stream is done.
+static int fill(TextStream* s) {
+  while (s->pos == settled_end(s))
+    if (!refill(s)) return 0;
+  return 1;
 }
 
-// Next byte after text-mode translation, or -1 at the end.
-static inline int text_getc(TextStream* s) {
-  int c = raw_peek(s);
-  if (c < 0) return -1;
-  s->pos++;
-  if (c == '\r') {
-    if (raw_peek(s) == '\n') {
-      s->pos++;
-      return '\n';
-    }
-  } else if (c == CTRL_Z) {
-    if (raw_peek(s) < 0) return -1;
+// Notes a NUL among `count` bytes from pos. The next NUL's offset is kept,
+// so that each stretch of the buffer is searched once.
+static void note_nul(TextStream* s, int count) {
+  if (s->next_nul < s->pos) {
+    const void* z = memchr(s->buf + s->pos, '\0', (size_t)(s->len - s->pos));
+    s->next_nul = z ? (int)((const unsigned char*)z - s->buf) : s->len;
   }
-  return c;
+  if (s->next_nul < s->pos + count) s->piece_has_nul = 1;
 }
 
-// Offset of the next CR, Ctrl-Z or NUL in the buffer, searched once per
-// stretch so that plain lines cost one search for their line feed.
-static int next_special(TextStream* s) {
-  if (s->special >= s->pos) return s->special;
+// Moves the next stretch of the piece into `line`: up to `room` bytes, or
+// through the next line feed. Returns 1 when that line feed ended the piece.
+static int take_stretch(TextStream* s, char* line, int room, int* stored) {
   const unsigned char* src = s->buf + s->pos;
-  size_t n = (size_t)(s->len - s->pos);
-  const void* cr = memchr(src, '\r', n);
-  if (cr) n = (size_t)((const unsigned char*)cr - src);
-  const void* z = memchr(src, CTRL_Z, n);
-  if (z) n = (size_t)((const unsigned char*)z - src);
-  const void* nul = memchr(src, '\0', n);
-  if (nul) n = (size_t)((const unsigned char*)nul - src);
-  s->special = s->pos + (int)n;
-  return s->special;
+  int avail = settled_end(s) - s->pos;
+  // One byte beyond the room: a CR LF there is still one LF that fits.
+  int window = avail < room + 1 ? avail : room + 1;
+  const unsigned char* lf = (const unsigned char*)memchr(src, '\n', (size_t)window);
+  int at = lf ? (int)(lf - src) : -1;
+  int take = window < room ? window : room, used = take, ends = 0;
+  if (at > 0 && src[at - 1] == '\r') {
+    take = at, used = at + 1, ends = 1;
+  } else if (at >= 0 && at < room) {
+    take = used = at + 1, ends = 1;
+  }
+  note_nul(s, used);
+  memcpy(line, src, (size_t)take);
+  if (ends) line[take - 1] = '\n';
+  s->pos += used;
+  *stored = take;
+  return ends;
 }
 
 int text_stream_piece(TextStream* s, char* line, int cap) {
   int n = 0;
   s->piece_has_nul = 0;
-  while (n < cap - 1) {
-    if (s->pos == s->len && !refill(s)) break;
-    const unsigned char* src = s->buf + s->pos;
-    int avail = s->len - s->pos;
-    if (avail > cap - 1 - n) avail = cap - 1 - n;
-    const void* lf = memchr(src, '\n', (size_t)avail);
-    int span = lf ? (int)((const unsigned char*)lf - src) + 1 : avail;
-    int plain = next_special(s) - s->pos;
-    if (plain > span) plain = span;
-    memcpy(line + n, src, (size_t)plain);
-    n += plain;
-    s->pos += plain;
-    if (plain == span) {
-      if (lf) break;
-      continue;
-    }
-    // A CR or Ctrl-Z, whose meaning depends on the byte after it, or a NUL.
-    int c = text_getc(s);
-    if (c < 0) break;
-    if (c == 0) s->piece_has_nul = 1;
-    line[n++] = (char)c;
-    if (c == '\n') break;
+  while (n < cap - 1 && fill(s)) {
+    int stored;
+    int ended_line = take_stretch(s, line + n, cap - 1 - n, &stored);
+    n += stored;
+    if (ended_line) break;
   }
   line[n] = '\0';
   return n == 0 ? -1 : n;

@@ -128,6 +128,58 @@ TEST(IndexFile, SameEntriesWhateverTheReadSizes) {
   unlink(path.c_str());
 }
 
+// The reading rules stated plainly, one byte at a time: text-mode
+// translation first, then fgets-sized pieces, each cut at its first NUL.
+Paths reference_entries(const std::string& raw) {
+  std::string text;
+  for (size_t i = 0; i < raw.size(); i++) {
+    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+    if (raw[i] == '\x1a' && i + 1 == raw.size()) continue;
+    text += raw[i];
+  }
+  Paths out;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t n = 0;
+    while (n < LINE_BUF_SIZE - 1 && i + n < text.size() && text[i + n] != '\n') n++;
+    if (n < LINE_BUF_SIZE - 1 && i + n < text.size()) n++;  // the LF fits
+    std::string piece = text.substr(i, n);
+    i += n;
+    if (!piece.empty() && piece.back() == '\n') piece.pop_back();
+    out.push_back(piece.substr(0, piece.find('\0')));
+  }
+  return out;
+}
+
+// Floods of the bytes that mean something, mixed with plain ones, in long
+// and short lines, read in many read sizes: the same entries as the rules.
+TEST(IndexFile, FloodsOfSpecialBytesReadAsTheRulesSay) {
+  const char alphabet[] = {'\r', '\n', '\x1a', '\0', 'a', '\\'};
+  unsigned seed = 7;
+  for (int round = 0; round < 30; round++) {
+    std::string bytes;
+    // Runs of one byte, so that long NUL, CR and Ctrl-Z stretches occur.
+    while (bytes.size() < 9000) {
+      seed = seed * 1103515245u + 12345u;
+      char c = alphabet[(seed >> 16) % sizeof alphabet];
+      size_t run = 1 + (seed >> 8) % (round % 3 == 0 ? 4000 : 5);
+      if (c == '\n' && run > 3) run = 1;  // keep lines long
+      bytes.append(run, c);
+    }
+    Paths want = reference_entries(bytes);
+    std::string path = write_temp(bytes);
+    for (size_t chunk : {1, 2, 1999, 2000, 4096, 1 << 20}) {
+      static TextStream s;
+      ASSERT_EQ(1, text_stream_open(&s, path.c_str()));
+      s.read_fn = chunked_read;
+      g_chunk = chunk;
+      EXPECT_EQ(want, load(&s, "*", 0).paths) << "round " << round << ", reads of " << chunk;
+      text_stream_close(&s);
+    }
+    unlink(path.c_str());
+  }
+}
+
 // Delivers a few bytes per call, then fails.
 static int g_reads = 0;
 static ssize_t failing_read(int fd, void* buf, size_t n) {

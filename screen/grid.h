@@ -9,10 +9,8 @@ struct ScreenCell {
 
 enum { DEFAULT_ATTR = 0x07 };
 
-// Read access for tests and the terminal mirror; NULL off the screen or
-// before wm_init.
+// Read access for tests; NULL off the screen or before the grid exists.
 const ScreenCell* screen_cell(int x, int y);
-const ScreenCell* screen_cells(void);
 
 // Writes one cell; positions off the screen are ignored.
 void screen_put(int x, int y, unsigned char ch, unsigned char attr);

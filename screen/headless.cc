@@ -3,6 +3,7 @@
 #include <stddef.h>
 
 #include "screen/backend.h"
+#include "screen/pc_keys.h"
 
 struct Headless {
   int cols, rows;
@@ -32,7 +33,7 @@ static int headless_open(int, int, const char** reason) {
 static void headless_mirror(const ScreenCell*, int, int) {}
 
 static int headless_read_key(void) {
-  return g_headless.next < g_headless.count ? g_headless.keys[g_headless.next++] : 27;
+  return g_headless.next < g_headless.count ? g_headless.keys[g_headless.next++] : PC_ESC;
 }
 
 static void headless_close(void) { g_headless.held = 0; }

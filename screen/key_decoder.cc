@@ -3,45 +3,45 @@
 #include <string.h>
 
 #include "screen/backend.h"
+#include "screen/pc_keys.h"
 
-enum { ESC = 0x1B, ESC_KEY = 27, CTRL_AT_SCAN = 3 };
 
 #define EXT(scan) (KEY_EXTENDED + (scan))
 
 const TerminfoKey kTerminfoKeys[] = {
-    {"kcuu1", EXT(72)}, {"kcud1", EXT(80)}, {"kcub1", EXT(75)}, {"kcuf1", EXT(77)},
-    {"khome", EXT(71)}, {"kend", EXT(79)},  {"kpp", EXT(73)},   {"knp", EXT(81)},
-    {"kich1", EXT(82)}, {"kdch1", EXT(83)}, {"ka1", EXT(71)},   {"ka3", EXT(73)},
-    {"kc1", EXT(79)},   {"kc3", EXT(81)},   {"kb2", EXT(76)},   {"kent", 13},
-    {"kcbt", EXT(15)},  {"kf1", EXT(59)},   {"kf2", EXT(60)},   {"kf3", EXT(61)},
-    {"kf4", EXT(62)},   {"kf5", EXT(63)},   {"kf6", EXT(64)},   {"kf7", EXT(65)},
-    {"kf8", EXT(66)},   {"kf9", EXT(67)},   {"kf10", EXT(68)},  {"kf11", EXT(133)},
-    {"kf12", EXT(134)}, {"kHOM5", EXT(119)}, {"kEND5", EXT(117)}, {"kPRV5", EXT(132)},
-    {"kNXT5", EXT(118)}, {"kLFT5", EXT(115)}, {"kRIT5", EXT(116)}, {"kUP5", EXT(141)},
-    {"kDN5", EXT(145)},
+    {"kcuu1", EXT(SCAN_UP)}, {"kcud1", EXT(SCAN_DOWN)}, {"kcub1", EXT(SCAN_LEFT)}, {"kcuf1", EXT(SCAN_RIGHT)},
+    {"khome", EXT(SCAN_HOME)}, {"kend", EXT(SCAN_END)},  {"kpp", EXT(SCAN_PGUP)},   {"knp", EXT(SCAN_PGDN)},
+    {"kich1", EXT(SCAN_INS)}, {"kdch1", EXT(SCAN_DEL)}, {"ka1", EXT(SCAN_HOME)},   {"ka3", EXT(SCAN_PGUP)},
+    {"kc1", EXT(SCAN_END)},   {"kc3", EXT(SCAN_PGDN)},   {"kb2", EXT(SCAN_CENTER)},   {"kent", PC_ENTER},
+    {"kcbt", EXT(SCAN_SHIFT_TAB)},  {"kf1", EXT(SCAN_F1)},   {"kf2", EXT(SCAN_F2)},   {"kf3", EXT(SCAN_F3)},
+    {"kf4", EXT(SCAN_F4)},   {"kf5", EXT(SCAN_F5)},   {"kf6", EXT(SCAN_F6)},   {"kf7", EXT(SCAN_F7)},
+    {"kf8", EXT(SCAN_F8)},   {"kf9", EXT(SCAN_F9)},   {"kf10", EXT(SCAN_F10)},  {"kf11", EXT(SCAN_F11)},
+    {"kf12", EXT(SCAN_F12)}, {"kHOM5", EXT(SCAN_CTRL_HOME)}, {"kEND5", EXT(SCAN_CTRL_END)}, {"kPRV5", EXT(SCAN_CTRL_PGUP)},
+    {"kNXT5", EXT(SCAN_CTRL_PGDN)}, {"kLFT5", EXT(SCAN_CTRL_LEFT)}, {"kRIT5", EXT(SCAN_CTRL_RIGHT)}, {"kUP5", EXT(SCAN_CTRL_UP)},
+    {"kDN5", EXT(SCAN_CTRL_DOWN)},
 };
 const int kTerminfoKeyCount = (int)(sizeof kTerminfoKeys / sizeof kTerminfoKeys[0]);
 
 static const KeyBinding kDefaults[] = {
-    {"\033[A", EXT(72)},   {"\033OA", EXT(72)},   {"\033[B", EXT(80)},   {"\033OB", EXT(80)},
-    {"\033[C", EXT(77)},   {"\033OC", EXT(77)},   {"\033[D", EXT(75)},   {"\033OD", EXT(75)},
-    {"\033[H", EXT(71)},   {"\033OH", EXT(71)},   {"\033[1~", EXT(71)},  {"\033[7~", EXT(71)},
-    {"\033[F", EXT(79)},   {"\033OF", EXT(79)},   {"\033[4~", EXT(79)},  {"\033[8~", EXT(79)},
-    {"\033[5~", EXT(73)},  {"\033[6~", EXT(81)},  {"\033[2~", EXT(82)},  {"\033[3~", EXT(83)},
-    {"\033[E", EXT(76)},   {"\033OE", EXT(76)},   {"\033OM", 13},        {"\033[Z", EXT(15)},
+    {"\033[A", EXT(SCAN_UP)},   {"\033OA", EXT(SCAN_UP)},   {"\033[B", EXT(SCAN_DOWN)},   {"\033OB", EXT(SCAN_DOWN)},
+    {"\033[C", EXT(SCAN_RIGHT)},   {"\033OC", EXT(SCAN_RIGHT)},   {"\033[D", EXT(SCAN_LEFT)},   {"\033OD", EXT(SCAN_LEFT)},
+    {"\033[H", EXT(SCAN_HOME)},   {"\033OH", EXT(SCAN_HOME)},   {"\033[1~", EXT(SCAN_HOME)},  {"\033[7~", EXT(SCAN_HOME)},
+    {"\033[F", EXT(SCAN_END)},   {"\033OF", EXT(SCAN_END)},   {"\033[4~", EXT(SCAN_END)},  {"\033[8~", EXT(SCAN_END)},
+    {"\033[5~", EXT(SCAN_PGUP)},  {"\033[6~", EXT(SCAN_PGDN)},  {"\033[2~", EXT(SCAN_INS)},  {"\033[3~", EXT(SCAN_DEL)},
+    {"\033[E", EXT(SCAN_CENTER)},   {"\033OE", EXT(SCAN_CENTER)},   {"\033OM", PC_ENTER},        {"\033[Z", EXT(SCAN_SHIFT_TAB)},
     // Ctrl with the cursor block: xterm's modifier form, then rxvt's.
-    {"\033[1;5H", EXT(119)}, {"\033[7^", EXT(119)}, {"\033[1;5F", EXT(117)}, {"\033[8^", EXT(117)},
-    {"\033[5;5~", EXT(132)}, {"\033[5^", EXT(132)}, {"\033[6;5~", EXT(118)}, {"\033[6^", EXT(118)},
-    {"\033[1;5D", EXT(115)}, {"\033Od", EXT(115)},  {"\033[1;5C", EXT(116)}, {"\033Oc", EXT(116)},
-    {"\033[1;5A", EXT(141)}, {"\033Oa", EXT(141)},  {"\033[1;5B", EXT(145)}, {"\033Ob", EXT(145)},
-    {"\033[2^", EXT(146)},   {"\033[3^", EXT(147)}, {"\033[2;5~", EXT(146)}, {"\033[3;5~", EXT(147)},
+    {"\033[1;5H", EXT(SCAN_CTRL_HOME)}, {"\033[7^", EXT(SCAN_CTRL_HOME)}, {"\033[1;5F", EXT(SCAN_CTRL_END)}, {"\033[8^", EXT(SCAN_CTRL_END)},
+    {"\033[5;5~", EXT(SCAN_CTRL_PGUP)}, {"\033[5^", EXT(SCAN_CTRL_PGUP)}, {"\033[6;5~", EXT(SCAN_CTRL_PGDN)}, {"\033[6^", EXT(SCAN_CTRL_PGDN)},
+    {"\033[1;5D", EXT(SCAN_CTRL_LEFT)}, {"\033Od", EXT(SCAN_CTRL_LEFT)},  {"\033[1;5C", EXT(SCAN_CTRL_RIGHT)}, {"\033Oc", EXT(SCAN_CTRL_RIGHT)},
+    {"\033[1;5A", EXT(SCAN_CTRL_UP)}, {"\033Oa", EXT(SCAN_CTRL_UP)},  {"\033[1;5B", EXT(SCAN_CTRL_DOWN)}, {"\033Ob", EXT(SCAN_CTRL_DOWN)},
+    {"\033[2^", EXT(SCAN_CTRL_INS)},   {"\033[3^", EXT(SCAN_CTRL_DEL)}, {"\033[2;5~", EXT(SCAN_CTRL_INS)}, {"\033[3;5~", EXT(SCAN_CTRL_DEL)},
     // Function keys: xterm, the VT220 forms rxvt and screen send, the Linux console.
-    {"\033OP", EXT(59)},   {"\033OQ", EXT(60)},   {"\033OR", EXT(61)},   {"\033OS", EXT(62)},
-    {"\033[11~", EXT(59)}, {"\033[12~", EXT(60)}, {"\033[13~", EXT(61)}, {"\033[14~", EXT(62)},
-    {"\033[[A", EXT(59)},  {"\033[[B", EXT(60)},  {"\033[[C", EXT(61)},  {"\033[[D", EXT(62)},
-    {"\033[[E", EXT(63)},  {"\033[15~", EXT(63)}, {"\033[17~", EXT(64)}, {"\033[18~", EXT(65)},
-    {"\033[19~", EXT(66)}, {"\033[20~", EXT(67)}, {"\033[21~", EXT(68)}, {"\033[23~", EXT(133)},
-    {"\033[24~", EXT(134)},
+    {"\033OP", EXT(SCAN_F1)},   {"\033OQ", EXT(SCAN_F2)},   {"\033OR", EXT(SCAN_F3)},   {"\033OS", EXT(SCAN_F4)},
+    {"\033[11~", EXT(SCAN_F1)}, {"\033[12~", EXT(SCAN_F2)}, {"\033[13~", EXT(SCAN_F3)}, {"\033[14~", EXT(SCAN_F4)},
+    {"\033[[A", EXT(SCAN_F1)},  {"\033[[B", EXT(SCAN_F2)},  {"\033[[C", EXT(SCAN_F3)},  {"\033[[D", EXT(SCAN_F4)},
+    {"\033[[E", EXT(SCAN_F5)},  {"\033[15~", EXT(SCAN_F5)}, {"\033[17~", EXT(SCAN_F6)}, {"\033[18~", EXT(SCAN_F7)},
+    {"\033[19~", EXT(SCAN_F8)}, {"\033[20~", EXT(SCAN_F9)}, {"\033[21~", EXT(SCAN_F10)}, {"\033[23~", EXT(SCAN_F11)},
+    {"\033[24~", EXT(SCAN_F12)},
 };
 
 void key_table_add(KeyTable* table, const char* seq, int key) {
@@ -94,18 +94,18 @@ static KeyDecoded decode_control_sequence(const KeyTable* table, const unsigned 
 
 static KeyDecoded decode_plain(unsigned char c) {
   // A NUL byte would pose as the lead of an extended key; it is Ctrl+@.
-  return c == 0 ? done(KEY_EXTENDED + CTRL_AT_SCAN, 1) : done(c, 1);
+  return c == 0 ? done(KEY_EXTENDED + SCAN_CTRL_AT, 1) : done(c, 1);
 }
 
 KeyDecoded key_decode(const KeyTable* table, const unsigned char* buf, int len, int final) {
   if (len <= 0) return need_more();
-  if (buf[0] != ESC) return decode_plain(buf[0]);
-  if (len == 1) return final ? done(ESC_KEY, 1) : need_more();
+  if (buf[0] != PC_ESC) return decode_plain(buf[0]);
+  if (len == 1) return final ? done(PC_ESC, 1) : need_more();
   if (buf[1] == '[' || buf[1] == 'O') return decode_control_sequence(table, buf, len, final);
-  if (buf[1] != ESC) return done(KEY_IGNORED, 2);  // Alt plus a key
+  if (buf[1] != PC_ESC) return done(KEY_IGNORED, 2);  // Alt plus a key
   // ESC ESC: a meta-prefixed sequence, or Esc pressed twice.
-  if (len == 2) return final ? done(ESC_KEY, 1) : need_more();
-  if (buf[2] != '[' && buf[2] != 'O') return done(ESC_KEY, 1);
+  if (len == 2) return final ? done(PC_ESC, 1) : need_more();
+  if (buf[2] != '[' && buf[2] != 'O') return done(PC_ESC, 1);
   KeyDecoded inner = decode_control_sequence(table, buf + 1, len - 1, final);
   if (inner.status == DECODE_NEED_MORE) return inner;
   return done(KEY_IGNORED, inner.consumed + 1);

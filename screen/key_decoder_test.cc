@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "screen/backend.h"
+#include "screen/pc_keys.h"
 
 namespace {
 
@@ -42,21 +43,21 @@ TEST(KeyDecoder, EveryKeyOfEachTerminal) {
     const char* bytes;
     int key;
   } cases[] = {
-      {"any", "\r", 13},          {"any", " ", 32},           {"xterm", "\033OM", 13},
-      {"xterm", "\033[A", EXT(72)}, {"xterm app", "\033OA", EXT(72)}, {"xterm", "\033[B", EXT(80)},
-      {"xterm app", "\033OB", EXT(80)}, {"xterm", "\033[D", EXT(75)}, {"xterm", "\033[C", EXT(77)},
-      {"xterm", "\033[H", EXT(71)}, {"xterm app", "\033OH", EXT(71)}, {"xterm", "\033[F", EXT(79)},
-      {"xterm app", "\033OF", EXT(79)}, {"xterm", "\033[5~", EXT(73)}, {"xterm", "\033[6~", EXT(81)},
-      {"xterm", "\033[1;5H", EXT(119)}, {"xterm", "\033[1;5F", EXT(117)},
-      {"xterm", "\033[5;5~", EXT(132)}, {"xterm", "\033[6;5~", EXT(118)},
-      {"xterm", "\033[1;5D", EXT(115)}, {"xterm", "\033[1;5C", EXT(116)},
-      {"xterm", "\033OP", EXT(59)}, {"xterm", "\033[2~", EXT(82)}, {"xterm", "\033[3~", EXT(83)},
-      {"xterm", "\033[23~", EXT(133)},
-      {"screen/linux", "\033[1~", EXT(71)}, {"screen/linux", "\033[4~", EXT(79)},
-      {"rxvt", "\033[7~", EXT(71)}, {"rxvt", "\033[8~", EXT(79)}, {"rxvt", "\033[7^", EXT(119)},
-      {"rxvt", "\033[8^", EXT(117)}, {"rxvt", "\033[5^", EXT(132)}, {"rxvt", "\033[6^", EXT(118)},
-      {"rxvt", "\033Od", EXT(115)}, {"rxvt", "\033Oc", EXT(116)}, {"rxvt", "\033[11~", EXT(59)},
-      {"linux", "\033[[A", EXT(59)}, {"linux", "\033[[E", EXT(63)},
+      {"any", "\r", PC_ENTER},    {"any", " ", PC_SPACE},     {"xterm", "\033OM", PC_ENTER},
+      {"xterm", "\033[A", EXT(SCAN_UP)}, {"xterm app", "\033OA", EXT(SCAN_UP)}, {"xterm", "\033[B", EXT(SCAN_DOWN)},
+      {"xterm app", "\033OB", EXT(SCAN_DOWN)}, {"xterm", "\033[D", EXT(SCAN_LEFT)}, {"xterm", "\033[C", EXT(SCAN_RIGHT)},
+      {"xterm", "\033[H", EXT(SCAN_HOME)}, {"xterm app", "\033OH", EXT(SCAN_HOME)}, {"xterm", "\033[F", EXT(SCAN_END)},
+      {"xterm app", "\033OF", EXT(SCAN_END)}, {"xterm", "\033[5~", EXT(SCAN_PGUP)}, {"xterm", "\033[6~", EXT(SCAN_PGDN)},
+      {"xterm", "\033[1;5H", EXT(SCAN_CTRL_HOME)}, {"xterm", "\033[1;5F", EXT(SCAN_CTRL_END)},
+      {"xterm", "\033[5;5~", EXT(SCAN_CTRL_PGUP)}, {"xterm", "\033[6;5~", EXT(SCAN_CTRL_PGDN)},
+      {"xterm", "\033[1;5D", EXT(SCAN_CTRL_LEFT)}, {"xterm", "\033[1;5C", EXT(SCAN_CTRL_RIGHT)},
+      {"xterm", "\033OP", EXT(SCAN_F1)}, {"xterm", "\033[2~", EXT(SCAN_INS)}, {"xterm", "\033[3~", EXT(SCAN_DEL)},
+      {"xterm", "\033[23~", EXT(SCAN_F11)},
+      {"screen/linux", "\033[1~", EXT(SCAN_HOME)}, {"screen/linux", "\033[4~", EXT(SCAN_END)},
+      {"rxvt", "\033[7~", EXT(SCAN_HOME)}, {"rxvt", "\033[8~", EXT(SCAN_END)}, {"rxvt", "\033[7^", EXT(SCAN_CTRL_HOME)},
+      {"rxvt", "\033[8^", EXT(SCAN_CTRL_END)}, {"rxvt", "\033[5^", EXT(SCAN_CTRL_PGUP)}, {"rxvt", "\033[6^", EXT(SCAN_CTRL_PGDN)},
+      {"rxvt", "\033Od", EXT(SCAN_CTRL_LEFT)}, {"rxvt", "\033Oc", EXT(SCAN_CTRL_RIGHT)}, {"rxvt", "\033[11~", EXT(SCAN_F1)},
+      {"linux", "\033[[A", EXT(SCAN_F1)}, {"linux", "\033[[E", EXT(SCAN_F5)},
   };
   for (const Case& c : cases)
     EXPECT_EQ(std::vector<int>{c.key}, keys_of(t, c.bytes)) << c.terminal << " " << c.bytes + 1;
@@ -64,9 +65,9 @@ TEST(KeyDecoder, EveryKeyOfEachTerminal) {
 
 TEST(KeyDecoder, TerminfoBindingsComeFirst) {
   KeyTable t = {};
-  key_table_add(&t, "\033[1~", EXT(82));  // a description that says otherwise
+  key_table_add(&t, "\033[1~", EXT(SCAN_INS));  // a description that says otherwise
   key_table_add_defaults(&t);
-  EXPECT_EQ(std::vector<int>{EXT(82)}, keys_of(t, "\033[1~"));
+  EXPECT_EQ(std::vector<int>{EXT(SCAN_INS)}, keys_of(t, "\033[1~"));
   key_table_add(&t, "", EXT(1));
   key_table_add(&t, NULL, EXT(1));
   key_table_add(&t, "\033[1;2;3;4;5;6;7;8~", EXT(1));  // longer than a binding holds
@@ -80,19 +81,19 @@ TEST(KeyDecoder, UnknownAndModifiedKeys) {
     std::string bytes;
     std::vector<int> keys;
   } cases[] = {
-      {"unknown CSI is read whole", "\033[1;2A\r", {13}},
-      {"unknown long CSI", "\033[200;300;400~ ", {32}},
-      {"unknown SS3", "\033Oz\r", {13}},
-      {"rxvt shift ends with $", "\033[7$\r", {13}},
-      {"Alt plus a key", "\033x\r", {13}},
-      {"Alt plus a sequence", "\033\033[A\r", {13}},
-      {"lone Esc", "\033", {27}},
-      {"Esc twice", "\033\033", {27, 27}},
+      {"unknown CSI is read whole", "\033[1;2A\r", {PC_ENTER}},
+      {"unknown long CSI", "\033[200;300;400~ ", {PC_SPACE}},
+      {"unknown SS3", "\033Oz\r", {PC_ENTER}},
+      {"rxvt shift ends with $", "\033[7$\r", {PC_ENTER}},
+      {"Alt plus a key", "\033x\r", {PC_ENTER}},
+      {"Alt plus a sequence", "\033\033[A\r", {PC_ENTER}},
+      {"lone Esc", "\033", {PC_ESC}},
+      {"Esc twice", "\033\033", {PC_ESC, PC_ESC}},
       {"Esc then Enter", "\033\r", {}},  // within the delay this is Alt+Enter
-      {"Ctrl+C is a key", "\003", {3}},
-      {"NUL is Ctrl+@, never a lead byte", std::string("\0\r", 2), {EXT(3), 13}},
-      {"a CSI broken by a control byte", "\033[1\r", {13}},
-      {"several keys at once", "\033[B\033[B\r", {EXT(80), EXT(80), 13}},
+      {"Ctrl+C is a key", "\003", {PC_CTRL_C}},
+      {"NUL is Ctrl+@, never a lead byte", std::string("\0\r", 2), {EXT(SCAN_CTRL_AT), PC_ENTER}},
+      {"a CSI broken by a control byte", "\033[1\r", {PC_ENTER}},
+      {"several keys at once", "\033[B\033[B\r", {EXT(SCAN_DOWN), EXT(SCAN_DOWN), PC_ENTER}},
       {"UTF-8 bytes pass as codes", "\xc3\xa9", {0xC3, 0xA9}},
   };
   for (const Case& c : cases) EXPECT_EQ(c.keys, keys_of(t, c.bytes)) << c.what;
@@ -119,8 +120,8 @@ TEST(KeyDecoder, SplitSequencesWaitForTheRest) {
 }
 
 TEST(KeyDecoder, TerminfoNamesCoverTheChooserKeys) {
-  std::vector<int> wanted = {EXT(71), EXT(72), EXT(73), EXT(75), EXT(77), EXT(79), EXT(80),
-                             EXT(81), EXT(117), EXT(118), EXT(119), EXT(132)};
+  std::vector<int> wanted = {EXT(SCAN_HOME), EXT(SCAN_UP), EXT(SCAN_PGUP), EXT(SCAN_LEFT), EXT(SCAN_RIGHT), EXT(SCAN_END), EXT(SCAN_DOWN),
+                             EXT(SCAN_PGDN), EXT(SCAN_CTRL_END), EXT(SCAN_CTRL_PGDN), EXT(SCAN_CTRL_HOME), EXT(SCAN_CTRL_PGUP)};
   for (int key : wanted) {
     bool found = false;
     for (int i = 0; i < kTerminfoKeyCount; i++) found |= kTerminfoKeys[i].key == key;

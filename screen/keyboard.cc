@@ -1,7 +1,6 @@
 #include "screen/layer.h"
+#include "screen/pc_keys.h"
 #include "screen/screen.h"
-
-enum { ESC_CODE = 27 };
 
 static int g_pending_scan = -1;
 
@@ -14,7 +13,7 @@ int _read_kbd(int echo, int wait, int sig) {
     g_pending_scan = -1;
     return scan;
   }
-  if (!g_layer.terminal_held) return ESC_CODE;
+  if (!g_layer.terminal_held) return PC_ESC;
   screen_sync();
   int key = g_layer.backend->read_key();
   if (key >= KEY_EXTENDED) {

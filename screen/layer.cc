@@ -12,7 +12,7 @@ void screen_set_backend(const ScreenBackend* backend) {
 }
 
 static void clear_grid(void) {
-  for (int i = 0; i < g_layer.cols * g_layer.rows; i++) {
+  for (size_t i = 0; i < (size_t)g_layer.cols * (size_t)g_layer.rows; i++) {
     g_layer.cells[i].ch = ' ';
     g_layer.cells[i].attr = DEFAULT_ATTR;
   }
@@ -28,18 +28,34 @@ int wm_init(int max_windows) {
     g_layer.rows = DEFAULT_ROWS;
   }
   if (max_windows < 0) max_windows = 0;
-  g_layer.cells = (ScreenCell*)malloc(sizeof(ScreenCell) * (size_t)g_layer.cols * (size_t)g_layer.rows);
   g_layer.slots = (WmWindow**)calloc((size_t)max_windows + 1, sizeof(WmWindow*));
-  if (!g_layer.cells || !g_layer.slots) {
-    free(g_layer.cells);
-    free(g_layer.slots);
-    g_layer = fresh;
-    return 0;
-  }
+  if (!g_layer.slots) return 0;
   g_layer.max_windows = max_windows;
   g_layer.vattr = DEFAULT_ATTR;
-  clear_grid();
   g_layer.started = 1;
+  return 1;
+}
+
+int v_size_fits(int cols, int rows) {
+  return cols <= SCREEN_MAX_SIDE && rows <= SCREEN_MAX_SIDE &&
+         (long long)cols * rows <= SCREEN_MAX_CELLS;
+}
+
+// The grid costs Cols x Rows cells, so it is made only once something is
+// drawn: a lookup that opens no window never pays for a huge terminal.
+int screen_grid_ready(void) {
+  if (g_layer.cells) return 1;
+  if (!g_layer.started) return 0;
+  if (!v_size_fits(g_layer.cols, g_layer.rows)) {
+    g_layer.failure = "the screen is too large";
+    return 0;
+  }
+  g_layer.cells = (ScreenCell*)malloc(sizeof(ScreenCell) * (size_t)g_layer.cols * (size_t)g_layer.rows);
+  if (!g_layer.cells) {
+    g_layer.failure = "out of memory";
+    return 0;
+  }
+  clear_grid();
   return 1;
 }
 
@@ -49,7 +65,7 @@ void v_dimen(int* cols, int* rows) {
 }
 
 void screen_sync(void) {
-  if (g_layer.terminal_held) g_layer.backend->mirror(g_layer.cells, g_layer.cols, g_layer.rows);
+  if (g_layer.terminal_held && g_layer.cells) g_layer.backend->mirror(g_layer.cells, g_layer.cols, g_layer.rows);
 }
 
 int screen_take_terminal(void) {
@@ -70,15 +86,13 @@ void screen_release_terminal(void) {
   g_layer.terminal_held = 0;
 }
 
-const ScreenCell* screen_cells(void) { return g_layer.started ? g_layer.cells : NULL; }
-
 const ScreenCell* screen_cell(int x, int y) {
-  if (!g_layer.started || x < 0 || y < 0 || x >= g_layer.cols || y >= g_layer.rows) return NULL;
+  if (!g_layer.cells || x < 0 || y < 0 || x >= g_layer.cols || y >= g_layer.rows) return NULL;
   return &g_layer.cells[y * g_layer.cols + x];
 }
 
 void screen_put(int x, int y, unsigned char ch, unsigned char attr) {
-  if (!g_layer.started || x < 0 || y < 0 || x >= g_layer.cols || y >= g_layer.rows) return;
+  if (!g_layer.cells || x < 0 || y < 0 || x >= g_layer.cols || y >= g_layer.rows) return;
   ScreenCell* c = &g_layer.cells[y * g_layer.cols + x];
   c->ch = ch;
   c->attr = attr;

@@ -31,6 +31,9 @@ struct ScreenLayer {
 
 extern ScreenLayer g_layer;
 
+// Makes the grid if it is not there yet; 0 (and g_layer.failure) when the
+// screen is too large for one or memory runs out.
+int screen_grid_ready(void);
 // Shows the grid on the terminal when one is held.
 void screen_sync(void);
 // Takes the terminal if not yet held; 0 (and g_layer.failure) when it cannot.

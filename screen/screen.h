@@ -7,10 +7,17 @@
 struct WmWindow;
 
 // Prepares room for `max_windows` windows and records the screen size.
-// Draws nothing and does not open the terminal. Returns 0 when its tables
+// Draws nothing, does not open the terminal and keeps no grid until
+// something is drawn. Returns 0 when its tables
 // cannot be allocated.
 int wm_init(int max_windows);
 void v_dimen(int* cols, int* rows);
+
+// The largest screen the layer keeps a grid for; a window on a larger one
+// cannot be made.
+enum { SCREEN_MAX_SIDE = 32767, SCREEN_MAX_CELLS = 4000000 };
+// 1 when a screen of that size is within those limits.
+int v_size_fits(int cols, int rows);
 // Releases the windows and tables; gives the terminal back if still held.
 void wm_exit(void);
 

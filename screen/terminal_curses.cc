@@ -17,12 +17,15 @@
 #include <curses.h>
 #include <term.h>
 
+#include "screen/ascii_glyph.h"
 #include "screen/backend.h"
 #include "screen/cp437.h"
 #include "screen/key_decoder.h"
+#include "screen/pc_keys.h"
+#include "screen/tty_signals.h"
 #include "screen/tty_size.h"
 
-enum { ESC_DELAY_MS = 50, ESC_KEY = 27, RESET_MAX = 256, INPUT_MAX = 64 };
+enum { ESC_DELAY_MS = 50, RESET_MAX = 256, INPUT_MAX = 64 };
 
 struct Terminal {
   SCREEN* screen;
@@ -41,6 +44,7 @@ struct Terminal {
   KeyTable keys;
   unsigned char input[INPUT_MAX];
   int input_len;
+  int typed_ahead;  // bytes that were waiting when the terminal was taken
   ScreenCell* shown;  // what the terminal shows, to send only changes
   int shown_valid;
   const ScreenCell* grid;
@@ -48,9 +52,6 @@ struct Terminal {
 };
 
 static Terminal g_term = {};
-static volatile sig_atomic_t g_resized = 0;
-static const int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT};
-static struct sigaction g_old_actions[4];
 
 static int capability_present(const char* s) { return s && s != (char*)-1; }
 
@@ -59,7 +60,7 @@ static const char* capability(const char* name) {
   return capability_present(s) ? s : NULL;
 }
 
-// Appends a capability without its $<..> padding, for the signal path.
+// Appends a capability without its $<..> padding, for the crash path.
 static void append_reset(const char* cap) {
   if (!cap) return;
   for (const char* p = cap; *p && g_term.reset_len + 1 < RESET_MAX; p++) {
@@ -72,62 +73,6 @@ static void append_reset(const char* cap) {
     }
     g_term.reset[g_term.reset_len++] = *p;
   }
-}
-
-// Puts the terminal back with async-signal-safe calls only, then dies by the signal.
-static void on_fatal_signal(int sig) {
-  if (g_term.fd >= 0) {
-    ssize_t ignored = write(g_term.fd, g_term.reset, g_term.reset_len);
-    (void)ignored;
-    tcsetattr(g_term.fd, TCSANOW, &g_term.saved_modes);
-  }
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
-static void on_resize(int) { g_resized = 1; }
-
-// A signal the caller ignores (nohup, say) stays ignored.
-static void install_handlers(void) {
-  struct sigaction sa = {};
-  sigemptyset(&sa.sa_mask);
-  sa.sa_handler = on_fatal_signal;
-  for (int i = 0; i < 3; i++) {
-    sigaction(kFatalSignals[i], NULL, &g_old_actions[i]);
-    if (g_old_actions[i].sa_handler != SIG_IGN) sigaction(kFatalSignals[i], &sa, NULL);
-  }
-  sa.sa_handler = on_resize;
-  sigaction(SIGWINCH, &sa, &g_old_actions[3]);
-}
-
-static void restore_handlers(void) {
-  for (int i = 0; i < 3; i++) sigaction(kFatalSignals[i], &g_old_actions[i], NULL);
-  sigaction(SIGWINCH, &g_old_actions[3], NULL);
-}
-
-// Checks the description before curses is started, so that an unusable
-// terminal never sees a byte.
-static const char* check_description(const char* term, int fd) {
-  int err = 0;
-  if (setupterm(term, fd, &err) != OK) return "the terminal type is unknown";
-  int addressable = capability("cup") != NULL;
-  del_curterm(cur_term);
-  return addressable ? NULL : "the terminal cannot position the cursor";
-}
-
-static const char* open_tty(void) {
-  const char* term = getenv("TERM");
-  if (!term || !*term) return "TERM is not set";
-  if (strcmp(term, "dumb") == 0) return "the terminal cannot position the cursor";
-  g_term.fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (g_term.fd < 0) return "there is no terminal";
-  const char* problem = check_description(term, g_term.fd);
-  if (problem) return problem;
-  int in_fd = dup(g_term.fd);
-  g_term.out = fdopen(g_term.fd, "w");
-  g_term.in = in_fd >= 0 ? fdopen(in_fd, "r") : NULL;
-  if (!g_term.out || !g_term.in) return "the terminal cannot be opened";
-  return NULL;
 }
 
 static void build_keys(void) {
@@ -147,8 +92,37 @@ static void build_reset(void) {
     append_reset(capability("clear"));
 }
 
+// Reads the description before curses is started, so that an unusable
+// terminal never sees a byte and the reset is ready before any signal
+// handler could need it.
+static const char* describe_terminal(const char* term, int fd) {
+  int err = 0;
+  if (setupterm(term, fd, &err) != OK) return "the terminal type is unknown";
+  int addressable = capability("cup") != NULL;
+  g_term.has_alternate_screen = capability("smcup") != NULL;
+  build_keys();
+  build_reset();
+  del_curterm(cur_term);
+  return addressable ? NULL : "the terminal cannot position the cursor";
+}
+
+static const char* open_tty(void) {
+  const char* term = getenv("TERM");
+  if (!term || !*term) return "TERM is not set";
+  if (strcmp(term, "dumb") == 0) return "the terminal cannot position the cursor";
+  g_term.fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (g_term.fd < 0) return "there is no terminal";
+  const char* problem = describe_terminal(term, g_term.fd);
+  if (problem) return problem;
+  int in_fd = dup(g_term.fd);
+  g_term.out = fdopen(g_term.fd, "w");
+  g_term.in = in_fd >= 0 ? fdopen(in_fd, "r") : NULL;
+  if (!g_term.out || !g_term.in) return "the terminal cannot be opened";
+  return NULL;
+}
+
 static void setup_modes(int cols, int rows) {
-  raw();  // Ctrl+C arrives as a key
+  raw();  // Ctrl+C arrives as a byte; the key read makes it SIGINT
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
@@ -173,6 +147,20 @@ static void forget_tty(void) {
   g_term.fd = -1;
 }
 
+// Bytes typed before the chooser took the terminal went through the line
+// discipline's modes of then, which turned Enter's CR into LF.
+static void note_typed_ahead(void) {
+  int waiting = 0;
+  if (!(g_term.saved_modes.c_iflag & ICRNL) || ioctl(g_term.fd, FIONREAD, &waiting) != 0)
+    waiting = 0;
+  g_term.typed_ahead = waiting;
+}
+
+static void take_signals(void) {
+  TtyRestore r = {g_term.fd, g_term.reset, g_term.reset_len, &g_term.saved_modes};
+  tty_signals_take(&r);
+}
+
 static int terminal_open(int cols, int rows, const char** reason) {
   g_term = Terminal{};
   g_term.fd = -1;
@@ -181,24 +169,22 @@ static int terminal_open(int cols, int rows, const char** reason) {
     setlocale(LC_CTYPE, "");
     g_term.utf8 = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     tcgetattr(g_term.fd, &g_term.saved_modes);
+    note_typed_ahead();
     use_env(TRUE);
     use_tioctl(TRUE);  // some descriptions give no size; the grid size is set below
-    install_handlers();
+    // Before newterm: curses installs its own handlers only over default
+    // actions, so ours stay in charge of every signal they cover.
+    take_signals();
     g_term.screen = newterm(getenv("TERM"), g_term.out, g_term.in);
-    if (!g_term.screen) {
-      restore_handlers();
-      problem = "the terminal cannot be opened";
-    }
+    if (!g_term.screen) problem = "the terminal cannot be opened";
   }
   if (problem) {
+    tty_signals_give_back();
     forget_tty();
     *reason = problem;
     return 0;
   }
-  g_term.has_alternate_screen = capability("smcup") != NULL;
   setup_modes(cols, rows);
-  build_keys();
-  build_reset();
   g_term.grid_cols = cols;
   g_term.grid_rows = rows;
   g_term.shown = (ScreenCell*)calloc((size_t)cols * (size_t)rows, sizeof(ScreenCell));
@@ -242,30 +228,10 @@ static void attribute_for(unsigned char pc, attr_t* attrs, short* pair) {
   }
 }
 
-// Line drawing and arrows where the locale cannot show code page 437.
+// Line drawing and ASCII where the locale cannot show code page 437.
 static chtype fallback_glyph(unsigned char b) {
-  switch (b) {
-    case 0xDA: case 0xC9: return ACS_ULCORNER;
-    case 0xBF: case 0xBB: return ACS_URCORNER;
-    case 0xC0: case 0xC8: return ACS_LLCORNER;
-    case 0xD9: case 0xBC: return ACS_LRCORNER;
-    case 0xC4: case 0xCD: return ACS_HLINE;
-    case 0xB3: case 0xBA: return ACS_VLINE;
-    case 0xB4: case 0xB5: return ACS_RTEE;
-    case 0xC3: case 0xC6: return ACS_LTEE;
-    case 0xC2: return ACS_TTEE;
-    case 0xC1: return ACS_BTEE;
-    case 0xC5: return ACS_PLUS;
-    case 0x1A: return ACS_RARROW;
-    case 0x1B: return ACS_LARROW;
-    case 0x18: return ACS_UARROW;
-    case 0x19: return ACS_DARROW;
-    case 0xDB: return ACS_BLOCK;
-    case 0xB0: return ACS_BOARD;
-    case 0xB1: return ACS_CKBOARD;
-    case 0x00: return ' ';
-  }
-  return (b >= 0x20 && b < 0x7F) ? b : '?';
+  AsciiGlyph g = ascii_glyph(b);
+  return g.line_drawing ? NCURSES_ACS(g.ch) : (chtype)(unsigned char)g.ch;
 }
 
 static void draw_cell(int x, int y, ScreenCell c) {
@@ -301,7 +267,6 @@ static void terminal_mirror(const ScreenCell* cells, int cols, int rows) {
 // The terminal changed size: curses takes the new size and the grid is
 // painted again as far as it fits; the layout stays as it was set up.
 static void handle_resize(void) {
-  g_resized = 0;
   struct winsize ws = {};
   if (ioctl(g_term.fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return;
   resize_term(ws.ws_row, ws.ws_col);
@@ -311,19 +276,31 @@ static void handle_resize(void) {
   if (g_term.grid) terminal_mirror(g_term.grid, g_term.grid_cols, g_term.grid_rows);
 }
 
-// Waits for input bytes; -1 on end of file or error, 0 on time-out.
+// The first bytes read are those typed ahead: their LF is Enter's CR.
+static void restore_typed_ahead(unsigned char* bytes, int n) {
+  int k = n < g_term.typed_ahead ? n : g_term.typed_ahead;
+  for (int i = 0; i < k; i++)
+    if (bytes[i] == '\n') bytes[i] = '\r';
+  g_term.typed_ahead -= k;
+}
+
+// Waits for input bytes; -1 on end of file, error or an ending signal, 0 on
+// time-out. Signals get in only inside the wait, so none is missed between
+// the checks and the wait.
 static int wait_for_bytes(int timeout_ms) {
   for (;;) {
-    if (g_resized) handle_resize();
+    if (tty_signals_ending()) return -1;
+    if (tty_signals_resized()) handle_resize();
     struct pollfd p = {g_term.fd, POLLIN, 0};
-    int r = poll(&p, 1, timeout_ms);
+    int r = tty_signals_poll(&p, timeout_ms);
     if (r < 0 && errno == EINTR) continue;
     if (r == 0) return 0;
     if (r < 0) return -1;
-    ssize_t n = read(g_term.fd, g_term.input + g_term.input_len,
-                     (size_t)(INPUT_MAX - g_term.input_len));
+    unsigned char* at = g_term.input + g_term.input_len;
+    ssize_t n = read(g_term.fd, at, (size_t)(INPUT_MAX - g_term.input_len));
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) return -1;
+    restore_typed_ahead(at, (int)n);
     g_term.input_len += (int)n;
     return 1;
   }
@@ -334,16 +311,20 @@ static void consume_input(int n) {
   g_term.input_len -= n;
 }
 
+// A vanished terminal and an ending signal read as Esc: the chooser closes
+// its window, and the close raises the signal. Ctrl+C, a plain byte in raw
+// mode, is the interrupt it stands for, unless the caller ignores SIGINT.
 static int terminal_read_key(void) {
   for (;;) {
-    if (g_term.input_len == 0 && wait_for_bytes(-1) < 0) return ESC_KEY;
+    if (g_term.input_len == 0 && wait_for_bytes(-1) < 0) return PC_ESC;
     KeyDecoded d = key_decode(&g_term.keys, g_term.input, g_term.input_len, 0);
     while (d.status == DECODE_NEED_MORE) {
       int r = g_term.input_len < INPUT_MAX ? wait_for_bytes(ESC_DELAY_MS) : 0;
-      if (r < 0) return ESC_KEY;
+      if (r < 0) return PC_ESC;
       d = key_decode(&g_term.keys, g_term.input, g_term.input_len, r == 0);
     }
     consume_input(d.consumed);
+    if (d.key == PC_CTRL_C && tty_signals_note(SIGINT)) return PC_ESC;
     if (d.key != KEY_IGNORED) return d.key;
   }
 }
@@ -355,7 +336,9 @@ static void terminal_close(void) {
   delscreen(g_term.screen);
   g_term.screen = NULL;
   tcsetattr(g_term.fd, TCSANOW, &g_term.saved_modes);
-  restore_handlers();
+  // The terminal is back: a noted signal may end the process from here on,
+  // and a crash handler must not write to the descriptor once it is closed.
+  tty_signals_give_back();
   forget_tty();
   free(g_term.shown);
   g_term.shown = NULL;

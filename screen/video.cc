@@ -16,6 +16,7 @@ void v_attrib(int attr) { g_layer.vattr = (unsigned char)attr; }
 // Writes straight onto the screen, over any window, leaving windows' own
 // contents alone. Text past the last row is dropped.
 void v_printf(const char* fmt, ...) {
+  if (!screen_grid_ready()) return;
   char small[256], *text;
   va_list ap;
   va_start(ap, fmt);

@@ -93,7 +93,7 @@ WmWindow* wm_create(int x0, int y0, int x1, int y1, int frame, int frame_attr, i
   int slot = free_slot();
   if (!window_shape_ok(x0, y0, x1, y1)) return create_failed("the window does not fit");
   if (slot < 0) return create_failed("no window slot is free");
-  if (!screen_take_terminal()) return NULL;
+  if (!screen_grid_ready() || !screen_take_terminal()) return NULL;
   WmWindow* w = new_window(x0, y0, x1, y1, frame);
   if (!w) return create_failed("out of memory");
   w->frame_attr = (unsigned char)frame_attr;

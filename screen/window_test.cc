@@ -149,6 +149,38 @@ TEST_F(Window, WindowPartlyOffTheScreen) {
   EXPECT_EQ("     ", row_text(34, 38, 11));
 }
 
+TEST(WindowLayer, ScreenSizeLimits) {
+  struct Case {
+    int cols, rows, fits;
+  } cases[] = {
+      {80, 25, 1},        {32767, 122, 1},    {122, 32767, 1}, {2000, 2000, 1},
+      {32768, 1, 0},      {1, 32768, 0},      {2000, 2001, 0}, {65535, 65535, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.fits, v_size_fits(c.cols, c.rows)) << c.cols << "x" << c.rows;
+}
+
+// No grid until something is drawn, so a huge screen costs nothing unless a
+// window is asked for, and then it is refused.
+TEST(WindowLayer, GridOnlyWhenDrawn) {
+  screen_use_headless(65535, 65535, NULL, 0, NULL);
+  ASSERT_EQ(1, wm_init(2));
+  EXPECT_EQ(nullptr, screen_cell(0, 0));
+  EXPECT_EQ(nullptr, wm_create(3, 3, 10, 10, 1, 0x1F, 0x1E));
+  EXPECT_STREQ("the screen is too large", wm_failure_reason());
+  v_gotoxy(0, 0);
+  v_printf("x");
+  EXPECT_EQ(nullptr, screen_cell(0, 0));
+  wm_exit();
+  screen_use_headless(40, 12, NULL, 0, NULL);
+  ASSERT_EQ(1, wm_init(2));
+  EXPECT_EQ(nullptr, screen_cell(0, 0));
+  v_printf("x");
+  ASSERT_NE(nullptr, screen_cell(0, 0));
+  EXPECT_EQ('x', screen_cell(0, 0)->ch);
+  wm_exit();
+  screen_use_terminal();
+}
+
 TEST(WindowLayer, SizeWithoutTerminalIs80x25) {
   int cols = 0, rows = 0;
   v_dimen(&cols, &rows);  // before wm_init

@@ -1,6 +1,8 @@
 // Runs the built program as a caller would and compares its two streams,
 // byte for byte, and its exit status.
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/types.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -15,8 +17,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-
-extern char** environ;
 
 namespace {
 
@@ -49,9 +49,39 @@ class Sandbox {
   }
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
-  // Runs the program with no terminal: standard input from /dev/null,
-  // setsid so that /dev/tty is not this test's terminal.
-  // Runs the program with its address space limited to `limit` bytes.
+  // Everything the program may look at in its environment, set here so that
+  // the caller's TERM, locale or home change nothing.
+  std::vector<std::string> env() const {
+    return {"TERM=xterm-256color", "LANG=C.UTF-8", "HOME=" + dir_, "PATH=/usr/bin:/bin"};
+  }
+
+  // Runs the program with a pseudo-terminal of cols x rows as its
+  // controlling terminal, no key ever typed on it.
+  Outcome run_on_pty(const std::vector<std::string>& args, int cols, int rows) {
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master, 0);
+    EXPECT_EQ(0, grantpt(master));
+    EXPECT_EQ(0, unlockpt(master));
+    std::string slave_name = ptsname(master);
+    struct winsize ws = {(unsigned short)rows, (unsigned short)cols, 0, 0};
+    std::string out = path("stdout"), err = path("stderr");
+    pid_t pid = fork();
+    if (pid == 0) {
+      setsid();
+      int slave = open(slave_name.c_str(), O_RDWR);  // becomes the controlling terminal
+      ioctl(slave, TIOCSWINSZ, &ws);
+      exec_child(args, out, err, slave);
+    }
+    int ws_status = 0;
+    waitpid(pid, &ws_status, 0);
+    close(master);
+    EXPECT_TRUE(WIFEXITED(ws_status)) << "ended by signal " << WTERMSIG(ws_status);
+    return Outcome{WEXITSTATUS(ws_status), slurp(out), slurp(err)};
+  }
+
+  // Runs the program with its address space limited to `limit` bytes, with
+  // no terminal: standard input from /dev/null, setsid so that /dev/tty is
+  // not this test's terminal.
   Outcome run_limited(const std::vector<std::string>& args, rlim_t limit) {
     std::string out = path("stdout"), err = path("stderr");
     pid_t pid = fork();
@@ -59,22 +89,35 @@ class Sandbox {
       setsid();
       struct rlimit rl = {limit, limit};
       setrlimit(RLIMIT_AS, &rl);
-      int in = open("/dev/null", O_RDONLY);
-      int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      dup2(in, 0);
-      dup2(o, 1);
-      dup2(e, 2);
-      std::vector<char*> argv = {(char*)VORLIXCMP_PATH};
-      for (const std::string& a : args) argv.push_back((char*)a.c_str());
-      argv.push_back(nullptr);
-      execv(VORLIXCMP_PATH, argv.data());
-      _exit(127);
+      exec_child(args, out, err, -1);
     }
     int ws = 0;
     waitpid(pid, &ws, 0);
     EXPECT_TRUE(WIFEXITED(ws));
     return Outcome{WEXITSTATUS(ws), slurp(out), slurp(err)};
+  }
+
+  // In a forked child: standard input from /dev/null, the two streams to
+  // files, then the program with env(). A stuck child is ended by SIGALRM.
+  [[noreturn]] void exec_child(const std::vector<std::string>& args, const std::string& out,
+                               const std::string& err, int close_fd) {
+    int in = open("/dev/null", O_RDONLY);
+    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(in, 0);
+    dup2(o, 1);
+    dup2(e, 2);
+    if (close_fd > 2) close(close_fd);
+    alarm(60);
+    std::vector<char*> argv = {(char*)VORLIXCMP_PATH};
+    for (const std::string& a : args) argv.push_back((char*)a.c_str());
+    argv.push_back(nullptr);
+    std::vector<std::string> vars = env();
+    std::vector<char*> envp;
+    for (std::string& v : vars) envp.push_back((char*)v.c_str());
+    envp.push_back(nullptr);
+    execve(VORLIXCMP_PATH, argv.data(), envp.data());
+    _exit(127);
   }
 
   Outcome run(const std::vector<std::string>& args) {
@@ -90,8 +133,12 @@ class Sandbox {
     std::vector<char*> argv = {(char*)VORLIXCMP_PATH};
     for (const std::string& a : args) argv.push_back((char*)a.c_str());
     argv.push_back(nullptr);
+    std::vector<std::string> vars = env();
+    std::vector<char*> envp;
+    for (std::string& v : vars) envp.push_back((char*)v.c_str());
+    envp.push_back(nullptr);
     pid_t pid;
-    EXPECT_EQ(0, posix_spawn(&pid, VORLIXCMP_PATH, &fa, &attr, argv.data(), environ));
+    EXPECT_EQ(0, posix_spawn(&pid, VORLIXCMP_PATH, &fa, &attr, argv.data(), envp.data()));
     int ws = 0;
     waitpid(pid, &ws, 0);
     posix_spawn_file_actions_destroy(&fa);
@@ -349,6 +396,30 @@ TEST(Process, OverLongPatternMatchesNothing) {
   EXPECT_EQ(1, o.status);
   EXPECT_EQ(kNone, o.out);
   EXPECT_EQ("", o.err);
+}
+
+// A screen too large for the layer's grid is refused like one too small;
+// a lookup that opens no window does not care how large the terminal is.
+TEST(Process, HugeTerminals) {
+  Sandbox box;
+  std::string two = box.file("two", "C:\\DOC\nD:\\DOC\n");
+  std::string none = box.file("none", "C:\\TOOLS\n");
+  const std::string too_large =
+      "vorlixcmp: cannot show the list of matches: the screen is too large (over 32767 "
+      "columns or rows, or over 4 million cells).\n";
+  struct Case {
+    int cols, rows;
+    std::string index, out;
+  } cases[] = {
+      {65535, 65535, two, too_large}, {32768, 24, two, too_large}, {80, 32768, two, too_large},
+      {2001, 2000, two, too_large},   {65535, 65535, none, kNone}, {30000, 30000, none, kNone},
+  };
+  for (const Case& c : cases) {
+    Outcome o = box.run_on_pty({c.index, "doc"}, c.cols, c.rows);
+    EXPECT_EQ(1, o.status) << c.cols << "x" << c.rows;
+    EXPECT_EQ(c.out, o.out) << c.cols << "x" << c.rows;
+    EXPECT_EQ("", o.err) << c.cols << "x" << c.rows;
+  }
 }
 
 TEST(Process, TwoMatchesWithoutTerminal) {

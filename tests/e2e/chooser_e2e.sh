@@ -12,24 +12,41 @@ INDEX="$E2E_DIR/index"
   printf 'C:\\TOOLS\r\n'
 } >"$INDEX"
 
+#   run_pick WHAT ENV KEYS RESULT [STATUS] [SETUP]
 run_pick() {
-  local what=$1 env=$2 send=$3 want=$4
+  local what=$1 env=$2 send=$3 want=$4 status=${5:-1} setup=${6-}
   local dir="$E2E_DIR/case$RANDOM"
-  open_chooser "$what" "$dir" "$env"
+  open_chooser "$what" "$dir" "$env" 5 "" "$setup"
   check "$what: first entry shown" wait_for "C:\\WORK\\DOC01"
   # shellcheck disable=SC2086
   keys $send
   check "$what: call ends" wait_for "CALL-ENDED"
-  check "$what: status" same "$(cat "$dir/status")" 1
+  check "$what: status" same "$(cat "$dir/status")" "$status"
   check "$what: result" same "$(cat "$dir/result")" "$want"
   check "$what: nothing on standard output" same "$(cat "$dir/stdout")" ""
   check "$what: window gone" bash -c "! tmux -L '$E2E_SOCKET' capture-pane -p -t '$SESSION' | grep -q Vorlix"
   # Without an alternate screen the user's screen is cleared instead.
-  case $env in *TERM=linux*) ;; *) check "$what: screen restored" wait_for MARKER-BEFORE-CALL ;; esac
+  case $env in
+    *TERM=linux*) check "$what: screen cleared" bash -c "! tmux -L '$E2E_SOCKET' capture-pane -p -t '$SESSION' | grep -q MARKER-BEFORE-CALL" ;;
+    *) check "$what: screen restored" wait_for MARKER-BEFORE-CALL ;;
+  esac
   check "$what: terminal modes back" same "$(cat "$dir/modes-after")" "$(cat "$dir/modes-before")"
 }
 
 UTF8="TERM=xterm-256color LANG=C.UTF-8"
+
+# Keys typed while the caller starts the program: the line discipline has
+# already turned Enter's CR into LF, and the chooser still takes it as Enter.
+# The pane script holds the call until the keys are echoed.
+dir="$E2E_DIR/typed-ahead"
+make_call "$dir" doc "" "while [ ! -e '$dir/go' ]; do sleep 0.05; done;"
+start_session "$dir/run.sh" "$UTF8"
+check "typed ahead: call waits" wait_for MARKER-BEFORE-CALL
+keys Down Down Enter
+check "typed ahead: keys echoed" wait_for "^[[B^[[B"
+touch "$dir/go"
+check "typed ahead: call ends" wait_for CALL-ENDED
+check "typed ahead: Enter picks" same "$(cat "$dir/result")" 'C:\WORK\DOC03'
 run_pick "Enter, UTF-8" "$UTF8" "Enter" 'C:\WORK\DOC01'
 run_pick "Down Down Space" "$UTF8" "Down Down Space" 'C:\WORK\DOC03'
 run_pick "Esc" "$UTF8" "Down Escape" ''
@@ -41,8 +58,11 @@ run_pick "Ctrl+PgDn" "$UTF8" "C-PageDown Up Enter" 'C:\WORK\DOC05'
 run_pick "Ctrl+PgUp" "$UTF8" "C-PageDown C-PageUp Enter" 'C:\WORK\DOC01'
 run_pick "Down Up" "$UTF8" "Down Down Up Enter" 'C:\WORK\DOC02'
 run_pick "sideways keys" "$UTF8" "C-End End Left Home Right Enter" "$LONG"
+run_pick "LF typed in the chooser is no Enter" "$UTF8" "C-j Down Enter" 'C:\WORK\DOC02'
 run_pick "keys that do nothing" "$UTF8" "F1 Insert Delete Tab BSpace a C-Left M-x Enter" 'C:\WORK\DOC01'
-run_pick "Ctrl+C is only a key" "$UTF8" "C-c Down Enter" 'C:\WORK\DOC02'
+# Ctrl+C cancels: the terminal comes back, then the process dies by SIGINT.
+run_pick "Ctrl+C" "$UTF8" "Down C-c" '' 130
+run_pick "Ctrl+C, SIGINT ignored by the caller" "$UTF8" "C-c Down Enter" 'C:\WORK\DOC02' 1 'trap "" INT;'
 run_pick "C locale" "TERM=xterm LANG=C LC_ALL=C" "Down Enter" 'C:\WORK\DOC02'
 run_pick "TERM=screen" "TERM=screen LANG=C.UTF-8" "Down C-End C-Home Enter" 'C:\WORK\DOC01'
 run_pick "TERM=tmux-256color" "TERM=tmux-256color LANG=C.UTF-8" "End Down Enter" 'C:\WORK\DOC02'
@@ -64,11 +84,13 @@ look() {
 top="  ┌──────────────────────────────┤Vorlix v2.31├────────────────────────┤  1%├┐"
 left="←" right="→" vert="│"
 look "UTF-8" "$UTF8"
-# Without UTF-8 the frame and arrows come from the terminal's line-drawing
-# set, which tmux reports by the letters that select them.
+# Without UTF-8 the frame comes from the terminal's line-drawing set, which
+# tmux reports by the letters that select them; the markers are plain ASCII,
+# also where that set has arrows of its own (screen's and tmux's).
 top="  lqqqqqqqqqqqqqqqqqqqqqqqqqqqqqquVorlix v2.31tqqqqqqqqqqqqqqqqqqqqqqqqu  1%tk"
 left="<" right=">" vert="x"
 look "C locale" "TERM=xterm-256color LANG=C"
+look "C locale, TERM=screen" "TERM=screen LANG=C"
 
 # Without colours the highlight is reverse video, on its row only.
 dir="$E2E_DIR/mono"
@@ -110,16 +132,17 @@ signal_case TERM 143
 signal_case INT 130
 
 # A resize while the chooser is open repaints it; shrinking below the
-# window does no harm.
+# window does no harm. tmux drops rows and columns that no longer fit, so
+# the frame is back after the pane grows again only if the chooser repainted.
 dir="$E2E_DIR/resize"
 open_chooser resize "$dir" "$UTF8"
+check "resize: indicator shown" wait_for "┤  1%├┐"
 tm resize-window -t "$SESSION" -x 60 -y 12
-sleep 0.2
-check "resize: repainted" wait_for "C:\\WORK\\DOC01"
+check "resize: shrunk" wait_for_size 60 12
 tm resize-window -t "$SESSION" -x 5 -y 3
-sleep 0.2
+check "resize: tiny" wait_for_size 5 3
 tm resize-window -t "$SESSION" -x 80 -y 25
-check "resize: back" wait_for "Vorlix v2.31"
+check "resize: repainted" wait_for "┤  1%├┐"
 keys Down Enter
 check "resize: still picks" wait_for "CALL-ENDED"
 check "resize: result" same "$(cat "$dir/result")" 'C:\WORK\DOC02'

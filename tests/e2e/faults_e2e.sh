@@ -12,15 +12,18 @@ UTF8="TERM=xterm-256color LANG=C.UTF-8"
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
-# Signals: back to the shell within a second, the terminal as it was.
-for spec in TERM:143 HUP:129 INT:130; do
-  sig=${spec%%:*} code=${spec#*:}
+# Every signal that ends a process from outside, and every crash signal:
+# back to the shell within a second, the terminal as it was, the process
+# dead by that signal. No core files: the shell forbids them.
+for sig in TERM HUP INT QUIT USR1 USR2 ALRM VTALRM PROF XCPU XFSZ PWR IO \
+  SEGV BUS ABRT FPE ILL SYS TRAP; do
+  code=$((128 + $(kill -l "$sig")))
   dir="$E2E_DIR/sig-$sig"
-  open_chooser "SIG$sig" "$dir" "$UTF8"
+  open_chooser "SIG$sig" "$dir" "$UTF8" 5 "" "ulimit -c 0;"
   pid=$(cat "$dir/pid")
   if [ "$sig" = TERM ]; then
-    # Let the first frame finish before the CPU time is sampled.
-    sleep 0.3
+    # The first frame is done once the indicator shows.
+    check "first frame" wait_for "┤  1%├┐"
     t0=$(cpu_ticks "$pid")
     sleep 1
     check "waiting uses no CPU" same "$(cpu_ticks "$pid")" "$t0"
@@ -34,13 +37,23 @@ for spec in TERM:143 HUP:129 INT:130; do
   check "SIG$sig: nothing on standard error" same "$(cat "$dir/result")" ""
   check "SIG$sig: modes back" same "$(cat "$dir/modes-after")" "$(cat "$dir/modes-before")"
   check "SIG$sig: screen back" wait_for MARKER-BEFORE-CALL
+  check "SIG$sig: cursor shown" same "$(tm display-message -p -t "$SESSION" '#{cursor_flag}')" 1
+  check "SIG$sig: main screen" same "$(tm display-message -p -t "$SESSION" '#{alternate_on}')" 0
 done
+
+# A signal the caller ignores stays ignored: the chooser waits on.
+dir="$E2E_DIR/ignored-usr1"
+open_chooser "ignored SIGUSR1" "$dir" "$UTF8" 5 "" 'trap "" USR1;'
+kill -s USR1 "$(cat "$dir/pid")"
+keys Down Enter
+check "ignored SIGUSR1: call ends" wait_for_file "$dir/modes-after"
+check "ignored SIGUSR1: the pick stands" same "$(cat "$dir/result")" 'C:\WORK\DOC2'
 
 # The terminal closed under the chooser: the process ends within a second,
 # by the hang-up or, when that is ignored, by the read that fails.
 for how in plain nohup; do
   dir="$E2E_DIR/close-$how"
-  open_chooser "closed terminal ($how)" "$dir" "$UTF8" 5 "" "$([ $how = nohup ] && echo "trap '' HUP;")"
+  open_chooser "closed terminal ($how)" "$dir" "$UTF8" 5 "" "$([ $how = nohup ] && echo 'trap "" HUP;')"
   pid=$(cat "$dir/pid")
   tm kill-pane -t "$SESSION"
   gone=no
@@ -51,7 +64,6 @@ for how in plain nohup; do
   done
   check "closed terminal ($how): process ends within a second" same "$gone" yes
   [ "$gone" = yes ] || kill -9 "$pid" 2>/dev/null
-  tm kill-server 2>/dev/null
 done
 
 # Too small a terminal: one line saying why, nothing handed back.
@@ -62,7 +74,7 @@ for size in "8 25" "80 6"; do
   E2E_SESSION=$((E2E_SESSION + 1))
   SESSION="s$E2E_SESSION"
   tm -f /dev/null new-session -d -s "$SESSION" -x "$1" -y "$2" \
-    "env -i PATH=/usr/bin:/bin $UTF8 bash --norc --noprofile $dir/run.sh; sleep 600"
+    "env -i PATH=/usr/bin:/bin HOME=$E2E_DIR $UTF8 bash --norc --noprofile $dir/run.sh; sleep 600"
   check "${1}x$2: ends" wait_for_file "$dir/modes-after"
   check "${1}x$2: says why" same "$(cat "$dir/stdout")" \
     "vorlixcmp: cannot show the list of matches: the screen needs at least 9 columns and 7 rows."

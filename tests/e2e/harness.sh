@@ -16,6 +16,10 @@ trap e2e_cleanup EXIT
 
 tm() { tmux -L "$E2E_SOCKET" "$@"; }
 
+# A session that outlives every test's, so that closing a test's last pane
+# never ends the server under the next new-session.
+tm -f /dev/null new-session -d -s keeper -x 80 -y 25 "sleep 3600"
+
 # Starts a new session running `script` (a file) with the given environment
 # assignments; sets SESSION.
 start_session() {
@@ -39,6 +43,17 @@ wait_for() {
   done
   echo "  timed out waiting for: $want" >&2
   screen_text | sed 's/^/  | /' >&2
+  return 1
+}
+
+# Waits until the pane has the given size.
+wait_for_size() {
+  local want="$1x$2" deadline=$((SECONDS + ${3:-5}))
+  while ((SECONDS < deadline)); do
+    [ "$(tm display-message -p -t "$SESSION" '#{pane_width}x#{pane_height}')" = "$want" ] && return 0
+    sleep 0.05
+  done
+  echo "  timed out waiting for a pane of $want" >&2
   return 1
 }
 
@@ -89,7 +104,7 @@ type_line() {
 # script does: the terminal's modes before, a marker line, the program on
 # $INDEX with standard input and output redirected and standard error
 # captured by $(...), then its status, result and the modes after, each to a
-# file. SETUP runs in the shell first (say, trap '' HUP;); RUNNER goes in
+# file. SETUP runs in the shell first, inside single quotes (say, trap "" HUP;); RUNNER goes in
 # front of the program (say, a valgrind command).
 #   make_call DIR NAME [PROGRAM] [SETUP] [RUNNER]
 make_call() {

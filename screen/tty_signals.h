@@ -1,0 +1,44 @@
+// Signals while the chooser holds the terminal, all through one restore
+// path. The signals that end a process from outside, and SIGWINCH, are
+// blocked and let in only while the key read waits (ppoll with the mask of
+// before), where their handlers merely note them; the ordinary close then
+// gives the terminal back and raises the noted signal again. A crash signal
+// cannot wait for the loop: its handler writes the prepared reset and puts
+// the modes back itself before the signal takes its course.
+#ifndef VORLIX_SCREEN_TTY_SIGNALS_H
+#define VORLIX_SCREEN_TTY_SIGNALS_H
+
+#include <poll.h>
+#include <stddef.h>
+#include <termios.h>
+
+// What a crash handler writes to the terminal and the modes it restores.
+// The storage must stay valid until tty_signals_give_back.
+struct TtyRestore {
+  int fd;
+  const char* reset;
+  size_t reset_len;
+  const struct termios* modes;
+};
+
+// Blocks the ending signals and SIGWINCH and installs the handlers, except
+// for signals the caller ignores, which stay ignored.
+void tty_signals_take(const TtyRestore* restore);
+
+// poll(2) on one descriptor with the blocked signals let in; -1 with EINTR
+// when one came.
+int tty_signals_poll(struct pollfd* p, int timeout_ms);
+
+// 1 once for each noted SIGWINCH.
+int tty_signals_resized(void);
+// The noted ending signal, or 0.
+int tty_signals_ending(void);
+// Notes `sig` as if it had come (Ctrl+C typed in raw mode is SIGINT).
+// Returns 0, noting nothing, when the caller ignores that signal.
+int tty_signals_note(int sig);
+
+// Handlers and mask as they were before; then the noted signal, if any, is
+// raised again and ends the process. Call once the terminal is given back.
+void tty_signals_give_back(void);
+
+#endif
