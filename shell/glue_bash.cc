@@ -5,6 +5,9 @@
 // expands, and only builtins and the program run, so that no function
 // named like a command is called. The destination comes back on fd 3 while
 // the program's standard output stays the user's (fd 4 carries it in).
+// The hook hands the last status on to the prompt commands after it, so it
+// runs as the left side of && : a failing status there does not end a shell
+// that has errexit set.
 static const char kText[] =
     "vorlix() {\n"
     "  \\builtin local __vorlix_out __vorlix_status=0\n"
@@ -29,12 +32,12 @@ static const char kText[] =
     "}\n"
     "\\builtin complete -o nosort -o filenames -o default -F __vorlix_complete vorlix\n"
     "if [[ -z ${PROMPT_COMMAND+set} ]]; then\n"
-    "  PROMPT_COMMAND=__vorlix_hook\n"
+    "  PROMPT_COMMAND='__vorlix_hook && \\builtin :'\n"
     "elif [[ ${PROMPT_COMMAND@a} == *a* ]]; then\n"
     "  [[ \" ${PROMPT_COMMAND[*]} \" == *' __vorlix_hook '* ]] ||"
-    " PROMPT_COMMAND=(__vorlix_hook \"${PROMPT_COMMAND[@]}\")\n"
+    " PROMPT_COMMAND=('__vorlix_hook && \\builtin :' \"${PROMPT_COMMAND[@]}\")\n"
     "elif [[ $PROMPT_COMMAND != *__vorlix_hook* ]]; then\n"
-    "  PROMPT_COMMAND=\"__vorlix_hook${PROMPT_COMMAND:+$'\\n'$PROMPT_COMMAND}\"\n"
+    "  PROMPT_COMMAND=\"__vorlix_hook && \\builtin :${PROMPT_COMMAND:+$'\\n'$PROMPT_COMMAND}\"\n"
     "fi\n";
 
 static int bashrc(char* out, size_t cap) { return home_file(out, cap, NULL, "", ".bashrc"); }
