@@ -3,19 +3,23 @@
 
 // fish runs only builtins and the program here too. After a jump the
 // directory history is kept as fish's own cd keeps it, so that cd - and
-// prevd still work.
+// prevd still work. The destination is read from a pipe by read, a
+// builtin: fish gives a command substitution none of the descriptors of the
+// block around it, so inside one the program's output would have nowhere
+// to go.
 static const char kText[] =
     "function vorlix --description 'change directory by name'\n"
     "    set -l __vorlix_previous $PWD\n"
     "    set -l __vorlix_out\n"
     "    set -l __vorlix_status 0\n"
     "    begin\n"
-    "        set __vorlix_out (command @VORLIX@ --from-glue=fish $argv 3>&1 1>&4 4>&-)\n"
-    "        set __vorlix_status $status\n"
+    "        command @VORLIX@ --from-glue=fish $argv 3>&1 1>&4 4>&- | builtin read -z __vorlix_out\n"
+    "        set __vorlix_status $pipestatus[1]\n"
     "    end 4>&1\n"
-    "    if builtin test \"$__vorlix_status\" = 0; and builtin test (builtin count $__vorlix_out) -ge 2;"
-    " and builtin test \"$__vorlix_out[-1]\" = vorlix-cd\n"
-    "        builtin cd -- (builtin string join \\n -- $__vorlix_out[1..-2]); or return 1\n"
+    "    if builtin test \"$__vorlix_status\" = 0;"
+    " and builtin string match -q -- '*'\\nvorlix-cd \"$__vorlix_out\"\n"
+    "        builtin cd -- (builtin string replace -r -- '\\nvorlix-cd$' '' \"$__vorlix_out\""
+    " | builtin string collect); or return 1\n"
     "        if builtin test \"$PWD\" != \"$__vorlix_previous\"\n"
     "            set -q dirprev[25]; and set -e dirprev[1]\n"
     "            if set -qU dirprev\n"
