@@ -1,6 +1,7 @@
 #include "tool/scan.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
 #include <stdio.h>
@@ -12,6 +13,7 @@
 
 #include "index/line_rules.h"
 #include "index/paths.h"
+#include "index/read_whole.h"
 #include "tool/prune.h"
 #include "tool/say.h"
 #include "tool/usage.h"
@@ -99,21 +101,67 @@ static int line_of_root(const char* root, char* line, size_t* len) {
   return 1;
 }
 
-struct RootSet {
-  const ScanMerge* m;
-};
+static int line_order(const void* a, const void* b) {
+  const Line* x = (const Line*)a;
+  const Line* y = (const Line*)b;
+  int c = memcmp(x->text, y->text, x->len < y->len ? x->len : y->len);
+  if (c) return c;
+  return x->len < y->len ? -1 : x->len > y->len;
+}
 
-static int below_a_root(const Line* l, void* ctx) {
+static int held_before(const ScanMerge* m, const Line* l) {
+  return m->before_count > 0 && bsearch(l, m->before, m->before_count, sizeof(Line), line_order);
+}
+
+static int replaced_by_walk(const Line* l, void* ctx) {
   const ScanMerge* m = (const ScanMerge*)ctx;
   for (int i = 0; i < m->root_count; i++)
-    if (line_at_or_below(l->text, l->len, m->root_lines[i], m->root_lens[i])) return 1;
+    if (line_at_or_below(l->text, l->len, m->root_lines[i], m->root_lens[i])) return held_before(m, l);
   return 0;
 }
 
 int scan_merge(LineList* lines, void* merge) {
   const ScanMerge* m = (const ScanMerge*)merge;
-  line_list_filter(lines, below_a_root, merge);
+  line_list_filter(lines, replaced_by_walk, merge);
   return line_list_split(lines, m->found, m->found_len);
+}
+
+// The index as the walk starts (none yet: no lines), read without the
+// lock: a rewrite renames a whole file into place, so this is one version.
+struct IndexBefore {
+  char* data;
+  LineList lines;
+};
+
+static int read_index_before(const char* path, IndexBefore* b) {
+  memset(b, 0, sizeof *b);
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return 1;
+    say("cannot read %s: %s; the index is unchanged", shown(path), strerror(errno));
+    return 0;
+  }
+  struct stat st;
+  size_t hint = fstat(fd, &st) == 0 && st.st_size > 0 ? (size_t)st.st_size : 0;
+  size_t len = 0;
+  int ok = read_whole(fd, read, hint, &b->data, &len);
+  int err = errno;
+  close(fd);
+  if (!ok) {
+    say("cannot read %s: %s; the index is unchanged", shown(path), strerror(err));
+    return 0;
+  }
+  if (!line_list_split(&b->lines, b->data, len)) {
+    say("out of memory; the index is unchanged");
+    return 0;
+  }
+  line_list_sort_unique(&b->lines);
+  return 1;
+}
+
+static void index_before_free(IndexBefore* b) {
+  line_list_free(&b->lines);
+  free(b->data);
 }
 
 struct Progress {
@@ -185,14 +233,15 @@ static int walk_roots(ScanArgs* a, WalkResult* r) {
   return ok;
 }
 
-static int merge_into_index(Context* cx, ScanArgs* a, const WalkResult* r) {
+static int merge_into_index(Context* cx, ScanArgs* a, const WalkResult* r,
+                            const IndexBefore* before) {
   char lines[MAX_ROOTS][INDEX_LINE_MAX + 1];
   const char* line_ptrs[MAX_ROOTS];
   size_t lens[MAX_ROOTS];
   int n = 0;
   for (int i = 0; i < a->root_count; i++)
     if (line_of_root(a->roots[i], lines[n], &lens[n])) line_ptrs[n] = lines[n], n++;
-  ScanMerge m = {line_ptrs, lens, n, r->lines, r->len};
+  ScanMerge m = {line_ptrs, lens, n, r->lines, r->len, before->lines.items, before->lines.count};
   return rewrite_index(cx, scan_merge, &m);
 }
 
@@ -204,6 +253,12 @@ int command_scan(Context* cx, char** args, int count) {
     scan_args_free(&a);
     return status;
   }
+  IndexBefore before;
+  if (!read_index_before(cx->index, &before)) {
+    index_before_free(&before);
+    scan_args_free(&a);
+    return status;
+  }
   catch_stop_signals();
   WalkResult r;
   memset(&r, 0, sizeof r);
@@ -211,11 +266,12 @@ int command_scan(Context* cx, char** args, int count) {
   if (g_stop) end_by_signal(g_stop);
   if (!walked) {
     say("out of memory; the index is unchanged");
-  } else if (merge_into_index(cx, &a, &r)) {
+  } else if (merge_into_index(cx, &a, &r, &before)) {
     say_summary(&r.counts);
     status = STATUS_CHANGED;
   }
   walk_result_free(&r);
+  index_before_free(&before);
   scan_args_free(&a);
   if (g_stop) end_by_signal(g_stop);
   return status;
