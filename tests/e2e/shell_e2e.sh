@@ -215,6 +215,13 @@ case_glue_leaves_little() {
       check "bash: the hook runs first, once, and one variable is added" same "$after" \
         "$(printf '%s\n%s' "declare -- PROMPT_COMMAND=\$'__vorlix_hook && \\\\builtin :\\nbuiltin echo prompt-command-says-hello'" \
           "declare -- __vorlix_pwd=\"$H\"")"
+      # The other forms the user's PROMPT_COMMAND may take.
+      sh_run plain "( unset PROMPT_COMMAND; $(load_line); declare -p PROMPT_COMMAND >$s.unset )"
+      check "bash: the hook alone when PROMPT_COMMAND was unset" same_bytes "$s.unset" \
+        "declare -- PROMPT_COMMAND=\"__vorlix_hook && \\\\builtin :\""$'\n'
+      sh_run plain "( PROMPT_COMMAND=(user-a user-b); $(load_line); $(load_line); declare -p PROMPT_COMMAND >$s.array )"
+      check "bash: the hook first, once, in an array PROMPT_COMMAND" same_bytes "$s.array" \
+        "declare -a PROMPT_COMMAND=([0]=\"__vorlix_hook && \\\\builtin :\" [1]=\"user-a\" [2]=\"user-b\")"$'\n'
       ;;
     zsh)
       check "zsh: only the hook array added" same \
@@ -287,6 +294,11 @@ case_lookup() {
     sh_run plain "vorlix $word"
     check "$SH_KIND: odd name $(printf '%q' "$name")" ended_in "$T/odd/$name"
   done
+  # A directory the index lacks (hidden) is found once the shell was there.
+  sh_run plain "builtin cd -- $(shell_word "$T/.hid/inside")"
+  sh_run plain "builtin cd -- $(shell_word "$T/work")"
+  sh_run plain "vorlix inside"
+  check "$SH_KIND: a visited directory is found" ended_in "$T/.hid/inside"
   sh_run plain "builtin cd -- $(shell_word "$T/elsewhere")"
   # A trailing slash, as completion leaves it, is ignored; a path is gone to.
   sh_run plain "vorlix proj/"
@@ -333,6 +345,47 @@ case_interrupt() {
   sh_run plain true
   check "$SH_KIND: Ctrl+C leaves the shell where it was" ended_in "$T/work/doc"
   check "$SH_KIND: Ctrl+C leaves the index" same_file "$SH_DIR/before" "$TARGET"
+}
+
+# An engine that fails, or answers what it was not offered (a shell's
+# "command not found" on standard error, say), moves nothing and leaves the
+# index as it was. The glue of a copy of vorlix beside a fake engine is
+# loaded for this, then the real glue again.
+case_engine_faults() {
+  local fake="$SH_DIR/fake"
+  if [ ! -e "$fake/vorlix" ]; then
+    mkdir -p "$fake"
+    cp "$VORLIX" "$fake/vorlix"
+    cat >"$fake/vorlixcmp" <<'ENGINE'
+#!/bin/sh
+case $FAKE_ENGINE in
+  missing) echo "vorlixcmp: command not found" >&2; exit 127 ;;
+  garbage) echo "vorlixcmp: command not found" >&2; exit 1 ;;
+  unoffered) printf '\\' >&2; exit 1 ;;
+  crash) kill -SEGV $$ ;;
+esac
+ENGINE
+    chmod +x "$fake/vorlixcmp"
+  fi
+  local real=$VORLIX
+  VORLIX="$fake/vorlix"
+  sh_run plain "$(load_line)"
+  VORLIX=$real
+  cp "$TARGET" "$SH_DIR/before"
+  local mode says
+  for mode in missing garbage unoffered crash; do
+    case $mode in
+      missing) says="the chooser (vorlixcmp) failed (status 127); nothing was changed" ;;
+      crash) says="the chooser (vorlixcmp) ended by signal 11; nothing was changed" ;;
+      *) says="the chooser (vorlixcmp) gave back something it was not offered; nothing was changed" ;;
+    esac
+    sh_run try "FAKE_ENGINE=$mode vorlix doc"
+    check "$SH_KIND: engine $mode: the lookup fails" same "$RC" 1
+    check "$SH_KIND: engine $mode: says so" shows "$says"
+    check "$SH_KIND: engine $mode: stays" ended_in "$T/work/doc"
+    check "$SH_KIND: engine $mode: the index is kept" same_file "$SH_DIR/before" "$TARGET"
+  done
+  sh_run plain "$(load_line)"
 }
 
 # More than 10000 lines match: asked for more of the name; /e still finds
@@ -524,6 +577,7 @@ shell_suite() {
   case_lookup
   case_chooser
   case_interrupt
+  case_engine_faults
   case_many_candidates
   case_md_rd
   case_md_at_once
@@ -533,6 +587,40 @@ shell_suite() {
   sh_stop
 }
 
+# An md while a scan of the same tree is between its walk and its write is
+# kept. The scan is held there: it waits for the index's lock (held here),
+# is stopped, and the lock goes to the md; then the scan goes on.
+case_md_during_scan() {
+  local race="$SH_DIR/race" scan_pid md_status
+  mkdir -p "$race/tree/a" "$race/tree/b"
+  export VORLIX_INDEX="$race/index"
+  "$VORLIX" /scan "$race/tree" 2>/dev/null
+  exec 9>"$race/index.lock"
+  flock 9
+  "$VORLIX" /scan "$race/tree" 2>/dev/null &
+  scan_pid=$!
+  local deadline=$((SECONDS + 10)) waiting=0
+  while ((SECONDS < deadline)); do
+    grep -q -- "-> FLOCK .* $scan_pid " /proc/locks && { waiting=1; break; }
+    sleep 0.01
+  done
+  check "md during a scan: the scan waits for the lock" same "$waiting" 1
+  kill -STOP "$scan_pid"
+  flock -u 9
+  exec 9>&-
+  timeout 10 "$VORLIX" md "$race/tree/during" 2>/dev/null
+  md_status=$?
+  kill -CONT "$scan_pid"
+  wait "$scan_pid"
+  check "md during a scan: the scan succeeds" same "$?" 0
+  check "md during a scan: md succeeds" same "$md_status" 0
+  { index_line "$race/tree"; index_line "$race/tree/a"; index_line "$race/tree/b"
+    index_line "$race/tree/during"; } | sorted >"$race/want"
+  check "md during a scan: both are kept" same_file "$race/want" "$race/index"
+  unset VORLIX_INDEX
+}
+
 for kind in "${KINDS[@]}"; do shell_suite "$kind"; done
+[[ " ${KINDS[*]} " == *" bash "* ]] && case_md_during_scan
 
 sh_summary
