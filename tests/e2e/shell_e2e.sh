@@ -606,9 +606,18 @@ case_md_during_scan() {
   done
   check "md during a scan: the scan waits for the lock" same "$waiting" 1
   kill -STOP "$scan_pid"
+  # Stopped for sure before the lock goes, or it might take it first.
+  local state=""
+  deadline=$((SECONDS + 10))
+  while ((SECONDS < deadline)); do
+    state=$(awk '{ print $3 }' "/proc/$scan_pid/stat")
+    [ "$state" = T ] && break
+    sleep 0.01
+  done
+  check "md during a scan: the scan is stopped" same "$state" T
   flock -u 9
   exec 9>&-
-  timeout 10 "$VORLIX" md "$race/tree/during" 2>/dev/null
+  timeout 10 "$VORLIX" md "$race/tree/during"
   md_status=$?
   kill -CONT "$scan_pid"
   wait "$scan_pid"
