@@ -242,7 +242,7 @@ static int merge_into_index(Context* cx, ScanArgs* a, const WalkResult* r,
   for (int i = 0; i < a->root_count; i++)
     if (line_of_root(a->roots[i], lines[n], &lens[n])) line_ptrs[n] = lines[n], n++;
   ScanMerge m = {line_ptrs, lens, n, r->lines, r->len, before->lines.items, before->lines.count};
-  return rewrite_index(cx, scan_merge, &m);
+  return rewrite_index_until(cx, scan_merge, &m, &g_stop);
 }
 
 int command_scan(Context* cx, char** args, int count) {
