@@ -13,6 +13,10 @@ KINDS=("$@")
 VORLIX="$BIN/vorlix"
 . "$(dirname "$0")/shell_harness.sh"
 
+# Where a command waiting for the index's lock sleeps: in flock, or between
+# tries of it.
+LOCK_WAIT='locks_lock_inode_wait|hrtimer_nanosleep'
+
 # Names a shell must hand over byte for byte.
 ODD=('sp ace' "quo'te" 'dq"x' '$dollar' 'back`tick' 'star*' '-lead' $'ta\tb' $'caf\351')
 
@@ -277,6 +281,32 @@ case_scan() {
   check "$SH_KIND: /scan stays" ended_in "$T/work"
 }
 
+# A scan refused (a missing directory) or ended by Ctrl+C (held at the
+# index's lock, after its walk) leaves the index as it was, and nothing
+# beside it.
+case_scan_kept() {
+  cp "$TARGET" "$SH_DIR/before"
+  sh_run try "vorlix /scan $(shell_word "$T/no-such-dir")"
+  check "$SH_KIND: a refused scan fails" same "$RC" 1
+  check "$SH_KIND: a refused scan says why" shows "is not a directory; the index is unchanged"
+  check "$SH_KIND: a refused scan keeps the index" same_file "$SH_DIR/before" "$TARGET"
+  # A scan that wrote after all would add this.
+  mkdir "$T/fresh"
+  exec 9>"$TARGET.lock"
+  flock 9
+  sh_begin try "vorlix /scan $(shell_word "$T")"
+  sh_go
+  check "$SH_KIND: the scan waits for the lock" wait_for_process "$VORLIX" "/scan $T" "$LOCK_WAIT"
+  sh_keys C-c
+  sh_run plain true
+  flock -u 9
+  exec 9>&-
+  rm -f "$TARGET.lock"
+  check "$SH_KIND: Ctrl+C in a scan keeps the index" same_file "$SH_DIR/before" "$TARGET"
+  check "$SH_KIND: Ctrl+C in a scan keeps the symlinked index whole" index_kept_whole
+  check "$SH_KIND: Ctrl+C in a scan stays" ended_in "$T/work"
+}
+
 # One match: gone to at once, the index not rewritten whatever grep is,
 # files of the current directory untouched.
 case_lookup() {
@@ -305,6 +335,11 @@ case_lookup() {
   check "$SH_KIND: a name with a trailing slash" ended_in "$T/p/proj"
   sh_run plain "vorlix ../work/"
   check "$SH_KIND: a relative path" ended_in "$T/work"
+  sh_run try "vorlix TARG /e"
+  check "$SH_KIND: /e refuses a part of the name" same "$RC" 1
+  sh_run plain "vorlix TARGET /e"
+  check "$SH_KIND: /e takes the whole name in any case" ended_in "$T/deep/a/b/c/target"
+  sh_run plain "builtin cd -- $(shell_word "$T/work")"
   sh_run try "vorlix zzz-nothing"
   check "$SH_KIND: no match fails" same "$RC" 1
   check "$SH_KIND: no match stays" ended_in "$T/work"
@@ -335,12 +370,7 @@ case_interrupt() {
   cp "$TARGET" "$SH_DIR/before"
   sh_begin try "VORLIX_INDEX=$SH_DIR/fifo.$SH_KIND vorlix ctrl-c-probe"
   sh_go
-  local deadline=$((SECONDS + 5)) waiting=0
-  while ((SECONDS < deadline)); do
-    grep -qs ctrl-c-probe /proc/[0-9]*/cmdline && { waiting=1; break; }
-    sleep 0.02
-  done
-  check "$SH_KIND: the lookup waits on its index" same "$waiting" 1
+  check "$SH_KIND: the lookup waits on its index" wait_for_process "$VORLIX" ctrl-c-probe wait_for_partner
   sh_keys C-c
   sh_run plain true
   check "$SH_KIND: Ctrl+C leaves the shell where it was" ended_in "$T/work/doc"
@@ -574,6 +604,7 @@ shell_suite() {
   case_glue_leaves_little
   case_usage
   case_scan
+  case_scan_kept
   case_lookup
   case_chooser
   case_interrupt
@@ -599,16 +630,11 @@ case_md_during_scan() {
   flock 9
   "$VORLIX" /scan "$race/tree" 2>/dev/null &
   scan_pid=$!
-  local deadline=$((SECONDS + 10)) waiting=0
-  while ((SECONDS < deadline)); do
-    grep -q -- "-> FLOCK .* $scan_pid " /proc/locks && { waiting=1; break; }
-    sleep 0.01
-  done
-  check "md during a scan: the scan waits for the lock" same "$waiting" 1
+  check "md during a scan: the scan waits for the lock" \
+    wait_for_process "$VORLIX" "/scan $race/tree" "$LOCK_WAIT"
   kill -STOP "$scan_pid"
   # Stopped for sure before the lock goes, or it might take it first.
-  local state=""
-  deadline=$((SECONDS + 10))
+  local state="" deadline=$((SECONDS + 10))
   while ((SECONDS < deadline)); do
     state=$(awk '{ print $3 }' "/proc/$scan_pid/stat")
     [ "$state" = T ] && break

@@ -186,6 +186,29 @@ shows() {
 # Where the line run last left the shell: its pwd, byte for byte.
 ended_in() { same_bytes "$PWD_FILE" "$1"$'\n'; }
 
+# Waits for a running program (the executable PROGRAM) whose words hold
+# WORDS, and, when WAIT is given, that sleeps in a kernel function
+# (/proc/PID/wchan) WAIT matches (an extended regular expression); sets
+# FOUND_PID. wait_for_process PROGRAM WORDS [WAIT]
+wait_for_process() {
+  local program=$1 words=$2 wait=${3-} deadline=$((SECONDS + 10)) f pid
+  FOUND_PID=""
+  while ((SECONDS < deadline)); do
+    for f in /proc/[0-9]*/cmdline; do
+      pid=${f#/proc/}
+      pid=${pid%/cmdline}
+      [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$program" ] || continue
+      [[ $(tr '\0' ' ' <"$f" 2>/dev/null) == *"$words"* ]] || continue
+      [ -z "$wait" ] || [[ $(cat "/proc/$pid/wchan" 2>/dev/null) =~ ^($wait)$ ]] || continue
+      FOUND_PID=$pid
+      return 0
+    done
+    sleep 0.02
+  done
+  echo "  no $program running with [$words]${wait:+ waiting in $wait}" >&2
+  return 1
+}
+
 # A path as an index line.
 index_line() { printf '%s\n' "$1" | tr / '\\'; }
 
