@@ -3,7 +3,8 @@
 
 // fish runs only builtins and the program here too. After a jump the
 // directory history is kept as fish's own cd keeps it, so that cd - and
-// prevd still work. The destination is read from a pipe by read, a
+// prevd still work, and the program is told fish's previous directory (fish
+// keeps it in dirprev, not OLDPWD) for vorlix -. The destination is read from a pipe by read, a
 // builtin: fish gives a command substitution none of the descriptors of the
 // block around it, so inside one the program's output would have nowhere
 // to go.
@@ -13,6 +14,7 @@ static const char kText[] =
     "    set -l __vorlix_out\n"
     "    set -l __vorlix_status 0\n"
     "    begin\n"
+    "        set -lx OLDPWD $dirprev[-1]\n"
     "        command @VORLIX@ --from-glue=fish $argv 3>&1 1>&4 4>&- | builtin read -z __vorlix_out\n"
     "        set __vorlix_status $pipestatus[1]\n"
     "    end 4>&1\n"
