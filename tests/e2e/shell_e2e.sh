@@ -333,8 +333,10 @@ case_lookup() {
   # A trailing slash, as completion leaves it, is ignored; a path is gone to.
   sh_run plain "vorlix proj/"
   check "$SH_KIND: a name with a trailing slash" ended_in "$T/p/proj"
-  sh_run plain "vorlix ../work/"
-  check "$SH_KIND: a relative path" ended_in "$T/work"
+  sh_run plain "vorlix ../../.hid/"
+  check "$SH_KIND: a relative path" ended_in "$T/.hid"
+  sh_run plain "vorlix -"
+  check "$SH_KIND: - is the previous directory" ended_in "$T/p/proj"
   sh_run try "vorlix TARG /e"
   check "$SH_KIND: /e refuses a part of the name" same "$RC" 1
   sh_run plain "vorlix TARGET /e"
