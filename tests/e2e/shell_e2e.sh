@@ -547,11 +547,27 @@ case_completion() {
   check "$SH_KIND: Tab completes the name" bash -c '[[ $1 == *"vorlix target"?(" ")"; builtin echo"* ]]' _ \
     "$(sh_screen | grep -aF "@step-$SH_STEP@;")"
   check "$SH_KIND: the completed name is gone to" ended_in "$T/deep/a/b/c/target"
-  sh_begin plain "vorlix sp"
-  sh_keys Tab
-  sh_go
-  sh_end
-  check "$SH_KIND: the completed name with a space is gone to" ended_in "$T/odd/sp ace"
+  # Odd names, completed from their start, come out quoted so that Enter
+  # goes to them.
+  local start name
+  for name in 'sp ace' "quo'te" 'dq"x' '$dollar' 'back`tick' 'star*' $'caf\351' '-lead'; do
+    start=$(shell_word "${name:0:3}")
+    [[ $name == -* ]] && start="-- $start"
+    sh_begin plain "vorlix $start"
+    sh_keys Tab
+    sh_go
+    sh_end
+    check "$SH_KIND: Tab on $(printf %q "${name:0:3}") completes $(printf %q "$name")" ended_in "$T/odd/$name"
+  done
+  # Command words and shell names complete too.
+  local words
+  for words in "/cl:/clear" "init z:init zsh" "/scan --hi:/scan --hidden"; do
+    sh_type "vorlix ${words%%:*}"
+    sh_keys Tab
+    check "$SH_KIND: Tab completes vorlix ${words##*:}" sh_wait_screen "vorlix ${words##*:}"
+    sh_keys C-u
+    [ "$SH_KIND" = fish ] && sh_keys Escape C-u
+  done
 
   # fish shows only the names that start with what was typed when there
   # are such, and keeps their order.
@@ -581,8 +597,7 @@ list_order() {
     { for (i = 1; i <= NF; i++) cell[NR, i] = $i; if (NF > cols) cols = NF }
     END { for (c = 1; c <= cols; c++) for (r = 1; r <= NR; r++) if ((r, c) in cell) printf "%s ", cell[r, c] }')
   check "$SH_KIND: Tab lists the names for $typed best first" same "$listed" "$want"
-  check "$SH_KIND: Tab keeps $typed as typed" bash -c '[[ $1 == *"vorlix $2" ]]' _ \
-    "$(sh_screen | grep -a "vorlix $typed" | tail -n 1)" "$typed"
+  check "$SH_KIND: Tab keeps $typed as typed" same "$(sh_screen | grep -a "vorlix $typed" | tail -n 1 | sed -e 's/.*\$ *//' -e 's/ *$//')" "vorlix $typed"
   sh_keys C-u
   [ "$SH_KIND" = fish ] && sh_keys Escape C-u
   sh_run plain true
