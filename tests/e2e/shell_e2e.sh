@@ -329,6 +329,16 @@ case_lookup() {
   sh_run plain "builtin cd -- $(shell_word "$T/work")"
   sh_run plain "vorlix inside"
   check "$SH_KIND: a visited directory is found" ended_in "$T/.hid/inside"
+  # With VORLIX_NO_VISITS=1 the hook records nothing.
+  local set_var="export VORLIX_NO_VISITS=1" unset_var="unset VORLIX_NO_VISITS"
+  [ "$SH_KIND" = fish ] && set_var="set -gx VORLIX_NO_VISITS 1" unset_var="set -e VORLIX_NO_VISITS"
+  sh_run plain "$set_var"
+  cat "$VISITS" >"$SH_DIR/visits.before" 2>/dev/null || : >"$SH_DIR/visits.before"
+  sh_run plain "builtin cd -- $(shell_word "$T/odd")"
+  sh_run plain "builtin cd -- $(shell_word "$T/work")"
+  check "$SH_KIND: VORLIX_NO_VISITS=1 records no visit" same_file "$SH_DIR/visits.before" \
+    <(cat "$VISITS" 2>/dev/null)
+  sh_run plain "$unset_var"
   sh_run plain "builtin cd -- $(shell_word "$T/elsewhere")"
   # A trailing slash, as completion leaves it, is ignored; a path is gone to.
   sh_run plain "vorlix proj/"
@@ -460,6 +470,17 @@ case_md_rd() {
   check "$SH_KIND: rd keeps the symlinked index whole" index_kept_whole
   check "$SH_KIND: md and rd stay" ended_in "$T/item"
 
+  # md of what exists and rd of what is not empty fail, index untouched;
+  # a tab in a path is shown escaped.
+  cp "$TARGET" "$SH_DIR/before"
+  sh_run try "vorlix md $(shell_word "$T/odd/"$'ta\tb')"
+  check "$SH_KIND: md of an existing directory fails" same "$RC" 1
+  check "$SH_KIND: md shows a tab escaped" shows "cannot make $T/odd/ta\tb: File exists"
+  sh_run try "vorlix rd $(shell_word "$T/deep")"
+  check "$SH_KIND: rd of a full directory fails" same "$RC" 1
+  check "$SH_KIND: rd says why" shows "Directory not empty"
+  check "$SH_KIND: failed md and rd leave the index" same_file "$SH_DIR/before" "$TARGET"
+
   # A directory gone since the scan: refused, its line taken out.
   rmdir "$T/gone"
   sh_run plain true
@@ -520,6 +541,16 @@ case_startup_file() {
   cp "$RCFILE" "$SH_DIR/inited"
   sh_run plain "vorlix /init"
   check "$SH_KIND: /init again changes nothing" same_file "$SH_DIR/inited" "$RCFILE"
+
+  # A line the old shell script added is replaced in place.
+  if [ "$SH_KIND" = bash ]; then
+    mkdir -p "$SH_DIR/old-home"
+    printf '%s\n' "# the user's line" "[ -r '/x/vorlix.sh' ] && . '/x/vorlix.sh'  # added by vorlix /init" >"$SH_DIR/old-home/.bashrc"
+    printf '%s' "# the user's last line" >>"$SH_DIR/old-home/.bashrc"
+    sh_run plain "HOME=$SH_DIR/old-home vorlix /init bash"
+    check "bash: /init replaces the old script's line in place" same_bytes "$SH_DIR/old-home/.bashrc" \
+      "# the user's line"$'\n'"$line"$'\n'"# the user's last line"
+  fi
 
   # A new shell on the file: the line loads the glue under every setting.
   local first=$SH_SESSION
