@@ -663,6 +663,8 @@ shell_suite() {
   case_completion
   case_startup_file
   [ "$SH_KIND" = fish ] && case_fish_history
+  check "$SH_KIND: no function of the user named like a command was called" \
+    same "$(sh_screen | grep -a -c '^hostile-')" 0
   sh_stop
 }
 
