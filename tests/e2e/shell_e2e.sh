@@ -358,6 +358,7 @@ case_lookup() {
 }
 
 # Two matches: the chooser, picked from with Down Enter, left with Escape.
+# (It draws on the terminal's other screen, which holds nothing else.)
 case_chooser() {
   sh_begin plain "vorlix doc"
   sh_go
@@ -595,7 +596,7 @@ case_completion() {
   for words in "/cl:/clear" "init z:init zsh" "/scan --hi:/scan --hidden"; do
     sh_type "vorlix ${words%%:*}"
     sh_keys Tab
-    check "$SH_KIND: Tab completes vorlix ${words##*:}" sh_wait_screen "vorlix ${words##*:}"
+    check "$SH_KIND: Tab completes vorlix ${words##*:}" sh_wait_output "vorlix ${words##*:}"
     sh_keys C-u
     [ "$SH_KIND" = fish ] && sh_keys Escape C-u
   done
@@ -613,25 +614,31 @@ case_completion() {
 # engine's order (the equal name, then the earlier the better, ties by
 # path), and the command line keeps what was typed.
 list_order() {
-  local typed=$1 want=$2 last
-  last=${want% }
-  last=${last##* }
+  local typed=$1 want=$2
   sh_type "vorlix $typed"
   sh_keys Tab
   [ "$SH_KIND" = bash ] && sh_keys Tab
-  check "$SH_KIND: Tab lists the names for $typed" sh_wait_screen "$last"
-  local listed
-  # The listing's lines (no prompt on them), read a column at a time.
-  listed=$(sh_screen | awk -v from="@step-$SH_STEP@" -v line="vorlix $typed" '
-      $0 == from { f = 1 } f == 1 && index($0, line) { f = 2; next } f == 2' |
-    grep -av -e '\$' -e '^$' | awk '
-    { for (i = 1; i <= NF; i++) cell[NR, i] = $i; if (NF > cols) cols = NF }
-    END { for (c = 1; c <= cols; c++) for (r = 1; r <= NR; r++) if ((r, c) in cell) printf "%s ", cell[r, c] }')
+  local listed="" deadline=$((SECONDS + 5))
+  while ((SECONDS < deadline)); do
+    listed=$(listing "$typed")
+    [ "$listed" = "$want" ] && break
+    sleep 0.02
+  done
   check "$SH_KIND: Tab lists the names for $typed best first" same "$listed" "$want"
   check "$SH_KIND: Tab keeps $typed as typed" same "$(sh_screen | grep -a "vorlix $typed" | tail -n 1 | sed -e 's/.*\$ *//' -e 's/ *$//')" "vorlix $typed"
   sh_keys C-u
   [ "$SH_KIND" = fish ] && sh_keys Escape C-u
   sh_run plain true
+}
+
+# The words listed below the command line "vorlix TYPED" typed after the
+# last step (lines without a prompt), read a column at a time.
+listing() {
+  sh_screen | awk -v from="@step-$SH_STEP@" -v line="vorlix $1" '
+      $0 == from { f = 1 } f == 1 && index($0, line) { f = 2; next } f == 2' |
+    grep -av -e '\$' -e '^$' | awk '
+    { for (i = 1; i <= NF; i++) cell[NR, i] = $i; if (NF > cols) cols = NF }
+    END { for (c = 1; c <= cols; c++) for (r = 1; r <= NR; r++) if ((r, c) in cell) printf "%s ", cell[r, c] }'
 }
 
 # fish: cd - and prevd go back after a jump, as after fish's own cd.

@@ -175,6 +175,20 @@ sh_output() {
   sh_screen | awk -v start="@step-$SH_STEP@" 'f { print } $0 == start { f = 1 }'
 }
 
+# Waits up to 5 s for what came on the screen after the last line's frame
+# to show a fixed string.
+sh_wait_output() {
+  local want=$1 deadline=$((SECONDS + 5))
+  while ((SECONDS < deadline)); do
+    sh_output | grep -qF -- "$want" && return 0
+    sh_alive || break
+    sleep 0.02
+  done
+  echo "  timed out waiting for the screen to show: $want" >&2
+  sh_output | tail -n 15 | sed 's/^/  | /' >&2
+  return 1
+}
+
 # The output of the line run last holds a fixed string.
 shows() {
   sh_output | grep -qF -- "$1" && return 0
