@@ -254,6 +254,12 @@ case_usage() {
     check "$SH_KIND: vorlix $words shows the usage" shows "usage: vorlix NAME [/e]"
     check "$SH_KIND: vorlix $words stays" ended_in "$T/work"
   done
+  sh_run plain "vorlix copyright"
+  check "$SH_KIND: copyright succeeds" same "$RC" 0
+  check "$SH_KIND: copyright shows the banner" shows "Vorlix v2.31"
+  sh_run plain "vorlix --version"
+  check "$SH_KIND: --version succeeds" same "$RC" 0
+  check "$SH_KIND: --version shows the version" shows "vorlix 2."
   sh_run try "vorlix /bogus"
   check "$SH_KIND: an unknown command is a usage error" same "$RC" 2
   check "$SH_KIND: an unknown command is named" shows "unknown command /bogus"
@@ -375,6 +381,17 @@ case_chooser() {
   check "$SH_KIND: Escape stays" ended_in "$T/work/doc"
 }
 
+# /list: the candidates in the engine's order on standard output, no move.
+case_list() {
+  sh_run plain "vorlix /list doc >$SH_DIR/list.$SH_KIND"
+  check "$SH_KIND: /list succeeds" same "$RC" 0
+  check "$SH_KIND: /list prints the candidates best first" same_bytes "$SH_DIR/list.$SH_KIND" \
+    "$T/old/doc"$'\n'"$T/work/doc"$'\n'
+  sh_run try "vorlix /list zzz-nothing"
+  check "$SH_KIND: /list of nothing fails" same "$RC" 1
+  check "$SH_KIND: /list stays" ended_in "$T/work/doc"
+}
+
 # Ctrl+C while the lookup waits on its index: the lookup ends, the shell
 # lives on where it was. (An interactive bash with errexit ends on Ctrl+C
 # of any command, so the line guards it as users of errexit must.)
@@ -416,8 +433,11 @@ ENGINE
   VORLIX=$real
   cp "$TARGET" "$SH_DIR/before"
   local mode says
-  for mode in missing garbage unoffered crash; do
+  for mode in absent missing garbage unoffered crash; do
+    # Not executable, the engine is as good as absent.
+    [ "$mode" = absent ] && chmod -x "$fake/vorlixcmp"
     case $mode in
+      absent) says="cannot show the list of matches: vorlixcmp is neither beside vorlix nor on PATH" ;;
       missing) says="the chooser (vorlixcmp) failed (status 127); nothing was changed" ;;
       crash) says="the chooser (vorlixcmp) ended by signal 11; nothing was changed" ;;
       *) says="the chooser (vorlixcmp) gave back something it was not offered; nothing was changed" ;;
@@ -427,6 +447,7 @@ ENGINE
     check "$SH_KIND: engine $mode: says so" shows "$says"
     check "$SH_KIND: engine $mode: stays" ended_in "$T/work/doc"
     check "$SH_KIND: engine $mode: the index is kept" same_file "$SH_DIR/before" "$TARGET"
+    chmod +x "$fake/vorlixcmp"
   done
   sh_run plain "$(load_line)"
 }
@@ -662,6 +683,7 @@ shell_suite() {
   case_scan_kept
   case_lookup
   case_chooser
+  case_list
   case_interrupt
   case_engine_faults
   case_many_candidates
