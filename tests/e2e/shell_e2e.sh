@@ -703,11 +703,12 @@ shell_suite() {
 case_md_during_scan() {
   local race="$SH_DIR/race" scan_pid md_status
   mkdir -p "$race/tree/a" "$race/tree/b"
-  export VORLIX_INDEX="$race/index"
-  "$VORLIX" /scan "$race/tree" 2>/dev/null
+  # Only what is set here: no exclude file of whoever runs the tests.
+  local run=(env -i HOME="$race" PATH=/usr/bin:/bin LC_ALL=C.UTF-8 VORLIX_INDEX="$race/index" "$VORLIX")
+  "${run[@]}" /scan "$race/tree" 2>/dev/null
   exec 9>"$race/index.lock"
   flock 9
-  "$VORLIX" /scan "$race/tree" 2>/dev/null &
+  "${run[@]}" /scan "$race/tree" 2>/dev/null &
   scan_pid=$!
   check "md during a scan: the scan waits for the lock" \
     wait_for_process "$VORLIX" "/scan $race/tree" "$LOCK_WAIT"
@@ -722,7 +723,7 @@ case_md_during_scan() {
   check "md during a scan: the scan is stopped" same "$state" T
   flock -u 9
   exec 9>&-
-  timeout 10 "$VORLIX" md "$race/tree/during"
+  timeout 10 "${run[@]}" md "$race/tree/during"
   md_status=$?
   kill -CONT "$scan_pid"
   wait "$scan_pid"
@@ -731,7 +732,6 @@ case_md_during_scan() {
   { index_line "$race/tree"; index_line "$race/tree/a"; index_line "$race/tree/b"
     index_line "$race/tree/during"; } | sorted >"$race/want"
   check "md during a scan: both are kept" same_file "$race/want" "$race/index"
-  unset VORLIX_INDEX
 }
 
 for kind in "${KINDS[@]}"; do shell_suite "$kind"; done
