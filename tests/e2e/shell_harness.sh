@@ -11,8 +11,12 @@ SH_STEP=0
 SH_SESSION=""
 SH_KIND=""
 
+SH_SOCKET_PATH=""
+
 sh_cleanup() {
   tmux -L "$SH_SOCKET" kill-server 2>/dev/null
+  # tmux leaves its socket behind.
+  [ -n "$SH_SOCKET_PATH" ] && rm -f "$SH_SOCKET_PATH"
   # Directories made unreadable by a case must be opened again to go.
   chmod -R u+rwX "$SH_DIR" 2>/dev/null
   rm -rf "$SH_DIR"
@@ -80,6 +84,7 @@ sh_start() {
   shift 2
   SH_SESSION="$SH_KIND-$RANDOM"
   tm new-session -d -s "$SH_SESSION" -c "$dir" -x 200 -y 50 "$SH_AS_USER env -i $*"
+  [ -n "$SH_SOCKET_PATH" ] || SH_SOCKET_PATH=$(tm display-message -p -t "$SH_SESSION" '#{socket_path}')
 }
 
 sh_stop() { tm kill-session -t "$SH_SESSION" 2>/dev/null; }
