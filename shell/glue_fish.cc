@@ -1,10 +1,12 @@
 #include "shell/glue.h"
 #include "shell/home_file.h"
 
-// fish runs only builtins and the program here too. After a jump the
-// directory history is kept as fish's own cd keeps it, so that cd - and
-// prevd still work, and the program is told fish's previous directory (fish
-// keeps it in dirprev, not OLDPWD) for vorlix -. The destination is read from a pipe by read, a
+// fish runs only builtins and the program here too, also where completion
+// falls back on directories: fish's helper for that calls printf, which may
+// be anything the user made of it. After a jump the directory history is
+// kept as fish's own cd keeps it, so that cd - and prevd still work, and
+// the program is told fish's previous directory (fish keeps it in dirprev,
+// not OLDPWD) for vorlix -. The destination is read from a pipe by read, a
 // builtin: fish gives a command substitution none of the descriptors of the
 // block around it, so inside one the program's output would have nowhere
 // to go.
@@ -36,12 +38,14 @@ static const char kText[] =
     "    return $__vorlix_status\n"
     "end\n"
     "function __vorlix_complete\n"
-    "    set -l __vorlix_c (command @VORLIX@ --complete (commandline -opc)[2..-1] (commandline -ct)"
+    "    set -l __vorlix_c (command @VORLIX@ --complete (builtin commandline -opc)[2..-1]"
+    " (builtin commandline -ct)"
     " 2>/dev/null)\n"
     "    if builtin test (builtin count $__vorlix_c) -gt 0\n"
     "        builtin printf '%s\\n' $__vorlix_c\n"
     "    else\n"
-    "        __fish_complete_directories (commandline -ct)\n"
+    "        builtin complete -C\"__vorlix_no_command \"(builtin commandline -ct)"
+    " | builtin string match -r -- '.*/$'\n"
     "    end\n"
     "end\n"
     "function __vorlix_hook --on-variable PWD\n"
