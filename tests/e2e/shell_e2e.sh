@@ -612,6 +612,21 @@ case_completion() {
     sh_end
     check "$SH_KIND: Tab on $(printf %q "${name:0:3}") completes $(printf %q "$name")" ended_in "$T/odd/$name"
   done
+  # A path is completed as directories are.
+  sh_run plain "builtin cd -- $(shell_word "$T")"
+  sh_begin plain "vorlix ./p/pr"
+  sh_keys Tab
+  sh_go
+  sh_end
+  check "$SH_KIND: Tab completes a path" ended_in "$T/p/proj"
+  # zsh hands over a word the user began to quote as the user means it.
+  if [ "$SH_KIND" = zsh ]; then
+    sh_begin plain "vorlix 'sp a"
+    sh_keys Tab
+    sh_go
+    sh_end
+    check "zsh: Tab completes a quoted start" ended_in "$T/odd/sp ace"
+  fi
   # Command words and shell names complete too.
   local words
   for words in "/cl:/clear" "init z:init zsh" "/scan --hi:/scan --hidden"; do
