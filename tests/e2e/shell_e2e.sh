@@ -33,12 +33,13 @@ make_tree() {
   ((SH_MODES_BITE)) && chmod 000 "$T/locked"
 }
 
-# The lines a scan of T finds: no hidden names, none holding a backslash,
-# nothing inside a directory that cannot be read.
+# The lines a scan of T finds: no hidden names (unless --hidden is given),
+# none holding a backslash, nothing inside a directory that cannot be read.
 walk_lines() {
-  local locked=()
-  ((SH_MODES_BITE)) && locked=(-o -path "$T/locked/*")
-  find "$T" \( -name '.*' -o -name '*\\*' "${locked[@]}" \) -prune -o -type d -print | tr / '\\'
+  local skip=(-name '*\\*')
+  [ "${1-}" = --hidden ] || skip+=(-o -name '.*')
+  ((SH_MODES_BITE)) && skip+=(-o -path "$T/locked/*")
+  find "$T" \( "${skip[@]}" \) -prune -o -type d -print | tr / '\\'
 }
 
 # Lines of the files given that are not at or below the path ROOT, by
@@ -285,6 +286,13 @@ case_scan() {
   check "$SH_KIND: the index holds T and keeps what is outside it" same_file "$SH_DIR/want" "$TARGET"
   check "$SH_KIND: /scan keeps the symlinked index whole" index_kept_whole
   check "$SH_KIND: /scan stays" ended_in "$T/work"
+
+  sh_run plain true
+  snap
+  sh_run plain "vorlix /scan --hidden $(shell_word "$T")"
+  check "$SH_KIND: /scan --hidden succeeds" same "$RC" 0
+  { walk_lines --hidden; outside "$T" "$SH_DIR/snap.index" "$SH_DIR/snap.visits"; } | sorted >"$SH_DIR/want"
+  check "$SH_KIND: /scan --hidden takes hidden directories in" same_file "$SH_DIR/want" "$TARGET"
 }
 
 # A scan refused (a missing directory) or ended by Ctrl+C (held at the
@@ -330,11 +338,12 @@ case_lookup() {
     sh_run plain "vorlix $word"
     check "$SH_KIND: odd name $(printf '%q' "$name")" ended_in "$T/odd/$name"
   done
-  # A directory the index lacks (hidden) is found once the shell was there.
-  sh_run plain "builtin cd -- $(shell_word "$T/.hid/inside")"
+  # A directory made since the scan is found once the shell was there.
+  mkdir -p "$T/late/visited"
+  sh_run plain "builtin cd -- $(shell_word "$T/late/visited")"
   sh_run plain "builtin cd -- $(shell_word "$T/work")"
-  sh_run plain "vorlix inside"
-  check "$SH_KIND: a visited directory is found" ended_in "$T/.hid/inside"
+  sh_run plain "vorlix visited"
+  check "$SH_KIND: a visited directory is found" ended_in "$T/late/visited"
   # With VORLIX_NO_VISITS=1 the hook records nothing.
   local set_var="export VORLIX_NO_VISITS=1" unset_var="unset VORLIX_NO_VISITS"
   [ "$SH_KIND" = fish ] && set_var="set -gx VORLIX_NO_VISITS 1" unset_var="set -e VORLIX_NO_VISITS"
