@@ -338,6 +338,14 @@ case_lookup() {
     sh_run plain "vorlix $word"
     check "$SH_KIND: odd name $(printf '%q' "$name")" ended_in "$T/odd/$name"
   done
+  # The user's own descriptors 3 and 4 are theirs again after a lookup.
+  if [ "$SH_KIND" != fish ]; then
+    sh_run plain "exec 3>$SH_DIR/fd3.$SH_KIND 4>$SH_DIR/fd4.$SH_KIND"
+    sh_run plain "vorlix target; builtin echo three >&3; builtin echo four >&4; exec 3>&- 4>&-"
+    check "$SH_KIND: a lookup with descriptors 3 and 4 open" ended_in "$T/deep/a/b/c/target"
+    check "$SH_KIND: descriptor 3 is the user's after a lookup" same_bytes "$SH_DIR/fd3.$SH_KIND" $'three\n'
+    check "$SH_KIND: descriptor 4 is the user's after a lookup" same_bytes "$SH_DIR/fd4.$SH_KIND" $'four\n'
+  fi
   # A directory made since the scan is found once the shell was there.
   mkdir -p "$T/late/visited"
   sh_run plain "builtin cd -- $(shell_word "$T/late/visited")"
