@@ -94,9 +94,6 @@ sh_alive() { [ "$(tm display-message -p -t "$SH_SESSION" "#{pane_dead}" 2>/dev/n
 # The whole pane, history included, wrapped lines joined.
 sh_screen() { tm capture-pane -p -J -S - -E - -t "$SH_SESSION" 2>/dev/null; }
 
-# The last line of the pane that holds anything: the command line.
-sh_last_line() { sh_screen | sed '/^$/d' | tail -n 1; }
-
 # Waits up to SECONDS (5) for the screen to show a fixed string.
 sh_wait_screen() {
   local want=$1 deadline=$((SECONDS + ${2:-5}))
