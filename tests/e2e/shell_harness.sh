@@ -10,7 +10,6 @@ SH_FAILED=0
 SH_STEP=0
 SH_SESSION=""
 SH_KIND=""
-
 SH_SOCKET_PATH=""
 
 sh_cleanup() {
