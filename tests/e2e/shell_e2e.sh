@@ -581,14 +581,20 @@ case_startup_file() {
   sh_run plain "vorlix /init"
   check "$SH_KIND: /init again changes nothing" same_file "$SH_DIR/inited" "$RCFILE"
 
-  # A line the old shell script added is replaced in place.
+  # A line the old shell script added is replaced in place, in a start-up
+  # file that is a symlink (as dotfile managers make them), which stays one.
   if [ "$SH_KIND" = bash ]; then
-    mkdir -p "$SH_DIR/old-home"
-    printf '%s\n' "# the user's line" "[ -r '/x/vorlix.sh' ] && . '/x/vorlix.sh'  # added by vorlix /init" >"$SH_DIR/old-home/.bashrc"
-    printf '%s' "# the user's last line" >>"$SH_DIR/old-home/.bashrc"
+    local dots="$SH_DIR/old-home/dotfiles"
+    mkdir -p "$dots"
+    printf '%s\n' "# the user's line" "[ -r '/x/vorlix.sh' ] && . '/x/vorlix.sh'  # added by vorlix /init" >"$dots/bashrc"
+    printf '%s' "# the user's last line" >>"$dots/bashrc"
+    chmod 600 "$dots/bashrc"
+    ln -s dotfiles/bashrc "$SH_DIR/old-home/.bashrc"
     sh_run plain "HOME=$SH_DIR/old-home vorlix /init bash"
-    check "bash: /init replaces the old script's line in place" same_bytes "$SH_DIR/old-home/.bashrc" \
+    check "bash: /init replaces the old script's line in place" same_bytes "$dots/bashrc" \
       "# the user's line"$'\n'"$line"$'\n'"# the user's last line"
+    check "bash: a symlinked start-up file stays a symlink, its mode kept" \
+      same "$(readlink "$SH_DIR/old-home/.bashrc") $(stat -c %a "$dots/bashrc") $(ls -A "$dots")" "dotfiles/bashrc 600 bashrc"
   fi
 
   # A new shell on the file: the line loads the glue under every setting.
