@@ -370,6 +370,10 @@ case_lookup() {
   check "$SH_KIND: a relative path" ended_in "$T/.hid"
   sh_run plain "vorlix -"
   check "$SH_KIND: - is the previous directory" ended_in "$T/p/proj"
+  # A name with a slash that is no path here: its last parts are matched.
+  sh_run plain "vorlix c/TARGET"
+  check "$SH_KIND: a name with a slash" ended_in "$T/deep/a/b/c/target"
+  sh_run plain "builtin cd -- $(shell_word "$T/work")"
   sh_run try "vorlix TARG /e"
   check "$SH_KIND: /e refuses a part of the name" same "$RC" 1
   sh_run plain "vorlix TARGET /e"
