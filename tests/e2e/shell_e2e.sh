@@ -453,17 +453,20 @@ ENGINE
   sh_run plain "$(load_line)"
   VORLIX=$real
   cp "$TARGET" "$SH_DIR/before"
-  local mode says
+  mkdir -p "$SH_DIR/no-engine"
+  local mode says path
   for mode in absent missing garbage unoffered crash; do
-    # Not executable, the engine is as good as absent.
-    [ "$mode" = absent ] && chmod -x "$fake/vorlixcmp"
+    # Not executable beside vorlix, and a PATH without one installed, the
+    # engine is as good as absent.
+    path=""
+    [ "$mode" = absent ] && chmod -x "$fake/vorlixcmp" && path="PATH=$SH_DIR/no-engine "
     case $mode in
       absent) says="cannot show the list of matches: vorlixcmp is neither beside vorlix nor on PATH" ;;
       missing) says="the chooser (vorlixcmp) failed (status 127); nothing was changed" ;;
       crash) says="the chooser (vorlixcmp) ended by signal 11; nothing was changed" ;;
       *) says="the chooser (vorlixcmp) gave back something it was not offered; nothing was changed" ;;
     esac
-    sh_run try "FAKE_ENGINE=$mode vorlix doc"
+    sh_run try "${path}FAKE_ENGINE=$mode vorlix doc"
     check "$SH_KIND: engine $mode: the lookup fails" same "$RC" 1
     check "$SH_KIND: engine $mode: says so" shows "$says"
     check "$SH_KIND: engine $mode: stays" ended_in "$T/work/doc"
