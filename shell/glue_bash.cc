@@ -5,8 +5,10 @@
 // expands, and only builtins and the program run, so that no function
 // named like a command is called. The destination comes back on fd 3 while
 // the program's standard output stays the user's (fd 4 carries it in).
-// Completion quotes each name itself: readline, told they are file names,
-// leaves their $ and ` bare, which the shell would then expand.
+// Completion takes the word being completed as bash hands it over, with
+// the user's quotes taken off, and quotes each name itself: readline, told
+// they are file names, leaves their $ and ` bare, which the shell would
+// then expand.
 // The hook hands the last status on to the prompt commands after it, so it
 // runs as the left side of && : a failing status there does not end a shell
 // that has errexit set.
@@ -23,7 +25,7 @@ static const char kText[] =
     "__vorlix_complete() {\n"
     "  \\builtin local __vorlix_i\n"
     "  \\builtin mapfile -t COMPREPLY < <(\\command @VORLIX@ --complete"
-    " \"${COMP_WORDS[@]:1:COMP_CWORD}\" 2>/dev/null)\n"
+    " \"${COMP_WORDS[@]:1:COMP_CWORD-1}\" \"$2\" 2>/dev/null)\n"
     "  if (( ${#COMPREPLY[@]} )); then\n"
     "    \\builtin compopt +o filenames\n"
     "    for __vorlix_i in \"${!COMPREPLY[@]}\"; do\n"
