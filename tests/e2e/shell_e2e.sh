@@ -649,13 +649,13 @@ case_completion() {
   sh_go
   sh_end
   check "$SH_KIND: Tab completes a path" ended_in "$T/p/proj"
-  # zsh hands over a word the user began to quote as the user means it.
-  if [ "$SH_KIND" = zsh ]; then
+  # A word the user began to quote goes over as the user means it.
+  if [ "$SH_KIND" != fish ]; then
     sh_begin plain "vorlix 'sp a"
     sh_keys Tab
     sh_go
     sh_end
-    check "zsh: Tab completes a quoted start" ended_in "$T/odd/sp ace"
+    check "$SH_KIND: Tab completes a quoted start" ended_in "$T/odd/sp ace"
   fi
   # Command words and shell names complete too.
   local words
