@@ -7,6 +7,13 @@
 // the program's standard output stays the user's (fd 4 carries it in).
 // The substitution execs the program: bash would otherwise fork a second
 // time to run it, a millisecond of every lookup.
+// Completion takes the word being completed as bash hands it over, with
+// the user's quotes taken off, and quotes each name itself: readline, told
+// they are file names, leaves their $ and ` bare, which the shell would
+// then expand.
+// The hook hands the last status on to the prompt commands after it, so it
+// runs as the left side of && : a failing status there does not end a shell
+// that has errexit set.
 static const char kText[] =
     "vorlix() {\n"
     "  \\builtin local __vorlix_out __vorlix_status=0\n"
@@ -18,8 +25,15 @@ static const char kText[] =
     "  \\builtin return \"$__vorlix_status\"\n"
     "}\n"
     "__vorlix_complete() {\n"
+    "  \\builtin local __vorlix_i\n"
     "  \\builtin mapfile -t COMPREPLY < <(\\command @VORLIX@ --complete"
-    " \"${COMP_WORDS[@]:1:COMP_CWORD}\" 2>/dev/null)\n"
+    " \"${COMP_WORDS[@]:1:COMP_CWORD-1}\" \"$2\" 2>/dev/null)\n"
+    "  if (( ${#COMPREPLY[@]} )); then\n"
+    "    \\builtin compopt +o filenames\n"
+    "    for __vorlix_i in \"${!COMPREPLY[@]}\"; do\n"
+    "      \\builtin printf -v \"COMPREPLY[$__vorlix_i]\" %q \"${COMPREPLY[$__vorlix_i]}\"\n"
+    "    done\n"
+    "  fi\n"
     "}\n"
     "__vorlix_hook() {\n"
     "  \\builtin local __vorlix_s=$?\n"
@@ -31,12 +45,12 @@ static const char kText[] =
     "}\n"
     "\\builtin complete -o nosort -o filenames -o default -F __vorlix_complete vorlix\n"
     "if [[ -z ${PROMPT_COMMAND+set} ]]; then\n"
-    "  PROMPT_COMMAND=__vorlix_hook\n"
+    "  PROMPT_COMMAND='__vorlix_hook && \\builtin :'\n"
     "elif [[ ${PROMPT_COMMAND@a} == *a* ]]; then\n"
     "  [[ \" ${PROMPT_COMMAND[*]} \" == *' __vorlix_hook '* ]] ||"
-    " PROMPT_COMMAND=(__vorlix_hook \"${PROMPT_COMMAND[@]}\")\n"
+    " PROMPT_COMMAND=('__vorlix_hook && \\builtin :' \"${PROMPT_COMMAND[@]}\")\n"
     "elif [[ $PROMPT_COMMAND != *__vorlix_hook* ]]; then\n"
-    "  PROMPT_COMMAND=\"__vorlix_hook${PROMPT_COMMAND:+$'\\n'$PROMPT_COMMAND}\"\n"
+    "  PROMPT_COMMAND=\"__vorlix_hook && \\builtin :${PROMPT_COMMAND:+$'\\n'$PROMPT_COMMAND}\"\n"
     "fi\n";
 
 static int bashrc(char* out, size_t cap) { return home_file(out, cap, NULL, "", ".bashrc"); }

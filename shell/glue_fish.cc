@@ -1,23 +1,29 @@
 #include "shell/glue.h"
 #include "shell/home_file.h"
 
-// fish runs only builtins and the program here too. A command
-// substitution would take the function's own output with it, so the
-// destination comes through a pipe to read while fd 4 carries the output
-// past it. After a jump the directory history is kept as fish's own cd
-// keeps it, so that cd - and prevd still work.
+// fish runs only builtins and the program here too, also where completion
+// falls back on directories: fish's helper for that calls printf, which may
+// be anything the user made of it. After a jump the directory history is
+// kept as fish's own cd keeps it, so that cd - and prevd still work, and
+// the program is told fish's previous directory (fish keeps it in dirprev,
+// not OLDPWD) for vorlix -. The destination is read from a pipe by read, a
+// builtin: fish gives a command substitution none of the descriptors of the
+// block around it, so inside one the program's output would have nowhere
+// to go.
 static const char kText[] =
     "function vorlix --description 'change directory by name'\n"
     "    set -l __vorlix_previous $PWD\n"
     "    set -l __vorlix_out\n"
-    "    set -l __vorlix_status 1\n"
+    "    set -l __vorlix_status 0\n"
     "    begin\n"
+    "        set -lx OLDPWD $dirprev[-1]\n"
     "        command @VORLIX@ --from-glue=fish $argv 3>&1 1>&4 4>&- | builtin read -z __vorlix_out\n"
     "        set __vorlix_status $pipestatus[1]\n"
     "    end 4>&1\n"
     "    if builtin test \"$__vorlix_status\" = 0;"
-    " and builtin string match -qr -- '\\nvorlix-cd$' \"$__vorlix_out\"\n"
-    "        builtin cd -- (builtin string replace -r -- '\\nvorlix-cd$' '' \"$__vorlix_out\"); or return 1\n"
+    " and builtin string match -q -- '*'\\nvorlix-cd \"$__vorlix_out\"\n"
+    "        builtin cd -- (builtin string replace -r -- '\\nvorlix-cd$' '' \"$__vorlix_out\""
+    " | builtin string collect); or return 1\n"
     "        if builtin test \"$PWD\" != \"$__vorlix_previous\"\n"
     "            set -q dirprev[25]; and set -e dirprev[1]\n"
     "            if set -qU dirprev\n"
@@ -32,12 +38,14 @@ static const char kText[] =
     "    return $__vorlix_status\n"
     "end\n"
     "function __vorlix_complete\n"
-    "    set -l __vorlix_c (command @VORLIX@ --complete (commandline -opc)[2..-1] (commandline -ct)"
+    "    set -l __vorlix_c (command @VORLIX@ --complete (builtin commandline -opc)[2..-1]"
+    " (builtin commandline -ct)"
     " 2>/dev/null)\n"
     "    if builtin test (builtin count $__vorlix_c) -gt 0\n"
     "        builtin printf '%s\\n' $__vorlix_c\n"
     "    else\n"
-    "        __fish_complete_directories (commandline -ct)\n"
+    "        builtin complete -C\"__vorlix_no_command \"(builtin commandline -ct)"
+    " | builtin string match -r -- '.*/$'\n"
     "    end\n"
     "end\n"
     "function __vorlix_hook --on-variable PWD\n"

@@ -3,7 +3,13 @@
 
 // As in bash: quoted command words, builtins and the program only, the
 // destination on fd 3. Each function starts from zsh's own options, so
-// none of the user's (ksh_arrays, sh_word_split, auto_pushd...) applies.
+// none of the user's (ksh_arrays, sh_word_split, auto_pushd...) applies;
+// but completion keeps the options the completion system has set, which
+// the directory completion it falls back on needs (extended_glob).
+// Completion hands the program the words unquoted, as the user means them.
+// Names hold what was typed anywhere in them, so when several share no
+// start that keeps it, completion lists them and leaves the word as typed
+// instead of putting their common start (often nothing) in its place.
 static const char kText[] =
     "vorlix() {\n"
     "  \\builtin emulate -L zsh\n"
@@ -16,11 +22,14 @@ static const char kText[] =
     "  \\builtin return $__vorlix_status\n"
     "}\n"
     "__vorlix_complete() {\n"
-    "  \\builtin emulate -L zsh\n"
     "  \\builtin local -a __vorlix_c\n"
-    "  __vorlix_c=(\"${(@f)$(\\command @VORLIX@ --complete \"${(@)words[2,CURRENT]}\" 2>/dev/null)}\")\n"
+    "  __vorlix_c=(\"${(@f)$(\\command @VORLIX@ --complete \"${(@Q)words[2,CURRENT-1]}\""
+    " \"$PREFIX$SUFFIX\" 2>/dev/null)}\")\n"
     "  if [[ -n ${__vorlix_c[1]} ]]; then\n"
     "    compadd -V vorlix -U -- \"${__vorlix_c[@]}\"\n"
+    "    if (( compstate[nmatches] > 1 )) && [[ $compstate[unambiguous] != \"$PREFIX\"* ]]; then\n"
+    "      compstate[insert]=''\n"
+    "    fi\n"
     "  else\n"
     "    _files -/\n"
     "  fi\n"

@@ -97,6 +97,9 @@ int command_complete(Context* cx, char** words, int count) {
     print_words(kShells, 3, cur);
   } else if (strcmp(words[0], "/scan") == 0 && cur[0] == '-') {
     print_words(kScanOptions, 3, cur);
+  } else if (count == 2 && strcmp(words[0], "--") == 0) {
+    // After -- comes a name, whatever it starts with.
+    complete_names(cx, cur);
   } else if (count == 2 && !is_first_word(words[0]) && cur[0] == '/') {
     print_words(kAfterName, 1, cur);
   }

@@ -1,7 +1,9 @@
 #include "tool/prune.h"
 
+#include <errno.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 #include "index/file_edit.h"
 #include "index/visits.h"
@@ -26,10 +28,24 @@ static int merged_contents(FileEdit* e, VisitsTaken* t, int (*change)(LineList*,
   return ok;
 }
 
-int rewrite_index(Context* cx, int (*change)(LineList*, void*), void* ctx) {
+// Takes the index's lock. With `stop`, the wait ends once *stop is set (a
+// scan's Ctrl+C), so that a command told to stop never writes after all.
+static int begin_edit(FileEdit* e, const char* path, volatile sig_atomic_t* stop) {
+  if (!stop) return file_edit_begin(e, path, 0600, NULL);
+  for (;;) {
+    if (file_edit_try_begin(e, path, 0600, NULL)) return 1;
+    if (e->error != EWOULDBLOCK || *stop) return 0;
+    struct timespec pause = {0, 10 * 1000 * 1000};
+    nanosleep(&pause, NULL);
+    if (*stop) return 0;
+  }
+}
+
+int rewrite_index_until(Context* cx, int (*change)(LineList*, void*), void* ctx,
+                        volatile sig_atomic_t* stop) {
   FileEdit e;
-  if (!file_edit_begin(&e, cx->index, 0600, NULL)) {
-    say_edit_failed(&e, cx->index);
+  if (!begin_edit(&e, cx->index, stop)) {
+    if (!(stop && *stop)) say_edit_failed(&e, cx->index);
     return 0;
   }
   VisitsTaken t;
@@ -50,6 +66,10 @@ int rewrite_index(Context* cx, int (*change)(LineList*, void*), void* ctx) {
   free(data);
   file_edit_end(&e);
   return ok;
+}
+
+int rewrite_index(Context* cx, int (*change)(LineList*, void*), void* ctx) {
+  return rewrite_index_until(cx, change, ctx, NULL);
 }
 
 struct GoneSet {

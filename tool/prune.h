@@ -5,6 +5,8 @@
 
 #include <stddef.h>
 
+#include <signal.h>
+
 #include "index/lines.h"
 #include "tool/context.h"
 
@@ -16,5 +18,9 @@ int prune_index(Context* cx, const Line* gone, size_t count);
 // sorted and without duplicates. `change` may be NULL; it returns 0 when
 // memory runs out. Returns 1, or 0 after saying why (nothing changed).
 int rewrite_index(Context* cx, int (*change)(LineList* lines, void* ctx), void* ctx);
+// The same, but giving up (0, nothing said, nothing changed) when *stop is
+// set while it waits for the lock.
+int rewrite_index_until(Context* cx, int (*change)(LineList* lines, void* ctx), void* ctx,
+                        volatile sig_atomic_t* stop);
 
 #endif

@@ -101,12 +101,6 @@ static int line_of_root(const char* root, char* line, size_t* len) {
   return 1;
 }
 
-static int below_roots(const ScanMerge* m, const Line* l) {
-  for (int i = 0; i < m->root_count; i++)
-    if (line_at_or_below(l->text, l->len, m->root_lines[i], m->root_lens[i])) return 1;
-  return 0;
-}
-
 static int line_order(const void* a, const void* b) {
   const Line* x = (const Line*)a;
   const Line* y = (const Line*)b;
@@ -115,19 +109,59 @@ static int line_order(const void* a, const void* b) {
   return x->len < y->len ? -1 : x->len > y->len;
 }
 
-static int replaced_by_scan(const Line* l, void* ctx) {
-  const ScanMerge* m = (const ScanMerge*)ctx;
-  if (!below_roots(m, l)) return 0;
-  if (!m->before) return 1;
-  return bsearch(l, m->before->items, m->before->count, sizeof(Line), line_order) != NULL;
+static int held_before(const ScanMerge* m, const Line* l) {
+  return m->before_count > 0 && bsearch(l, m->before, m->before_count, sizeof(Line), line_order);
 }
 
-static int snapshot_drop(const Line* l, void* ctx) { return !below_roots((const ScanMerge*)ctx, l); }
+static int replaced_by_walk(const Line* l, void* ctx) {
+  const ScanMerge* m = (const ScanMerge*)ctx;
+  for (int i = 0; i < m->root_count; i++)
+    if (line_at_or_below(l->text, l->len, m->root_lines[i], m->root_lens[i])) return held_before(m, l);
+  return 0;
+}
 
 int scan_merge(LineList* lines, void* merge) {
   const ScanMerge* m = (const ScanMerge*)merge;
-  line_list_filter(lines, replaced_by_scan, merge);
+  line_list_filter(lines, replaced_by_walk, merge);
   return line_list_split(lines, m->found, m->found_len);
+}
+
+// The index as the walk starts (none yet: no lines), read without the
+// lock: a rewrite renames a whole file into place, so this is one version.
+struct IndexBefore {
+  char* data;
+  LineList lines;
+};
+
+static int read_index_before(const char* path, IndexBefore* b) {
+  memset(b, 0, sizeof *b);
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return 1;
+    say("cannot read %s: %s; the index is unchanged", shown(path), strerror(errno));
+    return 0;
+  }
+  struct stat st;
+  size_t hint = fstat(fd, &st) == 0 && st.st_size > 0 ? (size_t)st.st_size : 0;
+  size_t len = 0;
+  int ok = read_whole(fd, read, hint, &b->data, &len);
+  int err = errno;
+  close(fd);
+  if (!ok) {
+    say("cannot read %s: %s; the index is unchanged", shown(path), strerror(err));
+    return 0;
+  }
+  if (!line_list_split(&b->lines, b->data, len)) {
+    say("out of memory; the index is unchanged");
+    return 0;
+  }
+  line_list_sort_unique(&b->lines);
+  return 1;
+}
+
+static void index_before_free(IndexBefore* b) {
+  line_list_free(&b->lines);
+  free(b->data);
 }
 
 struct Progress {
@@ -199,45 +233,16 @@ static int walk_roots(ScanArgs* a, WalkResult* r) {
   return ok;
 }
 
-struct Roots {
+static int merge_into_index(Context* cx, ScanArgs* a, const WalkResult* r,
+                            const IndexBefore* before) {
   char lines[MAX_ROOTS][INDEX_LINE_MAX + 1];
-  const char* ptrs[MAX_ROOTS];
+  const char* line_ptrs[MAX_ROOTS];
   size_t lens[MAX_ROOTS];
-  int count;
-};
-
-static void root_lines(const ScanArgs* a, Roots* roots) {
-  roots->count = 0;
-  for (int i = 0; i < a->root_count; i++) {
-    int n = roots->count;
-    if (line_of_root(a->roots[i], roots->lines[n], &roots->lens[n])) {
-      roots->ptrs[n] = roots->lines[n];
-      roots->count++;
-    }
-  }
-}
-
-// The index lines at or below the roots as the scan begins, sorted. A
-// missing or unreadable index gives none; the write later says why.
-static void snapshot_before(Context* cx, ScanMerge* m, char** data, LineList* before) {
-  *data = NULL;
-  int fd = open(cx->index, O_RDONLY | O_CLOEXEC);
-  size_t len = 0;
-  if (fd < 0 || !read_whole(fd, read, 0, data, &len)) {
-    if (fd >= 0) close(fd);
-    return;
-  }
-  close(fd);
-  if (!line_list_split(before, *data, len)) return;
-  line_list_filter(before, snapshot_drop, m);
-  qsort(before->items, before->count, sizeof(Line), line_order);
-  m->before = before;
-}
-
-static int merge_into_index(Context* cx, ScanMerge* m, const WalkResult* r) {
-  m->found = r->lines;
-  m->found_len = r->len;
-  return rewrite_index(cx, scan_merge, m);
+  int n = 0;
+  for (int i = 0; i < a->root_count; i++)
+    if (line_of_root(a->roots[i], lines[n], &lens[n])) line_ptrs[n] = lines[n], n++;
+  ScanMerge m = {line_ptrs, lens, n, r->lines, r->len, before->lines.items, before->lines.count};
+  return rewrite_index_until(cx, scan_merge, &m, &g_stop);
 }
 
 int command_scan(Context* cx, char** args, int count) {
@@ -248,26 +253,25 @@ int command_scan(Context* cx, char** args, int count) {
     scan_args_free(&a);
     return status;
   }
+  IndexBefore before;
+  if (!read_index_before(cx->index, &before)) {
+    index_before_free(&before);
+    scan_args_free(&a);
+    return status;
+  }
   catch_stop_signals();
-  static Roots roots;
-  root_lines(&a, &roots);
-  ScanMerge m = {roots.ptrs, roots.lens, roots.count, NULL, 0, NULL};
-  char* before_data = NULL;
-  LineList before = {NULL, 0, 0};
-  snapshot_before(cx, &m, &before_data, &before);
   WalkResult r;
   memset(&r, 0, sizeof r);
   int walked = walk_roots(&a, &r);
   if (g_stop) end_by_signal(g_stop);
   if (!walked) {
     say("out of memory; the index is unchanged");
-  } else if (merge_into_index(cx, &m, &r)) {
+  } else if (merge_into_index(cx, &a, &r, &before)) {
     say_summary(&r.counts);
     status = STATUS_CHANGED;
   }
   walk_result_free(&r);
-  line_list_free(&before);
-  free(before_data);
+  index_before_free(&before);
   scan_args_free(&a);
   if (g_stop) end_by_signal(g_stop);
   return status;

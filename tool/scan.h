@@ -9,17 +9,18 @@
 // at or below them are replaced, all others kept. Returns the exit status.
 int command_scan(Context* cx, char** args, int count);
 
-// The index after a scan: `lines` (the index and the visits as they are
-// now) without the lines at or below a root that the index held when the
-// scan began, with the lines found added. A line that came in meanwhile
-// (an md during the walk) is kept.
+// The index after a scan: `lines` (the old index and the visits) without
+// those at or below a root that the index held before the walk, with the
+// lines found added. A line at or below a root that came in while the walk
+// ran (an md, say) is kept: the walk may have passed its place already.
 struct ScanMerge {
   const char* const* root_lines;
   const size_t* root_lens;
   int root_count;
   const char* found;  // the walk's lines, LF after each
   size_t found_len;
-  const LineList* before;  // sorted lines at or below a root when the scan began; NULL: all go
+  const Line* before;  // the index's lines before the walk, sorted, unique
+  size_t before_count;
 };
 int scan_merge(LineList* lines, void* merge);
 

@@ -1,48 +1,49 @@
 #include "tool/scan.h"
 
-#include <stdlib.h>
-#include <string.h>
-
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-std::string merged(const std::string& index, const char* root, const std::string& found,
-                   const LineList* before = NULL) {
-  LineList lines = {NULL, 0, 0};
-  EXPECT_EQ(1, line_list_split(&lines, index.data(), index.size()));
-  const char* roots[] = {root};
-  size_t lens[] = {strlen(root)};
-  ScanMerge m = {roots, lens, 1, found.data(), found.size(), before};
+typedef std::vector<std::string> Strings;
+
+// scan_merge over `index` for a scan of \h\t that found `found`, with
+// `before` as the index held when the walk began; the lines left, sorted.
+Strings merged(const Strings& index, const Strings& before, const std::string& found) {
+  const char* roots[] = {"\\h\\t"};
+  size_t root_lens[] = {4};
+  std::vector<Line> held;
+  for (const std::string& s : before) held.push_back(Line{s.data(), s.size()});
+  ScanMerge m = {roots, root_lens, 1, found.data(), found.size(), held.data(), held.size()};
+  LineList lines = {};
+  for (const std::string& s : index) EXPECT_EQ(1, line_list_push(&lines, s.data(), s.size()));
   EXPECT_EQ(1, scan_merge(&lines, &m));
   line_list_sort_unique(&lines);
-  size_t n = 0;
-  char* out = line_list_join(&lines, &n);
-  std::string s(out, n);
-  free(out);
+  Strings out;
+  for (size_t i = 0; i < lines.count; i++) out.push_back(std::string(lines.items[i].text, lines.items[i].len));
   line_list_free(&lines);
-  return s;
+  return out;
 }
 
-// Entries at or below the scanned directory are replaced, compared by
-// component; every other entry stays.
-TEST(Scan, ReplacesOnlyWhatLiesBelowTheScannedDirectory) {
-  std::string index = "\\a\n\\a\\old\n\\ab\\kept\n\\b\\kept\n";
-  EXPECT_EQ("\\a\n\\a\\new\n\\ab\\kept\n\\b\\kept\n", merged(index, "\\a", "\\a\\new\n\\a\n"));
-  EXPECT_EQ("\\x\n", merged(index, "\\", "\\x\n"));
-  EXPECT_EQ("\\a\n\\a\\old\n\\ab\\kept\n\\b\\kept\n\\c\n", merged(index, "\\c", "\\c\n"));
-}
-
-// A line that came into the index while the walk ran (an md) is no line
-// the scan replaces.
-TEST(Scan, KeepsWhatCameInDuringTheWalk) {
-  std::string at_start = "\\a\n\\a\\old\n";
-  LineList before = {NULL, 0, 0};
-  ASSERT_EQ(1, line_list_split(&before, at_start.data(), at_start.size()));
-  EXPECT_EQ("\\a\n\\a\\made\n\\b\n", merged("\\a\n\\a\\old\n\\a\\made\n\\b\n", "\\a", "\\a\n", &before));
-  line_list_free(&before);
+TEST(ScanMerge, ReplacesWhatTheIndexHeldBelowTheRootAndKeepsTheRest) {
+  struct Case {
+    const char* what;
+    Strings index, before;
+    Strings want;
+  } cases[] = {
+      {"a line below the root held before the walk goes", {"\\h\\t\\old"}, {"\\h\\t\\old"},
+       {"\\h\\t", "\\h\\t\\a"}},
+      {"the root's own line held before goes", {"\\h\\t"}, {"\\h\\t"}, {"\\h\\t", "\\h\\t\\a"}},
+      {"a line below the root added during the walk stays", {"\\h\\t\\made"}, {},
+       {"\\h\\t", "\\h\\t\\a", "\\h\\t\\made"}},
+      {"a line outside the root stays", {"\\h\\other"}, {"\\h\\other"},
+       {"\\h\\other", "\\h\\t", "\\h\\t\\a"}},
+      {"a line only starting with the root's bytes stays", {"\\h\\tx"}, {"\\h\\tx"},
+       {"\\h\\t", "\\h\\t\\a", "\\h\\tx"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.want, merged(c.index, c.before, "\\h\\t\n\\h\\t\\a\n")) << c.what;
 }
 
 }  // namespace

@@ -1,195 +1,785 @@
 #!/usr/bin/env bash
-# The vorlix shell function in real interactive bash and zsh, driven in tmux:
-# scans, changes directory by name (also through the chooser), and keeps the
-# index whole when a scan is interrupted or refused.
-ENGINE_DIR=$(cd "$(dirname "$1")" && pwd)
-SCRIPT=$(cd "$(dirname "$0")/../../shell" && pwd)/vorlix.sh
-. "$(dirname "$0")/harness.sh"
+# vorlix in real interactive bash, zsh and fish under tmux. Each shell reads
+# a start-up file that holds, at once, every setting the glue must survive;
+# through it go lookups, the chooser, scans, md and rd, start-up file edits
+# and completion, each checked by where the shell ended and the bytes of the
+# files it touched.
+#   shell_e2e.sh PATH-OF-VORLIXCMP [bash] [zsh] [fish]
+# (vorlix is beside vorlixcmp; the checks that need no shell run with bash.)
+BIN=$(cd "$(dirname "$1")" && pwd)
+shift
+KINDS=("$@")
+((${#KINDS[@]})) || KINDS=(bash zsh fish)
+VORLIX="$BIN/vorlix"
+. "$(dirname "$0")/shell_harness.sh"
 
-TREE="$E2E_DIR/tree"
-mkdir -p "$TREE"/{work/doc,old/doc,"sp ace","quo'te",'dq"x','$dollar','star*','-lead',.hid/inside,gone,deep/a/b/c/target}
-mkdir -p "$TREE/$(printf 'caf\351')" "$TREE/back\\slash/under" "$TREE/$(printf 'new\nline')"
-mkdir -p "$E2E_DIR/bin"
-# A find that waits first, so that a scan can be interrupted part way.
-cat >"$E2E_DIR/bin/find" <<'SHIM'
-#!/bin/sh
-[ -n "${SLOW_FIND-}" ] && sleep 5
-exec /usr/bin/find "$@"
-SHIM
-chmod +x "$E2E_DIR/bin/find"
+# Where a command waiting for the index's lock sleeps: in flock, or between
+# tries of it.
+LOCK_WAIT='locks_lock_inode_wait|hrtimer_nanosleep'
 
-OUT="$E2E_DIR/out"
-mkdir -p "$OUT"
-STEP=0
+# Names a shell must hand over byte for byte.
+ODD=('sp ace' "quo'te" 'dq"x' '$dollar' 'back`tick' 'star*' '-lead' $'ta\tb' $'caf\351')
 
-# Runs a command line in the shell and waits until it is done; leaves its
-# status in RC and the shell's directory afterwards in PWD_AFTER.
-shell_do() {
-  STEP=$((STEP + 1))
-  type_line "$1; echo \$? >'$OUT/rc.$STEP'; pwd >'$OUT/pwd.$STEP'"
-  wait_for_file "$OUT/pwd.$STEP" || return 1
-  RC=$(cat "$OUT/rc.$STEP")
-  PWD_AFTER=$(cat "$OUT/pwd.$STEP")
+# The tree each shell works in; sets T.
+make_tree() {
+  T="$SH_DIR/$SH_KIND/tree"
+  mkdir -p "$T"/{work/doc,old/doc,deep/a/b/c/target,p/proj,elsewhere,item,gone,many,.hid/inside,locked/inner}
+  mkdir -p "$T"/rank/{m/rep,a/report,b/prep,c/xxrep,d/repa,e/report} "$T/back\\slash/under"
+  local n
+  for n in "${ODD[@]}"; do mkdir -p "$T/odd/$n"; done
+  # Files a lookup in this directory must leave alone.
+  printf 'the user\x27s counts\n' >"$T/work/.counts"
+  printf 'the user\x27s skip list\n' >"$T/work/.skip"
+  ((SH_MODES_BITE)) && chmod 000 "$T/locked"
 }
 
-# Starts an interactive shell of the given kind with the function loaded and
-# a private home; sets HOMEDIR and INDEX.
-start_shell() {
-  local kind=$1
-  HOMEDIR="$E2E_DIR/home-$kind"
-  INDEX="$HOMEDIR/.local/share/vorlix/index"
-  mkdir -p "$HOMEDIR"
-  local env="env -i PATH=$E2E_DIR/bin:$ENGINE_DIR:/usr/bin:/bin HOME=$HOMEDIR LANG=C.UTF-8 TERM=xterm-256color"
-  printf '. %q\nPS1="$ "\n' "$SCRIPT" >"$HOMEDIR/.rc"
-  if [ "$kind" = bash ]; then
-    start_command "$env bash --noprofile --rcfile $HOMEDIR/.rc -i"
+# The lines a scan of T finds: no hidden names (unless --hidden is given),
+# none holding a backslash, nothing inside a directory that cannot be read.
+walk_lines() {
+  local skip=(-name '*\\*')
+  [ "${1-}" = --hidden ] || skip+=(-o -name '.*')
+  ((SH_MODES_BITE)) && skip+=(-o -path "$T/locked/*")
+  find "$T" \( "${skip[@]}" \) -prune -o -type d -print | tr / '\\'
+}
+
+# Lines of the files given that are not at or below the path ROOT, by
+# component: outside ROOT FILE...
+outside() {
+  local root
+  root=$(index_line "$1")
+  shift
+  cat "$@" 2>/dev/null | R="$root" LC_ALL=C awk '
+    BEGIN { r = ENVIRON["R"] }
+    $0 != r && substr($0, 1, length(r) + 1) != r "\\"'
+}
+
+sorted() { LC_ALL=C sort -u; }
+
+# The index, its symlink and the visits file of the shell's home.
+home_paths() {
+  H="$SH_DIR/$SH_KIND/home"
+  LINK="$H/idx"
+  TARGET="$H/data/index"
+  VISITS="$LINK.visits"
+}
+
+# A copy of the index and visits as they are before a step that rewrites.
+snap() {
+  cp "$TARGET" "$SH_DIR/snap.index"
+  cat "$VISITS" >"$SH_DIR/snap.visits" 2>/dev/null || : >"$SH_DIR/snap.visits"
+}
+
+# The index is still a symlink to the same file, with the mode it had, and
+# nothing was left beside it.
+index_kept_whole() {
+  [ -L "$LINK" ] && same "$(readlink "$LINK")" data/index &&
+    same "$(stat -c %a "$TARGET")" 640 && same "$(ls -A "$H/data")" index
+}
+
+# The start-up file of each shell, its bytes written without a final line
+# end, and the command line that starts the shell on it.
+profile_bash() {
+  RCFILE="$H/.bashrc"
+  cat <<PROFILE
+set -o noclobber -o pipefail -o errexit -o nounset
+shopt -s failglob
+IFS='/-:'
+export VORLIX_INDEX='$LINK'
+grep() { builtin echo hostile-grep; return 7; }
+awk() { builtin echo hostile-awk; return 7; }
+mv() { builtin echo hostile-mv; return 7; }
+rm() { builtin echo hostile-rm; return 7; }
+cat() { builtin echo hostile-cat; return 7; }
+printf() { builtin echo hostile-printf; return 7; }
+alias grep='grep --color=always' awk='awk -W' mv='mv -i' rm='rm -i' cat='cat -A' printf='printf x'
+cd() { builtin echo cd-function-says-hello; builtin cd "\$@"; }
+PROMPT_COMMAND='builtin echo prompt-command-says-hello'
+PS1='\$ '
+PROFILE
+  SHELL_CMD="HOME=$H PATH=/usr/bin:/bin TERM=xterm-256color LC_ALL=C.UTF-8 bash --noprofile --rcfile $RCFILE -i"
+}
+
+profile_zsh() {
+  RCFILE="$H/.zshrc"
+  cat <<PROFILE
+autoload -Uz compinit && compinit -u -d "\$HOME/.zcompdump"
+setopt no_clobber pipe_fail err_exit no_unset ksh_arrays sh_word_split
+IFS='/-:'
+export VORLIX_INDEX='$LINK'
+grep() { builtin echo hostile-grep; return 7; }
+awk() { builtin echo hostile-awk; return 7; }
+mv() { builtin echo hostile-mv; return 7; }
+rm() { builtin echo hostile-rm; return 7; }
+cat() { builtin echo hostile-cat; return 7; }
+printf() { builtin echo hostile-printf; return 7; }
+alias grep='grep --color=always' awk='awk -W' mv='mv -i' rm='rm -i' cat='cat -A' printf='printf x'
+cd() { builtin echo cd-function-says-hello; builtin cd "\$@"; }
+chpwd() { builtin echo chpwd-says-hello; }
+PS1='\$ '
+PROFILE
+  SHELL_CMD="HOME=$H PATH=/usr/bin:/bin TERM=xterm-256color LC_ALL=C.UTF-8 zsh -d -i"
+}
+
+profile_fish() {
+  RCFILE="$H/.config/fish/config.fish"
+  mkdir -p "$H/.config/fish"
+  cat <<PROFILE
+set -g fish_greeting ''
+set -g fish_autosuggestion_enabled 0
+function fish_prompt; builtin echo -n '\$ '; end
+set -gx VORLIX_INDEX '$LINK'
+function grep; builtin echo hostile-grep; return 7; end
+function awk; builtin echo hostile-awk; return 7; end
+function mv; builtin echo hostile-mv; return 7; end
+alias rm='rm -i'
+alias cat='cat -A'
+alias printf='printf x'
+functions -c cd __profile_cd
+function cd; builtin echo cd-function-says-hello; __profile_cd \$argv; end
+function __profile_pwd --on-variable PWD; builtin echo pwd-variable-says-hello; end
+PROFILE
+  SHELL_CMD="HOME=$H XDG_CONFIG_HOME=$H/.config PATH=/usr/bin:/bin TERM=xterm-256color LC_ALL=C.UTF-8 fish -i"
+}
+
+# A home with a symlinked index (mode 0640) that holds lines the first scan
+# of T must keep (outside T, also one that only starts with T's bytes) and
+# one it must drop; the start-up file; then the shell, started on it.
+start_home() {
+  SH_KIND=$1
+  home_paths
+  make_tree
+  mkdir -p "$H/data"
+  {
+    index_line "$SH_DIR/elsewhere/held"
+    index_line "$T-sibling"
+    index_line "$T/stale"
+  } | sorted >"$TARGET"
+  chmod 640 "$TARGET"
+  ln -s data/index "$LINK"
+  "profile_$SH_KIND" >"$SH_DIR/profile"
+  # The file ends without a line end, as files edited by some tools do.
+  head -c -1 "$SH_DIR/profile" >"$RCFILE"
+  chmod 640 "$RCFILE"
+  cp "$RCFILE" "$SH_DIR/profile.$SH_KIND"
+  sh_start "$SH_KIND" "$H" "$SHELL_CMD"
+  sh_run plain true
+  check "$SH_KIND: the shell starts on the start-up file" same "$RC" 0
+}
+
+# The line that loads the glue, as the user types it.
+load_line() {
+  if [ "$SH_KIND" = fish ]; then
+    printf "%q init fish | source" "$VORLIX"
   else
-    cp "$HOMEDIR/.rc" "$HOMEDIR/.zshrc"
-    start_command "$env ZDOTDIR=$HOMEDIR zsh -i"
+    printf 'eval "$(%q init %s)"' "$VORLIX" "$SH_KIND"
   fi
-  shell_do "true"
+}
+
+# Lines of FILE-AFTER not in FILE-BEFORE, and the other way round.
+added() { LC_ALL=C comm -13 <(LC_ALL=C sort "$1") <(LC_ALL=C sort "$2"); }
+removed() { LC_ALL=C comm -23 <(LC_ALL=C sort "$1") <(LC_ALL=C sort "$2"); }
+
+# What the shell holds: variables, options, functions, completions.
+state_command() {
+  local s="$SH_DIR/state.$SH_KIND.$1"
+  case $SH_KIND in
+    bash) echo "declare -p >$s.vars; set -o >$s.opts; shopt >$s.shopt; declare -F >$s.funcs; complete -p >$s.comp" ;;
+    # The parameters of zsh/parameter show only once loaded; the glue loads them.
+    zsh) echo "zmodload zsh/parameter; typeset + >$s.vars; setopt >$s.opts; functions + >$s.funcs" ;;
+    fish) echo "set -n >$s.vars; status features >$s.opts; functions -a -n >$s.funcs; complete -c vorlix >$s.comp" ;;
+  esac
+}
+
+# Loading the glue (twice, as a start-up file read again does) leaves only
+# its functions, its completion and its hook, and no option changed.
+case_glue_leaves_little() {
+  local s="$SH_DIR/state.$SH_KIND"
+  sh_run plain "$(state_command before)"
+  check "$SH_KIND: state before the glue" same "$RC" 0
+  sh_run plain "$(load_line); $(load_line)"
+  check "$SH_KIND: the glue loads under the profile" same "$RC" 0
+  sh_run plain true
+  sh_run plain "$(state_command after)"
+  check "$SH_KIND: state after the glue" same "$RC" 0
+  check "$SH_KIND: options unchanged" same_file "$s.before.opts" "$s.after.opts"
+  check "$SH_KIND: only the vorlix functions added" same \
+    "$(added "$s.before.funcs" "$s.after.funcs" | sed 's/^declare -f //')" \
+    "$(printf '__vorlix_complete\n__vorlix_hook\nvorlix')"
+  check "$SH_KIND: no function removed" same "$(removed "$s.before.funcs" "$s.after.funcs")" ""
+  case $SH_KIND in
+    bash)
+      check "bash: shell options unchanged" same_file "$s.before.shopt" "$s.after.shopt"
+      check "bash: completion in the engine's order" same "$(added "$s.before.comp" "$s.after.comp")" \
+        "complete -o default -o filenames -o nosort -F __vorlix_complete vorlix"
+      local volatile='^declare -[-a-zA-Z]* (_|BASH_COMMAND|BASH_LINENO|BASH_SOURCE|BASH_ARGC|BASH_ARGV|LINENO|RANDOM|SRANDOM|SECONDS|EPOCHREALTIME|EPOCHSECONDS|HISTCMD|BASHPID|PIPESTATUS|COLUMNS|LINES)='
+      local before after
+      before=$(removed "$s.before.vars" "$s.after.vars" | grep -avE "$volatile")
+      after=$(added "$s.before.vars" "$s.after.vars" | grep -avE "$volatile")
+      check "bash: only PROMPT_COMMAND changed" same "$before" \
+        "declare -- PROMPT_COMMAND=\"builtin echo prompt-command-says-hello\""
+      check "bash: the hook runs first, once, and one variable is added" same "$after" \
+        "$(printf '%s\n%s' "declare -- PROMPT_COMMAND=\$'__vorlix_hook && \\\\builtin :\\nbuiltin echo prompt-command-says-hello'" \
+          "declare -- __vorlix_pwd=\"$H\"")"
+      # The other forms the user's PROMPT_COMMAND may take.
+      sh_run plain "( unset PROMPT_COMMAND; $(load_line); declare -p PROMPT_COMMAND >$s.unset )"
+      check "bash: the hook alone when PROMPT_COMMAND was unset" same_bytes "$s.unset" \
+        "declare -- PROMPT_COMMAND=\"__vorlix_hook && \\\\builtin :\""$'\n'
+      sh_run plain "( PROMPT_COMMAND=(user-a user-b); $(load_line); $(load_line); declare -p PROMPT_COMMAND >$s.array )"
+      check "bash: the hook first, once, in an array PROMPT_COMMAND" same_bytes "$s.array" \
+        "declare -a PROMPT_COMMAND=([0]=\"__vorlix_hook && \\\\builtin :\" [1]=\"user-a\" [2]=\"user-b\")"$'\n'
+      ;;
+    zsh)
+      check "zsh: only the hook array added" same \
+        "$(added "$s.before.vars" "$s.after.vars"; removed "$s.before.vars" "$s.after.vars")" \
+        "array chpwd_functions"
+      sh_run plain "builtin print -r -- \"\${chpwd_functions[@]}\" \"\${_comps[vorlix]}\" >$s.hooks"
+      check "zsh: the hook added once, the completion set" same_bytes "$s.hooks" \
+        $'__vorlix_hook __vorlix_complete\n'
+      ;;
+    fish)
+      check "fish: no variable added or removed" same \
+        "$(added "$s.before.vars" "$s.after.vars"; removed "$s.before.vars" "$s.after.vars")" ""
+      check "fish: completion kept in order" grep -q -- "-k" "$s.after.comp"
+      ;;
+  esac
+}
+
+# usage, help, -h, --help: the usage on the terminal, status 0, no move; an
+# unknown command word: status 2.
+case_usage() {
+  local words
+  sh_run plain "builtin cd -- $(shell_word "$T/work")"
+  for words in "" help -h --help; do
+    sh_run plain "vorlix $words"
+    check "$SH_KIND: vorlix $words succeeds" same "$RC" 0
+    check "$SH_KIND: vorlix $words shows the usage" shows "usage: vorlix NAME [/e]"
+    check "$SH_KIND: vorlix $words stays" ended_in "$T/work"
+  done
+  sh_run plain "vorlix copyright"
+  check "$SH_KIND: copyright succeeds" same "$RC" 0
+  check "$SH_KIND: copyright shows the banner" shows "Vorlix v2.31"
+  sh_run plain "vorlix --version"
+  check "$SH_KIND: --version succeeds" same "$RC" 0
+  check "$SH_KIND: --version shows the version" shows "vorlix 2."
+  sh_run try "vorlix /bogus"
+  check "$SH_KIND: an unknown command is a usage error" same "$RC" 2
+  check "$SH_KIND: an unknown command is named" shows "unknown command /bogus"
+  sh_run try "VORLIX_INDEX=$SH_DIR/no-index vorlix target"
+  check "$SH_KIND: without an index nothing changes" same "$RC" 1
+  check "$SH_KIND: without an index it says where it looked" \
+    shows "there is no index at $SH_DIR/no-index yet; run 'vorlix /scan' to make one"
+  check "$SH_KIND: without an index it stays" ended_in "$T/work"
+}
+
+# /scan T, under pipefail with a directory that cannot be read, a cd
+# function and hooks that print: every directory of T, the lines outside T
+# kept (by component), the visits folded in.
+case_scan() {
+  sh_run plain true
+  snap
+  sh_run plain "vorlix /scan $(shell_word "$T")"
+  check "$SH_KIND: /scan succeeds" same "$RC" 0
+  check "$SH_KIND: /scan reports" shows "directories indexed"
+  check "$SH_KIND: /scan counts the skipped name" shows "1 skipped"
+  ((SH_MODES_BITE)) && check "$SH_KIND: /scan counts the unreadable directory" shows ", 1 unreadable"
+  { walk_lines; outside "$T" "$SH_DIR/snap.index" "$SH_DIR/snap.visits"; } | sorted >"$SH_DIR/want"
+  check "$SH_KIND: the index holds T and keeps what is outside it" same_file "$SH_DIR/want" "$TARGET"
+  check "$SH_KIND: /scan keeps the symlinked index whole" index_kept_whole
+  check "$SH_KIND: /scan stays" ended_in "$T/work"
+
+  sh_run plain true
+  snap
+  sh_run plain "vorlix /scan --hidden $(shell_word "$T")"
+  check "$SH_KIND: /scan --hidden succeeds" same "$RC" 0
+  { walk_lines --hidden; outside "$T" "$SH_DIR/snap.index" "$SH_DIR/snap.visits"; } | sorted >"$SH_DIR/want"
+  check "$SH_KIND: /scan --hidden takes hidden directories in" same_file "$SH_DIR/want" "$TARGET"
+}
+
+# A scan refused (a missing directory) or ended by Ctrl+C (held at the
+# index's lock, after its walk) leaves the index as it was, and nothing
+# beside it.
+case_scan_kept() {
+  cp "$TARGET" "$SH_DIR/before"
+  sh_run try "vorlix /scan $(shell_word "$T/no-such-dir")"
+  check "$SH_KIND: a refused scan fails" same "$RC" 1
+  check "$SH_KIND: a refused scan says why" shows "is not a directory; the index is unchanged"
+  check "$SH_KIND: a refused scan keeps the index" same_file "$SH_DIR/before" "$TARGET"
+  # A scan that wrote after all would add this.
+  mkdir "$T/fresh"
+  exec 9>"$TARGET.lock"
+  flock 9
+  sh_begin try "vorlix /scan $(shell_word "$T")"
+  sh_go
+  check "$SH_KIND: the scan waits for the lock" wait_for_process "$VORLIX" "/scan $T" "$LOCK_WAIT"
+  sh_keys C-c
+  sh_run plain true
+  flock -u 9
+  exec 9>&-
+  rm -f "$TARGET.lock"
+  check "$SH_KIND: Ctrl+C in a scan keeps the index" same_file "$SH_DIR/before" "$TARGET"
+  check "$SH_KIND: Ctrl+C in a scan keeps the symlinked index whole" index_kept_whole
+  check "$SH_KIND: Ctrl+C in a scan stays" ended_in "$T/work"
+}
+
+# One match: gone to at once, the index not rewritten whatever grep is,
+# files of the current directory untouched.
+case_lookup() {
+  sh_run plain "builtin cd -- $(shell_word "$T/work")"
+  cp "$TARGET" "$SH_DIR/before"
+  sh_run plain "vorlix target"
+  check "$SH_KIND: one match" ended_in "$T/deep/a/b/c/target"
+  check "$SH_KIND: a lookup leaves the index as it was" same_file "$SH_DIR/before" "$TARGET"
+  check "$SH_KIND: a lookup leaves .counts alone" same_bytes "$T/work/.counts" "the user's counts"$'\n'
+  check "$SH_KIND: a lookup leaves .skip alone" same_bytes "$T/work/.skip" "the user's skip list"$'\n'
+  local name word
+  for name in "${ODD[@]}"; do
+    word=$(shell_word "$name")
+    [[ $name == -* ]] && word="-- $word"
+    sh_run plain "vorlix $word"
+    check "$SH_KIND: odd name $(printf '%q' "$name")" ended_in "$T/odd/$name"
+  done
+  # The user's own descriptors 3 and 4 are theirs again after a lookup.
+  if [ "$SH_KIND" != fish ]; then
+    sh_run plain "exec 3>$SH_DIR/fd3.$SH_KIND 4>$SH_DIR/fd4.$SH_KIND"
+    sh_run plain "vorlix target; builtin echo three >&3; builtin echo four >&4; exec 3>&- 4>&-"
+    check "$SH_KIND: a lookup with descriptors 3 and 4 open" ended_in "$T/deep/a/b/c/target"
+    check "$SH_KIND: descriptor 3 is the user's after a lookup" same_bytes "$SH_DIR/fd3.$SH_KIND" $'three\n'
+    check "$SH_KIND: descriptor 4 is the user's after a lookup" same_bytes "$SH_DIR/fd4.$SH_KIND" $'four\n'
+  fi
+  # A directory made since the scan is found once the shell was there.
+  mkdir -p "$T/late/visited"
+  sh_run plain "builtin cd -- $(shell_word "$T/late/visited")"
+  sh_run plain "builtin cd -- $(shell_word "$T/work")"
+  sh_run plain "vorlix visited"
+  check "$SH_KIND: a visited directory is found" ended_in "$T/late/visited"
+  # With VORLIX_NO_VISITS=1 the hook records nothing.
+  local set_var="export VORLIX_NO_VISITS=1" unset_var="unset VORLIX_NO_VISITS"
+  [ "$SH_KIND" = fish ] && set_var="set -gx VORLIX_NO_VISITS 1" unset_var="set -e VORLIX_NO_VISITS"
+  sh_run plain "$set_var"
+  cat "$VISITS" >"$SH_DIR/visits.before" 2>/dev/null || : >"$SH_DIR/visits.before"
+  sh_run plain "builtin cd -- $(shell_word "$T/odd")"
+  sh_run plain "builtin cd -- $(shell_word "$T/work")"
+  check "$SH_KIND: VORLIX_NO_VISITS=1 records no visit" same_file "$SH_DIR/visits.before" \
+    <(cat "$VISITS" 2>/dev/null)
+  sh_run plain "$unset_var"
+  sh_run plain "builtin cd -- $(shell_word "$T/elsewhere")"
+  # A trailing slash, as completion leaves it, is ignored; a path is gone to.
+  sh_run plain "vorlix proj/"
+  check "$SH_KIND: a name with a trailing slash" ended_in "$T/p/proj"
+  sh_run plain "vorlix ../../.hid/"
+  check "$SH_KIND: a relative path" ended_in "$T/.hid"
+  sh_run plain "vorlix -"
+  check "$SH_KIND: - is the previous directory" ended_in "$T/p/proj"
+  # A name with a slash that is no path here: its last parts are matched.
+  sh_run plain "vorlix c/TARGET"
+  check "$SH_KIND: a name with a slash" ended_in "$T/deep/a/b/c/target"
+  sh_run plain "builtin cd -- $(shell_word "$T/work")"
+  sh_run try "vorlix TARG /e"
+  check "$SH_KIND: /e refuses a part of the name" same "$RC" 1
+  sh_run plain "vorlix TARGET /e"
+  check "$SH_KIND: /e takes the whole name in any case" ended_in "$T/deep/a/b/c/target"
+  sh_run plain "builtin cd -- $(shell_word "$T/work")"
+  sh_run try "vorlix zzz-nothing"
+  check "$SH_KIND: no match fails" same "$RC" 1
+  check "$SH_KIND: no match stays" ended_in "$T/work"
+}
+
+# Two matches: the chooser, picked from with Down Enter, left with Escape.
+# (It draws on the terminal's other screen, which holds nothing else.)
+case_chooser() {
+  sh_begin plain "vorlix doc"
+  sh_go
+  check "$SH_KIND: the chooser opens" sh_wait_screen "Vorlix v2.31"
+  sh_keys Down Enter
+  sh_end
+  check "$SH_KIND: the chooser's pick" ended_in "$T/work/doc"
+  sh_begin try "vorlix doc"
+  sh_go
+  check "$SH_KIND: the chooser opens again" sh_wait_screen "Vorlix v2.31"
+  sh_keys Escape
+  sh_end
+  check "$SH_KIND: Escape fails" same "$RC" 1
+  check "$SH_KIND: Escape stays" ended_in "$T/work/doc"
+}
+
+# /list: the candidates in the engine's order on standard output, no move.
+case_list() {
+  sh_run plain "vorlix /list doc >$SH_DIR/list.$SH_KIND"
+  check "$SH_KIND: /list succeeds" same "$RC" 0
+  check "$SH_KIND: /list prints the candidates best first" same_bytes "$SH_DIR/list.$SH_KIND" \
+    "$T/old/doc"$'\n'"$T/work/doc"$'\n'
+  sh_run try "vorlix /list zzz-nothing"
+  check "$SH_KIND: /list of nothing fails" same "$RC" 1
+  check "$SH_KIND: /list stays" ended_in "$T/work/doc"
+}
+
+# Ctrl+C while the lookup waits on its index: the lookup ends, the shell
+# lives on where it was. (An interactive bash with errexit ends on Ctrl+C
+# of any command, so the line guards it as users of errexit must.)
+case_interrupt() {
+  mkfifo "$SH_DIR/fifo.$SH_KIND"
+  cp "$TARGET" "$SH_DIR/before"
+  sh_begin try "VORLIX_INDEX=$SH_DIR/fifo.$SH_KIND vorlix ctrl-c-probe"
+  sh_go
+  check "$SH_KIND: the lookup waits on its index" wait_for_process "$VORLIX" ctrl-c-probe wait_for_partner
+  sh_keys C-c
+  sh_run plain true
+  check "$SH_KIND: Ctrl+C leaves the shell where it was" ended_in "$T/work/doc"
+  check "$SH_KIND: Ctrl+C leaves the index" same_file "$SH_DIR/before" "$TARGET"
+}
+
+# An engine that fails, or answers what it was not offered (a shell's
+# "command not found" on standard error, say), moves nothing and leaves the
+# index as it was. The glue of a copy of vorlix beside a fake engine is
+# loaded for this, then the real glue again.
+case_engine_faults() {
+  local fake="$SH_DIR/fake"
+  if [ ! -e "$fake/vorlix" ]; then
+    mkdir -p "$fake"
+    cp "$VORLIX" "$fake/vorlix"
+    cat >"$fake/vorlixcmp" <<'ENGINE'
+#!/bin/sh
+case $FAKE_ENGINE in
+  missing) echo "vorlixcmp: command not found" >&2; exit 127 ;;
+  garbage) echo "vorlixcmp: command not found" >&2; exit 1 ;;
+  unoffered) printf '\\' >&2; exit 1 ;;
+  crash) kill -SEGV $$ ;;
+esac
+ENGINE
+    chmod +x "$fake/vorlixcmp"
+  fi
+  local real=$VORLIX
+  VORLIX="$fake/vorlix"
+  sh_run plain "$(load_line)"
+  VORLIX=$real
+  cp "$TARGET" "$SH_DIR/before"
+  mkdir -p "$SH_DIR/no-engine"
+  local mode says path
+  for mode in absent missing garbage unoffered crash; do
+    # Not executable beside vorlix, and a PATH without one installed, the
+    # engine is as good as absent.
+    path=""
+    [ "$mode" = absent ] && chmod -x "$fake/vorlixcmp" && path="PATH=$SH_DIR/no-engine "
+    case $mode in
+      absent) says="cannot show the list of matches: vorlixcmp is neither beside vorlix nor on PATH" ;;
+      missing) says="the chooser (vorlixcmp) failed (status 127); nothing was changed" ;;
+      crash) says="the chooser (vorlixcmp) ended by signal 11; nothing was changed" ;;
+      *) says="the chooser (vorlixcmp) gave back something it was not offered; nothing was changed" ;;
+    esac
+    sh_run try "${path}FAKE_ENGINE=$mode vorlix doc"
+    check "$SH_KIND: engine $mode: the lookup fails" same "$RC" 1
+    check "$SH_KIND: engine $mode: says so" shows "$says"
+    check "$SH_KIND: engine $mode: stays" ended_in "$T/work/doc"
+    check "$SH_KIND: engine $mode: the index is kept" same_file "$SH_DIR/before" "$TARGET"
+    chmod +x "$fake/vorlixcmp"
+  done
+  sh_run plain "$(load_line)"
+}
+
+# More than 10000 lines match: asked for more of the name; /e still finds
+# the one equal name among them.
+case_many_candidates() {
+  local big="$SH_DIR/big.$SH_KIND"
+  {
+    for ((i = 1; i <= 12000; i++)); do echo "\\nowhere\\item$i"; done
+    index_line "$T/item"
+  } >"$big"
+  sh_run plain "VORLIX_INDEX=$big vorlix item /e"
+  check "$SH_KIND: /e among 12000 candidates" ended_in "$T/item"
+  sh_run try "VORLIX_INDEX=$big vorlix item"
+  check "$SH_KIND: too many fails" same "$RC" 1
+  check "$SH_KIND: too many asks for more" shows "more than 10000 directories could be meant; give more of the name"
+  sh_run try "VORLIX_INDEX=$big vorlix '*'"
+  check "$SH_KIND: * says the limit" shows "the list holds at most 10000 directories"
+  check "$SH_KIND: too many stays" ended_in "$T/item"
+}
+
+# md and rd: the directory made or removed, the line added or dropped, the
+# index still a symlink with its mode.
+case_md_rd() {
+  local new="$T/made here"
+  sh_run plain true
+  snap
+  sh_run plain "vorlix md $(shell_word "$new")"
+  check "$SH_KIND: md succeeds" same "$RC" 0
+  check "$SH_KIND: md makes the directory" test -d "$new"
+  { cat "$SH_DIR/snap.index" "$SH_DIR/snap.visits"; index_line "$new"; } | sorted >"$SH_DIR/want"
+  check "$SH_KIND: md adds its line" same_file "$SH_DIR/want" "$TARGET"
+  check "$SH_KIND: md keeps the symlinked index whole" index_kept_whole
+  sh_run plain true
+  snap
+  sh_run plain "vorlix rd $(shell_word "$new")"
+  check "$SH_KIND: rd succeeds" same "$RC" 0
+  check "$SH_KIND: rd removes the directory" test ! -e "$new"
+  cat "$SH_DIR/snap.index" "$SH_DIR/snap.visits" | grep -avxF "$(index_line "$new")" | sorted >"$SH_DIR/want"
+  check "$SH_KIND: rd drops its line" same_file "$SH_DIR/want" "$TARGET"
+  check "$SH_KIND: rd keeps the symlinked index whole" index_kept_whole
+  check "$SH_KIND: md and rd stay" ended_in "$T/item"
+
+  # md of what exists and rd of what is not empty fail, index untouched;
+  # a tab in a path is shown escaped.
+  cp "$TARGET" "$SH_DIR/before"
+  sh_run try "vorlix md $(shell_word "$T/odd/"$'ta\tb')"
+  check "$SH_KIND: md of an existing directory fails" same "$RC" 1
+  check "$SH_KIND: md shows a tab escaped" shows "cannot make $T/odd/ta\tb: File exists"
+  sh_run try "vorlix rd $(shell_word "$T/deep")"
+  check "$SH_KIND: rd of a full directory fails" same "$RC" 1
+  check "$SH_KIND: rd says why" shows "Directory not empty"
+  check "$SH_KIND: failed md and rd leave the index" same_file "$SH_DIR/before" "$TARGET"
+
+  # A directory gone since the scan: refused, its line taken out.
+  rmdir "$T/gone"
+  sh_run plain true
+  snap
+  sh_run try "vorlix gone"
+  check "$SH_KIND: a gone directory is refused" same "$RC" 1
+  check "$SH_KIND: a gone directory is reported" shows "no longer exists; it is taken out of the index"
+  cat "$SH_DIR/snap.index" "$SH_DIR/snap.visits" | grep -avxF "$(index_line "$T/gone")" | sorted >"$SH_DIR/want"
+  check "$SH_KIND: a gone directory's line goes" same_file "$SH_DIR/want" "$TARGET"
+  check "$SH_KIND: pruning keeps the symlinked index whole" index_kept_whole
+
+  if ((SH_MODES_BITE)); then
+    chmod 000 "$TARGET"
+    cp "$TARGET" "$SH_DIR/before"
+    sh_run try "vorlix md $(shell_word "$T/unread")"
+    check "$SH_KIND: md with an unreadable index fails" same "$RC" 1
+    check "$SH_KIND: md with an unreadable index says why" shows "Permission denied"
+    check "$SH_KIND: md with an unreadable index leaves it" same_file "$SH_DIR/before" "$TARGET"
+    chmod 640 "$TARGET"
+  fi
+}
+
+# 20 md at once: every directory recorded.
+case_md_at_once() {
+  local loop
+  if [ "$SH_KIND" = fish ]; then
+    loop="for i in (seq 20); vorlix md $(shell_word "$T/many")/m\$i &; end; wait"
+  else
+    loop="for i in {1..20}; do vorlix md $(shell_word "$T/many")/m\$i & done; wait"
+  fi
+  sh_run plain true
+  snap
+  sh_run plain "$loop"
+  {
+    cat "$SH_DIR/snap.index" "$SH_DIR/snap.visits"
+    for ((i = 1; i <= 20; i++)); do index_line "$T/many/m$i"; done
+  } | sorted >"$SH_DIR/want"
+  check "$SH_KIND: 20 md at once are all recorded" same_file "$SH_DIR/want" "$TARGET"
+  check "$SH_KIND: 20 md at once keep the index whole" index_kept_whole
+}
+
+# /init adds one guarded line after a line end of its own, once; /clear
+# takes it out and leaves the user's lines as they were.
+case_startup_file() {
+  local original="$SH_DIR/profile.$SH_KIND"
+  sh_run plain "vorlix /init"
+  check "$SH_KIND: /init succeeds" same "$RC" 0
+  check "$SH_KIND: /init names the file" shows "$RCFILE now loads vorlix"
+  check "$SH_KIND: /init keeps the user's lines and ends the last" same_bytes \
+    <(head -c "$(($(stat -c %s "$original") + 1))" "$RCFILE") "$(<"$original")"$'\n'
+  local line
+  line=$(tail -n 1 "$RCFILE")
+  check "$SH_KIND: /init adds one line" same "$(wc -l <"$RCFILE")" "$(($(wc -l <"$original") + 2))"
+  check "$SH_KIND: the line is guarded and marked" \
+    bash -c '[[ $1 == *"$2"* && $1 == *"# added by vorlix /init" && ( $1 == "[ -x "* || $1 == "test -x "* ) ]]' _ \
+    "$line" "$(printf %q "$VORLIX")"
+  check "$SH_KIND: /init keeps the mode" same "$(stat -c %a "$RCFILE")" 640
+  cp "$RCFILE" "$SH_DIR/inited"
+  sh_run plain "vorlix /init"
+  check "$SH_KIND: /init again changes nothing" same_file "$SH_DIR/inited" "$RCFILE"
+
+  # A line the old shell script added is replaced in place, in a start-up
+  # file that is a symlink (as dotfile managers make them), which stays one.
+  if [ "$SH_KIND" = bash ]; then
+    local dots="$SH_DIR/old-home/dotfiles"
+    mkdir -p "$dots"
+    printf '%s\n' "# the user's line" "[ -r '/x/vorlix.sh' ] && . '/x/vorlix.sh'  # added by vorlix /init" >"$dots/bashrc"
+    printf '%s' "# the user's last line" >>"$dots/bashrc"
+    chmod 600 "$dots/bashrc"
+    ln -s dotfiles/bashrc "$SH_DIR/old-home/.bashrc"
+    sh_run plain "HOME=$SH_DIR/old-home vorlix /init bash"
+    check "bash: /init replaces the old script's line in place" same_bytes "$dots/bashrc" \
+      "# the user's line"$'\n'"$line"$'\n'"# the user's last line"
+    check "bash: a symlinked start-up file stays a symlink, its mode kept" \
+      same "$(readlink "$SH_DIR/old-home/.bashrc") $(stat -c %a "$dots/bashrc") $(ls -A "$dots")" "dotfiles/bashrc 600 bashrc"
+  fi
+
+  # A new shell on the file: the line loads the glue under every setting.
+  local first=$SH_SESSION
+  sh_start "$SH_KIND" "$H" "$SHELL_CMD"
+  sh_run plain "vorlix target"
+  check "$SH_KIND: the line /init added loads vorlix" ended_in "$T/deep/a/b/c/target"
+  sh_stop
+  SH_SESSION=$first
+
+  sh_run plain "vorlix /clear"
+  check "$SH_KIND: /clear succeeds" same "$RC" 0
+  check "$SH_KIND: /clear leaves the user's lines" same_bytes "$RCFILE" "$(<"$original")"$'\n'
+  check "$SH_KIND: /clear keeps the mode" same "$(stat -c %a "$RCFILE")" 640
+}
+
+# Tab: a name completed on the command line (quoted for the shell, so that
+# Enter then goes there); several components listed best first.
+case_completion() {
+  sh_run plain "builtin cd -- $(shell_word "$T/elsewhere")"
+  sh_begin plain "vorlix targ"
+  sh_keys Tab
+  sh_go
+  sh_end
+  # (zsh takes back the space it added when ; is typed.)
+  check "$SH_KIND: Tab completes the name" bash -c '[[ $1 == *"vorlix target"?(" ")"; builtin echo"* ]]' _ \
+    "$(sh_screen | grep -aF "@step-$SH_STEP@;")"
+  check "$SH_KIND: the completed name is gone to" ended_in "$T/deep/a/b/c/target"
+  # Odd names, completed from their start, come out quoted so that Enter
+  # goes to them.
+  local start name
+  for name in 'sp ace' "quo'te" 'dq"x' '$dollar' 'back`tick' 'star*' $'caf\351' '-lead'; do
+    start=$(shell_word "${name:0:3}")
+    [[ $name == -* ]] && start="-- $start"
+    sh_begin plain "vorlix $start"
+    sh_keys Tab
+    sh_go
+    sh_end
+    check "$SH_KIND: Tab on $(printf %q "${name:0:3}") completes $(printf %q "$name")" ended_in "$T/odd/$name"
+  done
+  # A path is completed as directories are.
+  sh_run plain "builtin cd -- $(shell_word "$T")"
+  sh_begin plain "vorlix ./p/pr"
+  sh_keys Tab
+  sh_go
+  sh_end
+  check "$SH_KIND: Tab completes a path" ended_in "$T/p/proj"
+  # A word the user began to quote goes over as the user means it.
+  if [ "$SH_KIND" != fish ]; then
+    sh_begin plain "vorlix 'sp a"
+    sh_keys Tab
+    sh_go
+    sh_end
+    check "$SH_KIND: Tab completes a quoted start" ended_in "$T/odd/sp ace"
+  fi
+  # Command words and shell names complete too.
+  local words
+  for words in "/cl:/clear" "init z:init zsh" "/scan --hi:/scan --hidden"; do
+    sh_type "vorlix ${words%%:*}"
+    sh_keys Tab
+    check "$SH_KIND: Tab completes vorlix ${words##*:}" sh_wait_output "vorlix ${words##*:}"
+    sh_keys C-u
+    [ "$SH_KIND" = fish ] && sh_keys Escape C-u
+  done
+
+  # fish shows only the names that start with what was typed when there
+  # are such, and keeps their order.
+  local rep="rep report repa prep xxrep "
+  [ "$SH_KIND" = fish ] && rep="rep report repa "
+  list_order rep "$rep"
+  list_order ep "report repa rep deep prep xxrep "
+  sh_run plain true
+}
+
+# Tab on a name several components contain: they are listed in the
+# engine's order (the equal name, then the earlier the better, ties by
+# path), and the command line keeps what was typed.
+list_order() {
+  local typed=$1 want=$2
+  sh_type "vorlix $typed"
+  sh_keys Tab
+  [ "$SH_KIND" = bash ] && sh_keys Tab
+  local listed="" deadline=$((SECONDS + 5))
+  while ((SECONDS < deadline)); do
+    listed=$(listing "$typed")
+    [ "$listed" = "$want" ] && break
+    sleep 0.02
+  done
+  check "$SH_KIND: Tab lists the names for $typed best first" same "$listed" "$want"
+  check "$SH_KIND: Tab keeps $typed as typed" same "$(sh_screen | grep -a "vorlix $typed" | tail -n 1 | sed -e 's/.*\$ *//' -e 's/ *$//')" "vorlix $typed"
+  sh_keys C-u
+  [ "$SH_KIND" = fish ] && sh_keys Escape C-u
+  sh_run plain true
+}
+
+# The words listed below the command line "vorlix TYPED" typed after the
+# last step (lines without a prompt), read a column at a time.
+listing() {
+  sh_screen | awk -v from="@step-$SH_STEP@" -v line="vorlix $1" '
+      $0 == from { f = 1 } f == 1 && index($0, line) { f = 2; next } f == 2' |
+    grep -av -e '\$' -e '^$' | awk '
+    { for (i = 1; i <= NF; i++) cell[NR, i] = $i; if (NF > cols) cols = NF }
+    END { for (c = 1; c <= cols; c++) for (r = 1; r <= NR; r++) if ((r, c) in cell) printf "%s ", cell[r, c] }'
+}
+
+# fish: cd - and prevd go back after a jump, as after fish's own cd.
+case_fish_history() {
+  sh_run plain "builtin cd -- $(shell_word "$T/work")"
+  sh_run plain "vorlix target"
+  sh_run plain "cd -"
+  check "fish: cd - after a jump" ended_in "$T/work"
+  sh_run plain "vorlix target"
+  sh_run plain "prevd"
+  check "fish: prevd after a jump" ended_in "$T/work"
+  sh_run plain "nextd"
+  check "fish: nextd after prevd" ended_in "$T/deep/a/b/c/target"
 }
 
 shell_suite() {
-  local sh=$1
-  start_shell "$sh"
-  check "$sh: starts" same "$RC" 0
-
-  # What the user's shell looks like, to compare at the end.
-  shell_do "set -o >'$OUT/opts-before'; (set | grep -a -v -e '^_=' -e '^RC=' | cut -d= -f1 | sort -u) >'$OUT/vars-before'"
-
-  shell_do "vorlix lead"
-  check "$sh: no index yet" bash -c "tmux -L '$E2E_SOCKET' capture-pane -p -t '$SESSION' | grep -qF \"run 'vorlix /scan'\""
-
-  shell_do "vorlix /scan '$TREE'"
-  check "$sh: scan succeeds" same "$RC" 0
-  check "$sh: scan summary" wait_for "directories indexed, 2 skipped"
-  check "$sh: index lines use backslashes" grep -qxF "$(printf '%s' "$TREE/deep/a/b/c/target" | tr / '\\')" "$INDEX"
-  check "$sh: hidden left out" bash -c "! grep -q 'inside' '$INDEX'"
-  check "$sh: backslash name skipped" bash -c "! grep -q 'under' '$INDEX'"
-
-  shell_do "vorlix target"
-  check "$sh: one match" same "$PWD_AFTER" "$TREE/deep/a/b/c/target"
-  shell_do "vorlix -lead"
-  check "$sh: leading dash" same "$PWD_AFTER" "$TREE/-lead"
-  shell_do "vorlix \"quo'te\""
-  check "$sh: quote" same "$PWD_AFTER" "$TREE/quo'te"
-  shell_do "vorlix 'dq\"x'"
-  check "$sh: double quote" same "$PWD_AFTER" "$TREE/dq\"x"
-  shell_do "vorlix '\$dollar'"
-  check "$sh: dollar" same "$PWD_AFTER" "$TREE/\$dollar"
-  shell_do "vorlix 'sp ace'"
-  check "$sh: space" same "$PWD_AFTER" "$TREE/sp ace"
-  shell_do "vorlix 'star*'"
-  check "$sh: star in a name" same "$PWD_AFTER" "$TREE/star*"
-  shell_do "vorlix \"\$(printf 'CAF\\351')\""
-  check "$sh: non-UTF-8 byte" same "$PWD_AFTER" "$TREE/$(printf 'caf\351')"
-  shell_do "vorlix c/TARGET"
-  check "$sh: slash in the name" same "$PWD_AFTER" "$TREE/deep/a/b/c/target"
-  shell_do "vorlix zzz-nothing"
-  check "$sh: no match keeps the directory" same "$PWD_AFTER" "$TREE/deep/a/b/c/target"
-  check "$sh: no match says so" wait_for "No directories..."
-
-  # Two matches: the chooser, with the result read from its standard error.
-  STEP=$((STEP + 1))
-  type_line "vorlix doc; pwd >'$OUT/pwd.$STEP'"
-  check "$sh: chooser opens" wait_for "Vorlix v2.31"
-  keys Down Enter
-  check "$sh: chooser done" wait_for_file "$OUT/pwd.$STEP"
-  check "$sh: picked through the chooser" same "$(cat "$OUT/pwd.$STEP")" "$TREE/work/doc"
-
-  STEP=$((STEP + 1))
-  type_line "vorlix doc; pwd >'$OUT/pwd.$STEP'"
-  check "$sh: chooser opens again" wait_for "Vorlix v2.31"
-  keys Escape
-  check "$sh: cancel done" wait_for_file "$OUT/pwd.$STEP"
-  check "$sh: cancel keeps the directory" same "$(cat "$OUT/pwd.$STEP")" "$TREE/work/doc"
-
-  shell_do "vorlix TARG /e"
-  check "$sh: exact mode refuses a part" same "$RC" 1
-  shell_do "vorlix TARGET /e"
-  check "$sh: exact mode" same "$PWD_AFTER" "$TREE/deep/a/b/c/target"
-
-  # A stale entry: the line leaves the index.
-  rmdir "$TREE/gone"
-  shell_do "vorlix gone"
-  check "$sh: stale entry refused" same "$RC" 1
-  check "$sh: stale entry reported" wait_for "no longer exists"
-  check "$sh: stale line removed" bash -c "! grep -q 'gone' '$INDEX'"
-  mkdir "$TREE/gone"
-
-  shell_do "cd '$TREE' && vorlix md 'fresh one'"
-  check "$sh: md made it" test -d "$TREE/fresh one"
-  shell_do "cd / && vorlix 'fresh one'"
-  check "$sh: md indexed it" same "$PWD_AFTER" "$TREE/fresh one"
-  shell_do "cd '$TREE' && vorlix rd 'fresh one'"
-  check "$sh: rd removed it" test ! -e "$TREE/fresh one"
-  check "$sh: rd took the line out" bash -c "! grep -q 'fresh one' '$INDEX'"
-
-  # An interrupted scan and a refused scan leave the old index as it was.
-  cp "$INDEX" "$OUT/index-before"
-  STEP=$((STEP + 1))
-  type_line "SLOW_FIND=1 vorlix /scan '$TREE'; pwd >'$OUT/pwd.$STEP'"
-  sleep 0.5
-  keys C-c
-  check "$sh: interrupted scan ends" wait_for_file "$OUT/pwd.$STEP"
-  check "$sh: interrupted scan keeps the index" cmp -s "$INDEX" "$OUT/index-before"
-  check "$sh: no temporary files left" same "$(ls "${INDEX%/*}")" index
-  shell_do "vorlix /scan '$TREE/no-such-dir'"
-  check "$sh: refused scan fails" same "$RC" 1
-  check "$sh: refused scan keeps the index" cmp -s "$INDEX" "$OUT/index-before"
-
-  local rc_file="$HOMEDIR/.bashrc"
-  [ "$sh" = zsh ] && rc_file="$HOMEDIR/.zshrc"
-  shell_do "vorlix /init; vorlix /init"
-  check "$sh: /init adds one line" same "$(grep -c 'vorlix /init' "$rc_file")" 1
-  shell_do "vorlix /clear"
-  check "$sh: /clear removes it" same "$(grep -c 'vorlix /init' "$rc_file")" 0
-
-  shell_do "vorlix"
-  check "$sh: banner" wait_for "Usage: vorlix /scan"
-
-  shell_do "set -o >'$OUT/opts-after'; (set | grep -a -v -e '^_=' -e '^RC=' | cut -d= -f1 | sort -u) >'$OUT/vars-after'"
-  check "$sh: options unchanged" cmp -s "$OUT/opts-before" "$OUT/opts-after"
-  check "$sh: no variables left behind" bash -c "diff '$OUT/vars-before' '$OUT/vars-after' | grep -v '^[0-9]' | grep -v -e PWD -e OLDPWD -e '^< _\$' -e '^> _\$' -e LINENO -e '^[<>] [0-9]*\$' -e RANDOM -e SECONDS -e HISTCMD -e EPOCH -e zsh_eval_context -e funcstack -e status -e pipestatus -e '?' && exit 1 || exit 0"
-  tm kill-session -t "$SESSION"
+  start_home "$1"
+  case_glue_leaves_little
+  case_usage
+  case_scan
+  case_scan_kept
+  case_lookup
+  case_chooser
+  case_list
+  case_interrupt
+  case_engine_faults
+  case_many_candidates
+  case_md_rd
+  case_md_at_once
+  case_completion
+  case_startup_file
+  [ "$SH_KIND" = fish ] && case_fish_history
+  check "$SH_KIND: no function of the user named like a command was called" \
+    same "$(sh_screen | grep -a -c '^hostile-')" 0
+  sh_stop
 }
 
-shell_suite bash
-shell_suite zsh
-
-# Indexes larger than the engine takes: narrowed first, with the outcome the
-# whole index gives wherever that is small enough to compare.
-big="$E2E_DIR/big"
-mkdir -p "$TREE/needle"
-{
-  for i in $(seq 1 12000); do printf '\\h\\dir%05d\\sub\n' "$i"; done
-  printf '%s\n' "$TREE/needle" | tr / '\\'
-} >"$big"
-out=$(VORLIX_INDEX=$big PATH="$ENGINE_DIR:$PATH" bash --norc -c ". '$SCRIPT'; vorlix needle && pwd" 2>&1)
-check "large index: found through the narrowing" same "$out" "$TREE/needle"
-out=$(VORLIX_INDEX=$big PATH="$ENGINE_DIR:$PATH" bash --norc -c ". '$SCRIPT'; vorlix sub" 2>&1)
-check "large index: too many candidates" same "$out" "vorlix: 12000 directories could be meant; give more of the name"
-
-small="$E2E_DIR/small"
-LC_ALL=C awk 'BEGIN { srand(3); for (i = 0; i < 9000; i++) {
-  n = int(rand() * 4) + 1; p = "";
-  for (j = 0; j < n; j++) { w = ""; l = int(rand() * 6) + 1;
-    for (k = 0; k < l; k++) w = w substr("abcDEFdocSRCxyz*Q", int(rand() * 17) + 1, 1);
-    p = p "\\" w }
-  print p } }' >"$small"
-mismatch=0
-for name in doc DOC src x q '*' ab 'ff' cD 'c\src' 'z*' 'zz' 'D' ''; do
-  narrowed="$E2E_DIR/narrowed"
-  key=${name##*\\}
-  if [ -z "$key" ] || [ "$key" = '*' ]; then cp "$small" "$narrowed"
-  else bash --norc -c ". '$SCRIPT'; __vorlix_narrow \"\$1\"" _ "$key" <"$small" >"$narrowed"; fi
-  for flag in "" /E; do
-    a=$(setsid "$ENGINE_DIR/vorlixcmp" "$small" "$name" $flag 2>&1 </dev/null)
-    b=$(setsid "$ENGINE_DIR/vorlixcmp" "$narrowed" "$name" $flag 2>&1 </dev/null)
-    [ "$a" = "$b" ] || { echo "  differs for [$name] $flag" >&2; mismatch=1; }
+# An md while a scan of the same tree is between its walk and its write is
+# kept. The scan is held there: it waits for the index's lock (held here),
+# is stopped, and the lock goes to the md; then the scan goes on.
+case_md_during_scan() {
+  local race="$SH_DIR/race" scan_pid md_status
+  mkdir -p "$race/tree/a" "$race/tree/b"
+  # Only what is set here: no exclude file of whoever runs the tests.
+  local run=(env -i HOME="$race" PATH=/usr/bin:/bin LC_ALL=C.UTF-8 VORLIX_INDEX="$race/index" "$VORLIX")
+  "${run[@]}" /scan "$race/tree" 2>/dev/null
+  exec 9>"$race/index.lock"
+  flock 9
+  "${run[@]}" /scan "$race/tree" 2>/dev/null &
+  scan_pid=$!
+  check "md during a scan: the scan waits for the lock" \
+    wait_for_process "$VORLIX" "/scan $race/tree" "$LOCK_WAIT"
+  kill -STOP "$scan_pid"
+  # Stopped for sure before the lock goes, or it might take it first.
+  local state="" deadline=$((SECONDS + 10))
+  while ((SECONDS < deadline)); do
+    state=$(awk '{ print $3 }' "/proc/$scan_pid/stat")
+    [ "$state" = T ] && break
+    sleep 0.01
   done
-done
-check "narrowing keeps the engine's outcome" same "$mismatch" 0
+  check "md during a scan: the scan is stopped" same "$state" T
+  flock -u 9
+  exec 9>&-
+  timeout 10 "${run[@]}" md "$race/tree/during"
+  md_status=$?
+  kill -CONT "$scan_pid"
+  wait "$scan_pid"
+  check "md during a scan: the scan succeeds" same "$?" 0
+  check "md during a scan: md succeeds" same "$md_status" 0
+  { index_line "$race/tree"; index_line "$race/tree/a"; index_line "$race/tree/b"
+    index_line "$race/tree/during"; } | sorted >"$race/want"
+  check "md during a scan: both are kept" same_file "$race/want" "$race/index"
+}
 
-e2e_summary
+for kind in "${KINDS[@]}"; do shell_suite "$kind"; done
+[[ " ${KINDS[*]} " == *" bash "* ]] && case_md_during_scan
+
+sh_summary

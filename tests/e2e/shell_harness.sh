@@ -1,0 +1,248 @@
+# Drives real interactive shells in a private tmux server, for the shell
+# end-to-end suites. Every wait polls a file or the screen against a
+# deadline; cleaning up kills only this server.
+set -u
+
+SH_SOCKET="vorlix-shells-$$-$RANDOM"
+SH_DIR=$(mktemp -d)
+SH_PASSED=0
+SH_FAILED=0
+SH_STEP=0
+SH_SESSION=""
+SH_KIND=""
+SH_SOCKET_PATH=""
+
+sh_cleanup() {
+  tmux -L "$SH_SOCKET" kill-server 2>/dev/null
+  # tmux leaves its socket behind.
+  [ -n "$SH_SOCKET_PATH" ] && rm -f "$SH_SOCKET_PATH"
+  # Directories made unreadable by a case must be opened again to go.
+  chmod -R u+rwX "$SH_DIR" 2>/dev/null
+  rm -rf "$SH_DIR"
+}
+trap sh_cleanup EXIT
+
+# A shell that ends keeps its pane, to show why.
+printf 'set -g history-limit 100000\nset -g remain-on-exit on\n' >"$SH_DIR/tmux.conf"
+tm() { tmux -L "$SH_SOCKET" -f "$SH_DIR/tmux.conf" "$@"; }
+
+# Root reads every directory whatever its mode, so as root the shells run
+# as an ordinary user of a user namespace (owning the same files), where
+# mode 000 keeps a directory or the index closed as it does for users.
+SH_AS_USER=""
+SH_MODES_BITE=1
+if [ "$(id -u)" = 0 ]; then
+  if unshare --user --map-user=1000 --map-group=1000 true 2>/dev/null; then
+    SH_AS_USER="unshare --user --map-user=1000 --map-group=1000"
+  else
+    SH_MODES_BITE=0
+    echo "note: root without user namespaces; unreadable files are read anyway" >&2
+  fi
+fi
+
+check() {
+  local what=$1
+  shift
+  if "$@"; then
+    SH_PASSED=$((SH_PASSED + 1))
+  else
+    SH_FAILED=$((SH_FAILED + 1))
+    echo "FAILED: $what" >&2
+  fi
+}
+
+same() { [ "$1" = "$2" ] || { printf '  expected [%s]\n  got      [%s]\n' "$2" "$1" >&2; return 1; }; }
+
+# The file holds exactly these bytes.
+same_bytes() {
+  local file=$1 want=$2
+  printf '%s' "$want" | cmp -s - "$file" && return 0
+  echo "  $file differs from what was expected:" >&2
+  diff <(printf '%s' "$want" | od -c) <(od -c "$file" 2>&1) | head -20 | sed 's/^/  /' >&2
+  return 1
+}
+
+# The two files hold the same bytes.
+same_file() {
+  cmp -s "$1" "$2" && return 0
+  echo "  $2 differs from $1:" >&2
+  diff "$1" "$2" | head -20 | sed 's/^/  /' >&2
+  return 1
+}
+
+sh_summary() {
+  echo "$SH_PASSED passed, $SH_FAILED failed"
+  [ "$SH_FAILED" = 0 ]
+}
+
+# Starts an interactive shell in a new session: sh_start KIND DIR COMMAND...
+# (COMMAND runs in DIR under env -i, so it names every variable it needs).
+sh_start() {
+  SH_KIND=$1
+  local dir=$2
+  shift 2
+  SH_SESSION="$SH_KIND-$RANDOM"
+  tm new-session -d -s "$SH_SESSION" -c "$dir" -x 200 -y 50 "$SH_AS_USER env -i $*"
+  [ -n "$SH_SOCKET_PATH" ] || SH_SOCKET_PATH=$(tm display-message -p -t "$SH_SESSION" '#{socket_path}')
+}
+
+sh_stop() { tm kill-session -t "$SH_SESSION" 2>/dev/null; }
+
+sh_alive() { [ "$(tm display-message -p -t "$SH_SESSION" "#{pane_dead}" 2>/dev/null)" = 0 ]; }
+
+# The whole pane, history included, wrapped lines joined.
+sh_screen() { tm capture-pane -p -J -S - -E - -t "$SH_SESSION" 2>/dev/null; }
+
+# Waits up to SECONDS (5) for the screen to show a fixed string.
+sh_wait_screen() {
+  local want=$1 deadline=$((SECONDS + ${2:-5}))
+  while ((SECONDS < deadline)); do
+    sh_screen | grep -qF -- "$want" && return 0
+    sh_alive || break
+    sleep 0.02
+  done
+  echo "  timed out waiting for the screen to show: $want" >&2
+  sh_screen | tail -n 15 | sed 's/^/  | /' >&2
+  return 1
+}
+
+# Waits for a file to exist, as long as the shell lives.
+sh_wait_file() {
+  local file=$1 deadline=$((SECONDS + ${2:-10}))
+  while ((SECONDS < deadline)); do
+    [ -e "$file" ] && return 0
+    sh_alive || {
+      echo "  the $SH_KIND shell ended:" >&2
+      sh_screen | tail -n 15 | sed 's/^/  | /' >&2
+      return 1
+    }
+    sleep 0.02
+  done
+  echo "  timed out waiting for $file" >&2
+  sh_screen | tail -n 15 | sed 's/^/  | /' >&2
+  return 1
+}
+
+# Types a command line (without Enter).
+sh_type() { tm send-keys -t "$SH_SESSION" -l -- "$1" 2>/dev/null; }
+sh_keys() { tm send-keys -t "$SH_SESSION" "$@" 2>/dev/null; }
+
+# Types LINE, framed so that its output on the screen starts after a line
+# "@step-N@" and, once sh_go has typed the rest and Enter, its status and the
+# shell's directory afterwards land in files. MODE plain runs LINE as typed,
+# so errexit applies to it; MODE try runs it as an if condition, for lines
+# that fail. Only builtins record, so the user's functions named like
+# commands do not get in the way. Sets STEP_FILE (the files' common start).
+sh_begin() {
+  local mode=$1 line=$2
+  SH_STEP=$((SH_STEP + 1))
+  STEP_FILE="$SH_DIR/step.$SH_STEP"
+  local record="builtin pwd >$STEP_FILE.pwd; builtin echo >$STEP_FILE.done"
+  local head="builtin echo @step-$SH_STEP@; "
+  if [ "$SH_KIND" = fish ]; then
+    sh_type "$head$line"
+    SH_TAIL="; builtin echo \$status >$STEP_FILE.rc; $record"
+  elif [ "$mode" = try ]; then
+    sh_type "${head}if $line"
+    SH_TAIL="; then builtin echo 0; else builtin echo \"\$?\"; fi >$STEP_FILE.rc; $record"
+  else
+    sh_type "$head$line"
+    SH_TAIL="; builtin echo \"\$?\" >$STEP_FILE.rc; $record"
+  fi
+}
+
+sh_go() {
+  sh_type "$SH_TAIL"
+  sh_keys Enter
+}
+
+# Waits for the line begun last to finish; sets RC and PWD_FILE.
+sh_end() {
+  RC=""
+  PWD_FILE="$STEP_FILE.pwd"
+  sh_wait_file "$STEP_FILE.done" "${1:-10}" || return 1
+  RC=$(cat "$STEP_FILE.rc")
+}
+
+# Runs one framed line: sh_run plain|try LINE.
+sh_run() {
+  sh_begin "$1" "$2"
+  sh_go
+  sh_end
+}
+
+# What the line run last showed on the screen, after its frame.
+sh_output() {
+  sh_screen | awk -v start="@step-$SH_STEP@" 'f { print } $0 == start { f = 1 }'
+}
+
+# Waits up to 5 s for what came on the screen after the last line's frame
+# to show a fixed string.
+sh_wait_output() {
+  local want=$1 deadline=$((SECONDS + 5))
+  while ((SECONDS < deadline)); do
+    sh_output | grep -qF -- "$want" && return 0
+    sh_alive || break
+    sleep 0.02
+  done
+  echo "  timed out waiting for the screen to show: $want" >&2
+  sh_output | tail -n 15 | sed 's/^/  | /' >&2
+  return 1
+}
+
+# The output of the line run last holds a fixed string.
+shows() {
+  sh_output | grep -qF -- "$1" && return 0
+  echo "  the screen does not show: $1" >&2
+  sh_output | tail -n 10 | sed 's/^/  | /' >&2
+  return 1
+}
+
+# Where the line run last left the shell: its pwd, byte for byte.
+ended_in() { same_bytes "$PWD_FILE" "$1"$'\n'; }
+
+# Waits for a running program (the executable PROGRAM) whose words hold
+# WORDS, and, when WAIT is given, that sleeps in a kernel function
+# (/proc/PID/wchan) WAIT matches (an extended regular expression); sets
+# FOUND_PID. wait_for_process PROGRAM WORDS [WAIT]
+wait_for_process() {
+  local program=$1 words=$2 wait=${3-} deadline=$((SECONDS + 10)) f pid
+  FOUND_PID=""
+  while ((SECONDS < deadline)); do
+    for f in /proc/[0-9]*/cmdline; do
+      pid=${f#/proc/}
+      pid=${pid%/cmdline}
+      [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$program" ] || continue
+      [[ $(tr '\0' ' ' <"$f" 2>/dev/null) == *"$words"* ]] || continue
+      [ -z "$wait" ] || [[ $(cat "/proc/$pid/wchan" 2>/dev/null) =~ ^($wait)$ ]] || continue
+      FOUND_PID=$pid
+      return 0
+    done
+    sleep 0.02
+  done
+  echo "  no $program running with [$words]${wait:+ waiting in $wait}" >&2
+  return 1
+}
+
+# A path as an index line.
+index_line() { printf '%s\n' "$1" | tr / '\\'; }
+
+# A word the shell of SH_KIND reads back as these exact bytes.
+shell_word() {
+  if [ "$SH_KIND" != fish ]; then
+    printf '%q' "$1"
+    return
+  fi
+  # Every byte but letters and digits as \xHH, which fish reads as that byte.
+  local LC_ALL=C out="" i c hex
+  for ((i = 0; i < ${#1}; i++)); do
+    c=${1:i:1}
+    if [[ $c == [A-Za-z0-9] ]]; then
+      out+=$c
+    else
+      printf -v hex '%02x' "'$c"
+      out+="\\x$hex"
+    fi
+  done
+  printf '%s' "$out"
+}
