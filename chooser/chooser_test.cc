@@ -8,10 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include "chooser/draw.h"
+#include "chooser/navigation.h"
+#include "chooser/state.h"
 #include "screen/grid.h"
 #include "screen/headless.h"
 #include "screen/pc_keys.h"
-#include "screen/screen.h"
+#include "screen/layer.h"
+#include "screen/video.h"
 
 namespace {
 

@@ -1,7 +1,9 @@
+#include "chooser/draw.h"
+
 #include <string.h>
 
-#include "chooser/chooser.h"
-#include "screen/screen.h"
+#include "screen/video.h"
+#include "screen/window.h"
 
 static void draw_blank_row(ChooserState* st, int row) {
   wm_printf(st->win, st->row_format, ' ', st->blank);

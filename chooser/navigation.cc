@@ -1,6 +1,7 @@
+#include "chooser/navigation.h"
+
 #include <string.h>
 
-#include "chooser/chooser.h"
 #include "screen/pc_keys.h"
 
 static void key_up(ChooserState* st) {

@@ -8,7 +8,9 @@
 
 #include "screen/grid.h"
 #include "screen/headless.h"
-#include "screen/screen.h"
+#include "screen/layer.h"
+#include "screen/window.h"
+#include "screen/video.h"
 
 struct Input {
   const uint8_t* p;

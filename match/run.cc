@@ -8,7 +8,7 @@
 #include "match/entry.h"
 #include "match/load_index.h"
 #include "match/order.h"
-#include "screen/screen.h"
+#include "screen/layer.h"
 
 int sort_matches(CandidateList* list) {
   int matches = 0;

@@ -16,9 +16,7 @@ struct ScreenBackend {
   void (*close)(void);
 };
 
+// The terminal itself, in backend_curses.cc.
 extern const ScreenBackend kTerminalBackend;
-
-// The backend the next wm_init will use; NULL restores the terminal.
-void screen_set_backend(const ScreenBackend* backend);
 
 #endif

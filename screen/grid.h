@@ -9,10 +9,4 @@ struct ScreenCell {
 
 enum { DEFAULT_ATTR = 0x07 };
 
-// Read access for tests; NULL off the screen or before the grid exists.
-const ScreenCell* screen_cell(int x, int y);
-
-// Writes one cell; positions off the screen are ignored.
-void screen_put(int x, int y, unsigned char ch, unsigned char attr);
-
 #endif

@@ -3,6 +3,7 @@
 #include <stddef.h>
 
 #include "screen/backend.h"
+#include "screen/layer.h"
 #include "screen/pc_keys.h"
 
 struct Headless {

@@ -1,6 +1,7 @@
+#include "screen/keyboard.h"
+
 #include "screen/layer.h"
 #include "screen/pc_keys.h"
-#include "screen/screen.h"
 
 static int g_pending_scan = -1;
 

@@ -1,7 +1,7 @@
+#include "screen/layer.h"
+
 #include <stdlib.h>
 
-#include "screen/layer.h"
-#include "screen/screen.h"
 #include "screen/tty_size.h"
 
 ScreenLayer g_layer;

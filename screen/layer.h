@@ -1,9 +1,38 @@
-// State shared by the files of the window layer; not for callers above it.
+// The screen the window layer keeps: an in-memory grid of code page 437
+// cells, mirrored onto the terminal while one is held.
 #ifndef VORLIX_SCREEN_LAYER_H
 #define VORLIX_SCREEN_LAYER_H
 
 #include "screen/backend.h"
 #include "screen/grid.h"
+
+// Prepares room for `max_windows` windows and records the screen size.
+// Draws nothing, does not open the terminal and keeps no grid until
+// something is drawn. Returns 0 when its tables cannot be allocated.
+int wm_init(int max_windows);
+void v_dimen(int* cols, int* rows);
+
+// The largest screen the layer keeps a grid for; a window on a larger one
+// cannot be made.
+enum { SCREEN_MAX_SIDE = 32767, SCREEN_MAX_CELLS = 4000000 };
+// 1 when a screen of that size is within those limits.
+int v_size_fits(int cols, int rows);
+// Releases the windows and tables; gives the terminal back if still held.
+void wm_exit(void);
+
+// Why the last wm_create gave no window, as a phrase for the user.
+const char* wm_failure_reason(void);
+
+// Read access for tests; NULL off the screen or before the grid exists.
+const ScreenCell* screen_cell(int x, int y);
+
+// Writes one cell; positions off the screen are ignored.
+void screen_put(int x, int y, unsigned char ch, unsigned char attr);
+
+// The backend the next wm_init will use; NULL restores the terminal.
+void screen_set_backend(const ScreenBackend* backend);
+
+// The rest is state shared by the layer's own files, not for callers above.
 
 struct WmWindow {
   int x0, y0, x1, y1;  // text area on the screen, corners included

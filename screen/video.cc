@@ -1,9 +1,10 @@
+#include "screen/video.h"
+
 #include <stdarg.h>
 #include <stdio.h>
 
 #include "screen/format.h"
 #include "screen/layer.h"
-#include "screen/screen.h"
 
 void v_gotoxy(int x, int y) {
   if (x < 0 || y < 0 || x >= g_layer.cols || y >= g_layer.rows) return;

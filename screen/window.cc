@@ -1,3 +1,5 @@
+#include "screen/window.h"
+
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -5,7 +7,6 @@
 
 #include "screen/format.h"
 #include "screen/layer.h"
-#include "screen/screen.h"
 
 enum { MAX_WINDOW_SIDE = 10000 };
 

@@ -5,7 +5,9 @@
 
 #include "screen/grid.h"
 #include "screen/headless.h"
-#include "screen/screen.h"
+#include "screen/layer.h"
+#include "screen/window.h"
+#include "screen/video.h"
 
 namespace {
 

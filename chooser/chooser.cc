@@ -1,8 +1,16 @@
+#include "chooser/chooser.h"
+
 #include <stdio.h>
 
-#include "chooser/chooser.h"
+#include "chooser/draw.h"
+#include "chooser/navigation.h"
+#include "chooser/state.h"
+#include "screen/keyboard.h"
+#include "screen/layer.h"
 #include "screen/pc_keys.h"
-#include "screen/screen.h"
+#include "screen/window.h"
+
+const char kTitle[] = "Vorlix v2.31";
 
 static const char* missing_window_reason(int cols, int rows) {
   if (cols < 9 || rows < 7) return "the screen needs at least 9 columns and 7 rows";

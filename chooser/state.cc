@@ -1,8 +1,10 @@
+#include "chooser/state.h"
+
 #include <stdio.h>
 #include <string.h>
 
 #include "chooser/chooser.h"
-#include "screen/screen.h"
+#include "screen/window.h"
 
 static int count_matches(const CandidateList* list) {
   int count = 0;

@@ -1,3 +1,0 @@
-#include "chooser/chooser.h"
-
-const char kTitle[] = "Vorlix v2.31";
