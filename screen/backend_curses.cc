@@ -41,6 +41,10 @@ struct Terminal {
   struct termios saved_modes;
   char reset[RESET_MAX];
   size_t reset_len;
+  // The cursor's place is saved before curses starts and put back after it
+  // ends: curses leaves the alternate screen with a carriage return.
+  char cursor_save[RESET_MAX];
+  char cursor_back[RESET_MAX];
   KeyTable keys;
   unsigned char input[INPUT_MAX];
   int input_len;
@@ -60,10 +64,10 @@ static const char* capability(const char* name) {
   return capability_present(s) ? s : NULL;
 }
 
-// Appends a capability without its $<..> padding, for the crash path.
-static void append_reset(const char* cap) {
+// Appends a capability without its $<..> padding to `out` (RESET_MAX bytes).
+static void append_unpadded(char* out, size_t* len, const char* cap) {
   if (!cap) return;
-  for (const char* p = cap; *p && g_term.reset_len + 1 < RESET_MAX; p++) {
+  for (const char* p = cap; *p && *len + 1 < RESET_MAX; p++) {
     if (p[0] == '$' && p[1] == '<') {
       const char* end = strchr(p, '>');
       if (end) {
@@ -71,7 +75,34 @@ static void append_reset(const char* cap) {
         continue;
       }
     }
-    g_term.reset[g_term.reset_len++] = *p;
+    out[(*len)++] = *p;
+  }
+  out[*len] = '\0';
+}
+
+// Appends a capability to the reset the crash path writes.
+static void append_reset(const char* cap) { append_unpadded(g_term.reset, &g_term.reset_len, cap); }
+
+// Keeps the cursor save and restore strings, both or neither; only where the
+// user's screen comes back, since without an alternate screen it is cleared.
+static void build_cursor_keeping(void) {
+  const char* save = capability("sc");
+  const char* restore = capability("rc");
+  size_t n = 0, m = 0;
+  g_term.cursor_save[0] = g_term.cursor_back[0] = '\0';
+  if (!save || !restore || !g_term.has_alternate_screen) return;
+  append_unpadded(g_term.cursor_save, &n, save);
+  append_unpadded(g_term.cursor_back, &m, restore);
+}
+
+static void write_all(int fd, const char* s) {
+  size_t left = strlen(s);
+  while (left > 0) {
+    ssize_t n = write(fd, s, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    s += n;
+    left -= (size_t)n;
   }
 }
 
@@ -90,6 +121,7 @@ static void build_reset(void) {
     append_reset(capability("rmcup"));
   else
     append_reset(capability("clear"));
+  append_reset(g_term.cursor_back);
 }
 
 // Reads the description before curses is started, so that an unusable
@@ -101,6 +133,7 @@ static const char* describe_terminal(const char* term, int fd) {
   int addressable = capability("cup") != NULL;
   g_term.has_alternate_screen = capability("smcup") != NULL;
   build_keys();
+  build_cursor_keeping();
   build_reset();
   del_curterm(cur_term);
   return addressable ? NULL : "the terminal cannot position the cursor";
@@ -175,6 +208,7 @@ static int terminal_open(int cols, int rows, const char** reason) {
     // Before newterm: curses installs its own handlers only over default
     // actions, so ours stay in charge of every signal they cover.
     take_signals();
+    write_all(g_term.fd, g_term.cursor_save);
     g_term.screen = newterm(getenv("TERM"), g_term.out, g_term.in);
     if (!g_term.screen) problem = "the terminal cannot be opened";
   }
@@ -333,6 +367,7 @@ static void terminal_close(void) {
   if (!g_term.screen) return;
   curs_set(1);
   endwin();
+  write_all(g_term.fd, g_term.cursor_back);
   delscreen(g_term.screen);
   g_term.screen = NULL;
   tcsetattr(g_term.fd, TCSANOW, &g_term.saved_modes);

@@ -48,6 +48,44 @@ touch "$dir/go"
 check "typed ahead: call ends" wait_for CALL-ENDED
 check "typed ahead: Enter picks" same "$(cat "$dir/result")" 'C:\WORK\DOC03'
 run_pick "Enter, UTF-8" "$UTF8" "Enter" 'C:\WORK\DOC01'
+
+# The cursor comes back where it stood, column included: a calling script
+# may go on writing on the same line. The pane script holds its own output
+# until the cursor has been read.
+cursor_at() { tm display-message -p -t "$SESSION" '#{cursor_x},#{cursor_y}'; }
+wait_for_cursor() {
+  local want=$1 deadline=$((SECONDS + 5))
+  while ((SECONDS < deadline)); do
+    [ "$(cursor_at)" = "$want" ] && return 0
+    sleep 0.05
+  done
+  same "$(cursor_at)" "$want"
+}
+#   cursor_case WHAT ENV
+cursor_case() {
+  local what=$1 env=$2 dir="$E2E_DIR/cursor$RANDOM"
+  mkdir -p "$dir"
+  cat >"$dir/run.sh" <<SCRIPT
+echo MARKER-BEFORE-CALL
+printf 'PROMPT> '
+"$VORLIXCMP" "$INDEX" doc 2>"$dir/result" >"$dir/stdout" </dev/null
+echo \$? >"$dir/status"
+while [ ! -e "$dir/go" ]; do sleep 0.05; done
+echo
+echo CALL-ENDED
+SCRIPT
+  start_session "$dir/run.sh" "$env"
+  check "$what: window appears" wait_for "Vorlix v2.31"
+  keys Down Escape
+  check "$what: call ends" wait_for_file "$dir/status"
+  check "$what: back in its row and column" wait_for_cursor "8,1"
+  check "$what: shown" same "$(tm display-message -p -t "$SESSION" '#{cursor_flag}')" 1
+  touch "$dir/go"
+  check "$what: the script goes on" wait_for CALL-ENDED
+}
+cursor_case "cursor" "$UTF8"
+cursor_case "cursor, TERM=screen" "TERM=screen LANG=C.UTF-8"
+cursor_case "cursor, TERM=tmux-256color, C locale" "TERM=tmux-256color LANG=C"
 run_pick "Down Down Space" "$UTF8" "Down Down Space" 'C:\WORK\DOC03'
 run_pick "Esc" "$UTF8" "Down Escape" ''
 LONG="C:\\$(printf 'x%.0s' $(seq 1 90))\\DOCLONG"
