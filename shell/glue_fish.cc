@@ -9,12 +9,14 @@
 // not OLDPWD) for vorlix -. The destination is read from a pipe by read, a
 // builtin: fish gives a command substitution none of the descriptors of the
 // block around it, so inside one the program's output would have nowhere
-// to go.
+// to go. A Ctrl+C that ends the program cancels the rest of the block
+// around it, where its status would be read, so the status starts as that
+// of an interrupt (130) and stays so when the block is cut short.
 static const char kText[] =
     "function vorlix --description 'change directory by name'\n"
     "    set -l __vorlix_previous $PWD\n"
     "    set -l __vorlix_out\n"
-    "    set -l __vorlix_status 0\n"
+    "    set -l __vorlix_status 130\n"
     "    begin\n"
     "        set -lx OLDPWD $dirprev[-1]\n"
     "        command @VORLIX@ --from-glue=fish $argv 3>&1 1>&4 4>&- | builtin read -z __vorlix_out\n"

@@ -402,6 +402,25 @@ case_chooser() {
   check "$SH_KIND: Escape stays" ended_in "$T/work/doc"
 }
 
+# Ctrl+C in the chooser: nothing moves, and what the line holds for the
+# lookup's success does not run. (bash and zsh drop the rest of the line;
+# fish goes on with the function's status.)
+case_chooser_interrupt() {
+  local ran="$SH_DIR/ran.$SH_KIND" and="&&"
+  [ "$SH_KIND" = fish ] && and="; and"
+  rm -f "$ran"
+  sh_begin try "vorlix doc $and builtin echo ran >$ran"
+  sh_go
+  check "$SH_KIND: the chooser opens for Ctrl+C" sh_wait_screen "Vorlix v2.31"
+  sh_keys C-c
+  sh_run plain true
+  check "$SH_KIND: after Ctrl+C the rest of the line does not run" test ! -e "$ran"
+  check "$SH_KIND: Ctrl+C in the chooser stays" ended_in "$T/work/doc"
+  if [ "$SH_KIND" = fish ]; then
+    check "fish: Ctrl+C in the chooser gives status 130" same "$(cat "$SH_DIR/step.$((SH_STEP - 1)).rc")" 130
+  fi
+}
+
 # /list: the candidates in the engine's order on standard output, no move.
 case_list() {
   sh_run plain "vorlix /list doc >$SH_DIR/list.$SH_KIND"
@@ -728,6 +747,7 @@ shell_suite() {
   case_scan_kept
   case_lookup
   case_chooser
+  case_chooser_interrupt
   case_list
   case_interrupt
   case_engine_faults
