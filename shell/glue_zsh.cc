@@ -10,6 +10,9 @@
 // Names hold what was typed anywhere in them, so when several share no
 // start that keeps it, completion lists them and leaves the word as typed
 // instead of putting their common start (often nothing) in its place.
+// Without the completion system (no compinit), the older compctl does the
+// same; a completion system started after the glue is taken up at the
+// first prompt, by a hook that then goes.
 static const char kText[] =
     "vorlix() {\n"
     "  \\builtin emulate -L zsh\n"
@@ -41,7 +44,29 @@ static const char kText[] =
     "() {\n"
     "  \\builtin emulate -L zsh\n"
     "  (( ${chpwd_functions[(Ie)__vorlix_hook]} )) || chpwd_functions+=(__vorlix_hook)\n"
-    "  (( ${+functions[compdef]} )) && compdef __vorlix_complete vorlix\n"
+    "  if (( ${+functions[compdef]} )); then\n"
+    "    compdef __vorlix_complete vorlix\n"
+    "    \\builtin return 0\n"
+    "  fi\n"
+    "  __vorlix_compctl() {\n"
+    "    \\builtin emulate -L zsh\n"
+    "    \\builtin local -a __vorlix_w\n"
+    "    \\builtin local __vorlix_n\n"
+    "    \\builtin read -cA __vorlix_w\n"
+    "    \\builtin read -cn __vorlix_n\n"
+    "    reply=(\"${(@f)$(\\command @VORLIX@ --complete \"${(@Q)__vorlix_w[2,__vorlix_n-1]}\""
+    " \"$1$2\" 2>/dev/null)}\")\n"
+    "    [[ -n ${reply[1]-} ]] || reply=()\n"
+    "  }\n"
+    "  __vorlix_late_completion() {\n"
+    "    \\builtin emulate -L zsh\n"
+    "    precmd_functions=(${precmd_functions:#__vorlix_late_completion})\n"
+    "    (( ${+functions[compdef]} )) && compdef __vorlix_complete vorlix\n"
+    "    \\builtin unfunction __vorlix_late_completion\n"
+    "  }\n"
+    "  \\builtin compctl -U -V vorlix -K __vorlix_compctl + -/ vorlix\n"
+    "  (( ${precmd_functions[(Ie)__vorlix_late_completion]} ))"
+    " || precmd_functions+=(__vorlix_late_completion)\n"
     "  \\builtin return 0\n"
     "}\n";
 

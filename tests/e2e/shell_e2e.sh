@@ -799,7 +799,46 @@ case_md_during_scan() {
   check "md during a scan: both are kept" same_file "$race/want" "$race/index"
 }
 
+# zsh without the completion system still completes, through compctl, in
+# the engine's order; a completion system started after the glue in the
+# start-up file is taken up at the first prompt, and the hook that does it
+# is gone then.
+case_zsh_without_compinit() {
+  SH_KIND=zsh
+  local home="$SH_DIR/zsh-plain" rc
+  mkdir -p "$home/tree/srcx" "$home/tree/asrcb" "$home/tree/src"
+  local run=(env -i HOME="$home" PATH=/usr/bin:/bin LC_ALL=C.UTF-8 VORLIX_INDEX="$home/index" "$VORLIX")
+  "${run[@]}" /scan "$home/tree" 2>/dev/null
+  for rc in plain late; do
+    {
+      echo "export VORLIX_INDEX='$home/index' VORLIX_NO_VISITS=1"
+      echo "PS1='\$ '"
+      printf 'eval "$(%q init zsh)"\n' "$VORLIX"
+      [ "$rc" = late ] && echo 'autoload -Uz compinit && compinit -u -d "$HOME/.zcompdump"'
+    } >"$home/.zshrc"
+    sh_start zsh "$home" "HOME=$home PATH=/usr/bin:/bin TERM=xterm-256color LC_ALL=C.UTF-8 zsh -d -i"
+    sh_run plain true
+    sh_run plain "builtin print -r -- \"hooks:\${(j:,:)precmd_functions}\" >$home/hooks.$rc"
+    check "zsh, compinit $rc: the hook is gone after the first prompt" same "$(<"$home/hooks.$rc")" "hooks:"
+    if [ "$rc" = late ]; then
+      sh_run plain "builtin print -r -- \"\${_comps[vorlix]-}\" >$home/comps"
+      check "zsh, compinit after the glue: the completion system takes it" same "$(<"$home/comps")" __vorlix_complete
+    fi
+    sh_begin plain "vorlix sr"
+    # compctl lists on the second Tab, the completion system on the first.
+    sh_keys Tab Tab
+    check "zsh, compinit $rc: Tab lists the names in the engine's order" sh_wait_screen "src    srcx   asrcb"
+    sh_keys C-u
+    sh_begin plain "vorlix srcx"
+    sh_go
+    sh_end
+    check "zsh, compinit $rc: still goes" ended_in "$home/tree/srcx"
+    sh_stop
+  done
+}
+
 for kind in "${KINDS[@]}"; do shell_suite "$kind"; done
 [[ " ${KINDS[*]} " == *" bash "* ]] && case_md_during_scan
+[[ " ${KINDS[*]} " == *" zsh "* ]] && case_zsh_without_compinit
 
 sh_summary
