@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "index/dirs.h"
 #include "index/link_target.h"
 #include "index/lock_file.h"
 #include "index/read_whole.h"
@@ -19,33 +20,6 @@ static int fail(FileEdit* e, int error, const char* failed) {
   e->error = error;
   e->failed = failed;
   return 0;
-}
-
-// The directory part of `path` ("." when it has none) into `out`.
-static void dir_of(const char* path, char* out) {
-  const char* slash = strrchr(path, '/');
-  if (!slash) {
-    strcpy(out, ".");
-    return;
-  }
-  size_t n = slash == path ? 1 : (size_t)(slash - path);
-  memcpy(out, path, n);
-  out[n] = '\0';
-}
-
-// mkdir -p with mode 0700, for the directory of a file not made yet.
-static int make_dirs(char* dir) {
-  struct stat st;
-  if (stat(dir, &st) == 0) return S_ISDIR(st.st_mode) ? 1 : (errno = ENOTDIR, 0);
-  if (errno != ENOENT) return 0;
-  for (char* p = dir + 1; *p; p++) {
-    if (*p != '/') continue;
-    *p = '\0';
-    int r = mkdir(dir, 0700);
-    *p = '/';
-    if (r != 0 && errno != EEXIST) return 0;
-  }
-  return mkdir(dir, 0700) == 0 || errno == EEXIST;
 }
 
 // Reads the target whole, or notes that it does not exist yet.
@@ -86,7 +60,7 @@ static int begin(FileEdit* e, const char* path, mode_t new_mode, const FileIo* i
   e->gid = (gid_t)-1;
   if (!link_target(path, e->target, sizeof e->target)) return fail(e, errno, "cannot follow the link");
   char dir[FILE_EDIT_PATH_MAX];
-  dir_of(e->target, dir);
+  path_dir(e->target, dir);
   // Only a file that does not exist yet can be missing its directory.
   if (access(e->target, F_OK) != 0 && errno == ENOENT && !make_dirs(dir))
     return fail(e, errno, "cannot make the directory");
@@ -185,7 +159,7 @@ static int replace(FileEdit* e, const char* data, size_t len) {
 // a directory that cannot be synced (some file systems refuse) is no failure.
 static void sync_dir(const char* target) {
   char dir[FILE_EDIT_PATH_MAX];
-  dir_of(target, dir);
+  path_dir(target, dir);
   int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   fsync(fd);

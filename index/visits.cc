@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "index/dirs.h"
 #include "index/read_whole.h"
 
 // A fold holds the file for microseconds before it has moved it aside, so
@@ -72,7 +73,12 @@ static int append_line(const char* path, const char* text, size_t len) {
 }
 
 int visits_append(const char* visits_path, const char* line, size_t len) {
-  return append_line(visits_path, line, len);
+  if (append_line(visits_path, line, len)) return 1;
+  // The first visits may come before anything made the index's directory.
+  char dir[4096];
+  if (errno != ENOENT || strlen(visits_path) >= sizeof dir) return 0;
+  path_dir(visits_path, dir);
+  return make_dirs(dir) && append_line(visits_path, line, len);
 }
 
 // Puts taken lines back. A last line without its LF (a file edited by

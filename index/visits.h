@@ -8,7 +8,7 @@
 #include <stddef.h>
 
 // Appends one line (without its LF) to the visits file, made with mode
-// 0600 when missing. Never waits: if a fold has the file, it starts a new
+// 0600 when missing, its directory too (0700). Never waits: if a fold has the file, it starts a new
 // one. Returns 0 when the line could not be written.
 int visits_append(const char* visits_path, const char* line, size_t len);
 

@@ -64,13 +64,15 @@ class ToolSandbox : public ::testing::Test {
   }
 
   // Runs the program with a clean environment: HOME, PATH, VORLIX_INDEX
-  // and `extra` ("NAME=value"), from `cwd`, without a terminal.
+  // and `extra` ("NAME=value", ahead of those, so that it overrides them),
+  // from `cwd`, without a terminal.
   Outcome run(const std::vector<std::string>& args, const std::vector<std::string>& extra = {},
               const std::string& cwd = "", const std::string& prog = "") {
     std::string out = dir + "/.out", err = dir + "/.err", fd3 = dir + "/.fd3";
-    std::vector<std::string> env = {"HOME=" + home, "PATH=/usr/bin:/bin", "VORLIX_INDEX=" + index,
-                                    "LC_ALL=C"};
-    for (const std::string& e : extra) env.push_back(e);
+    std::vector<std::string> env = extra;
+    for (const std::string& e : {"HOME=" + home, std::string("PATH=/usr/bin:/bin"),
+                                 "VORLIX_INDEX=" + index, std::string("LC_ALL=C")})
+      env.push_back(e);
     std::string exe = prog.empty() ? program : prog;
     pid_t pid = fork();
     if (pid == 0) {
@@ -300,6 +302,21 @@ TEST_F(ToolSandbox, VisitsCountAsIndexed) {
   EXPECT_NE(std::string::npos, slurp(index).find(line_of(place) + "\n"));
 }
 
+// The hook records visits before anything made the index's directory, and
+// none where the index is named relative to the directory it runs in: that
+// would leave a visits file in every directory the user went to.
+TEST_F(ToolSandbox, VisitsWhereTheIndexIsNotYetOrRelative) {
+  std::string place = mkdirs("went/here");
+  std::string later = dir + "/data/vorlix/index";
+  EXPECT_EQ(0, run({"--visit"}, {"VORLIX_INDEX=" + later}, place).status);
+  EXPECT_EQ(line_of(place) + "\n", slurp(later + ".visits"));
+  struct stat st;
+  ASSERT_EQ(0, stat((dir + "/data/vorlix").c_str(), &st));
+  EXPECT_EQ(0700u, st.st_mode & 07777);
+  EXPECT_EQ(0, run({"--visit"}, {"VORLIX_INDEX=rel.idx"}, place).status);
+  EXPECT_NE(0, access((place + "/rel.idx.visits").c_str(), F_OK));
+}
+
 TEST_F(ToolSandbox, ScanKeepsWhatLiesOutside) {
   std::string t = mkdirs("tree/a/b"), h = mkdirs("tree/.hid");
   spit(index, "\\elsewhere\n" + line_of(dir + "/tree/old") + "\n" + line_of(dir + "/treetop") + "\n");
@@ -308,6 +325,8 @@ TEST_F(ToolSandbox, ScanKeepsWhatLiesOutside) {
   EXPECT_EQ("vorlix: 3 directories indexed\n", o.err);
   std::string want = "\\elsewhere\n" + line_of(dir + "/tree") + "\n" + line_of(dir + "/tree/a") + "\n" +
                      line_of(t) + "\n" + line_of(dir + "/treetop") + "\n";
+  EXPECT_EQ(want, slurp(index));
+  EXPECT_EQ("vorlix: 1 directory indexed\n", run({"/scan", t}).err);
   EXPECT_EQ(want, slurp(index));
   Outcome missing = run({"/scan", dir + "/no-such"});
   EXPECT_EQ(1, missing.status);

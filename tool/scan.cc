@@ -199,8 +199,9 @@ static void say_summary(const WalkCounts* k) {
   if (k->unreadable) n += (size_t)snprintf(more + n, sizeof more - n, ", %zu unreadable", k->unreadable);
   if (k->excluded) n += (size_t)snprintf(more + n, sizeof more - n, ", %zu excluded", k->excluded);
   if (k->mounts_skipped)
-    snprintf(more + n, sizeof more - n, ", %zu mount points not entered", k->mounts_skipped);
-  say("%zu directories indexed%s", k->found, more);
+    snprintf(more + n, sizeof more - n, ", %zu mount point%s not entered", k->mounts_skipped,
+             k->mounts_skipped == 1 ? "" : "s");
+  say("%zu director%s indexed%s", k->found, k->found == 1 ? "y" : "ies", more);
 }
 
 static int load_excludes(ScanArgs* a) {

@@ -13,7 +13,9 @@ int command_visit(Context* cx) {
   if (!getcwd(cwd, sizeof cwd)) return 0;
   int n = index_line_for_path(line, cwd, strlen(cwd), NULL);
   if (n < 0) return 0;
-  if (!index_file_path(cx->index, sizeof cx->index) ||
+  // A relative index names a different file in every directory: the hook,
+  // which runs in each, would leave a visits file in all of them.
+  if (!index_file_path(cx->index, sizeof cx->index) || cx->index[0] != '/' ||
       !visits_file_path(cx->index, cx->visits, sizeof cx->visits))
     return 0;
   visits_append(cx->visits, line, (size_t)n);
