@@ -11,6 +11,10 @@
 // the user's quotes taken off, and quotes each name itself: readline, told
 // they are file names, leaves their $ and ` bare, which the shell would
 // then expand.
+// bash splits the word at : and = (COMP_WORDBREAKS), so the pieces that
+// the line shows unseparated are joined again before the program sees the
+// word, and the names it offers are cut to the last piece, which is what
+// readline replaces. Pieces holding quotes or expansions are left split.
 // The hook hands the last status on to the prompt commands after it, so it
 // runs as the left side of && : a failing status there does not end a shell
 // that has errexit set.
@@ -25,9 +29,39 @@ static const char kText[] =
     "  \\builtin return \"$__vorlix_status\"\n"
     "}\n"
     "__vorlix_complete() {\n"
-    "  \\builtin local __vorlix_i\n"
+    "  \\builtin local __vorlix_i __vorlix_at=0 __vorlix_start=1 __vorlix_w __vorlix_pre=''\n"
+    "  \\builtin local -a __vorlix_keep\n"
+    "  __vorlix_keep=()\n"
+    "  for (( __vorlix_i = 0; __vorlix_i <= COMP_CWORD; __vorlix_i++ )); do\n"
+    "    __vorlix_w=${COMP_WORDS[__vorlix_i]}\n"
+    "    if (( __vorlix_i <= 1 )) || [[ ${COMP_LINE:__vorlix_at:1} == [[:space:]] ]]; then\n"
+    "      __vorlix_start=$__vorlix_i\n"
+    "    fi\n"
+    "    while [[ ${COMP_LINE:__vorlix_at:1} == [[:space:]] ]]; do"
+    " __vorlix_at=$(( __vorlix_at + 1 )); done\n"
+    "    if [[ ${COMP_LINE:__vorlix_at:${#__vorlix_w}} != \"$__vorlix_w\" ]]; then\n"
+    "      __vorlix_start=$COMP_CWORD\n"
+    "      \\builtin break\n"
+    "    fi\n"
+    "    __vorlix_at=$(( __vorlix_at + ${#__vorlix_w} ))\n"
+    "  done\n"
+    "  for (( __vorlix_i = __vorlix_start; __vorlix_i < COMP_CWORD; __vorlix_i++ )); do\n"
+    "    __vorlix_pre+=${COMP_WORDS[__vorlix_i]}\n"
+    "  done\n"
+    "  if [[ $__vorlix_pre == *[\\\"\\'\\\\\\$\\`]* ]]; then\n"
+    "    __vorlix_pre=''\n"
+    "    __vorlix_start=$COMP_CWORD\n"
+    "  fi\n"
     "  \\builtin mapfile -t COMPREPLY < <(\\command @VORLIX@ --complete"
-    " \"${COMP_WORDS[@]:1:COMP_CWORD-1}\" \"$2\" 2>/dev/null)\n"
+    " \"${COMP_WORDS[@]:1:__vorlix_start-1}\" \"$__vorlix_pre$2\" 2>/dev/null)\n"
+    "  if [[ -n $__vorlix_pre ]]; then\n"
+    "    for __vorlix_w in \"${COMPREPLY[@]}\"; do\n"
+    "      if [[ $__vorlix_w == \"$__vorlix_pre\"* ]]; then\n"
+    "        __vorlix_keep+=(\"${__vorlix_w#\"$__vorlix_pre\"}\")\n"
+    "      fi\n"
+    "    done\n"
+    "    COMPREPLY=(\"${__vorlix_keep[@]}\")\n"
+    "  fi\n"
     "  if (( ${#COMPREPLY[@]} )); then\n"
     "    \\builtin compopt +o filenames\n"
     "    for __vorlix_i in \"${!COMPREPLY[@]}\"; do\n"

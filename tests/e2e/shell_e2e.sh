@@ -18,7 +18,8 @@ VORLIX="$BIN/vorlix"
 LOCK_WAIT='locks_lock_inode_wait|hrtimer_nanosleep'
 
 # Names a shell must hand over byte for byte.
-ODD=('sp ace' "quo'te" 'dq"x' '$dollar' 'back`tick' 'star*' '-lead' $'ta\tb' $'caf\351')
+ODD=('sp ace' "quo'te" 'dq"x' '$dollar' 'back`tick' 'star*' '-lead' $'ta\tb' $'caf\351' 'key:value'
+  'opt=val')
 
 # The tree each shell works in; sets T.
 make_tree() {
@@ -660,6 +661,16 @@ case_completion() {
     sh_go
     sh_end
     check "$SH_KIND: Tab on $(printf %q "${name:0:3}") completes $(printf %q "$name")" ended_in "$T/odd/$name"
+  done
+  # Completed past a : or =, where bash splits words for completion.
+  for name in 'key:value' 'opt=val'; do
+    sh_begin plain "vorlix ${name:0:5}"
+    sh_keys Tab
+    sh_go
+    sh_end
+    check "$SH_KIND: Tab on ${name:0:5} completes $name" bash -c '[[ $1 == *"vorlix $2"?(" ")"; builtin echo"* ]]' _ \
+      "$(sh_screen | grep -aF "@step-$SH_STEP@;")" "$name"
+    check "$SH_KIND: the name completed past its ${name:3:1} is gone to" ended_in "$T/odd/$name"
   done
   # A path is completed as directories are.
   sh_run plain "builtin cd -- $(shell_word "$T")"
