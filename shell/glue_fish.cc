@@ -6,10 +6,11 @@
 // be anything the user made of it. After a jump the directory history is
 // kept as fish's own cd keeps it, so that cd - and prevd still work, and
 // the program is told fish's previous directory (fish keeps it in dirprev,
-// not OLDPWD) for vorlix -. The destination is read from a pipe by read, a
-// builtin: fish gives a command substitution none of the descriptors of the
-// block around it, so inside one the program's output would have nowhere
-// to go. A Ctrl+C that ends the program cancels the rest of the block
+// not OLDPWD) for vorlix -. The word being completed reaches the program
+// as the user means it, its escapes and quotes taken off. The destination
+// is read from a pipe by read, a builtin: fish gives a command substitution
+// none of the descriptors of the block around it, so inside one the
+// program's output would have nowhere to go. A Ctrl+C that ends the program cancels the rest of the block
 // around it, where its status would be read, so the status starts as that
 // of an interrupt (130) and stays so when the block is cut short.
 static const char kText[] =
@@ -40,9 +41,10 @@ static const char kText[] =
     "    return $__vorlix_status\n"
     "end\n"
     "function __vorlix_complete\n"
+    "    set -l __vorlix_t (builtin commandline -ct | builtin string unescape)\n"
+    "    set -q __vorlix_t[1]; or set __vorlix_t ''\n"
     "    set -l __vorlix_c (command @VORLIX@ --complete (builtin commandline -opc)[2..-1]"
-    " (builtin commandline -ct)"
-    " 2>/dev/null)\n"
+    " \"$__vorlix_t[1]\" 2>/dev/null)\n"
     "    if builtin test (builtin count $__vorlix_c) -gt 0\n"
     "        builtin printf '%s\\n' $__vorlix_c\n"
     "    else\n"

@@ -660,6 +660,9 @@ case_completion() {
     sh_keys Tab
     sh_go
     sh_end
+    # The word changed (a lookup of the start alone would go there too).
+    check "$SH_KIND: Tab on $(printf %q "${name:0:3}") changes the word" bash -c '[[ $1 != *"vorlix $2; builtin echo"* ]]' _ \
+      "$(sh_screen | grep -aF "@step-$SH_STEP@;")" "$start"
     check "$SH_KIND: Tab on $(printf %q "${name:0:3}") completes $(printf %q "$name")" ended_in "$T/odd/$name"
   done
   # Completed past a : or =, where bash splits words for completion.
@@ -680,13 +683,11 @@ case_completion() {
   sh_end
   check "$SH_KIND: Tab completes a path" ended_in "$T/p/proj"
   # A word the user began to quote goes over as the user means it.
-  if [ "$SH_KIND" != fish ]; then
-    sh_begin plain "vorlix 'sp a"
-    sh_keys Tab
-    sh_go
-    sh_end
-    check "$SH_KIND: Tab completes a quoted start" ended_in "$T/odd/sp ace"
-  fi
+  sh_begin plain "vorlix 'sp a"
+  sh_keys Tab
+  sh_go
+  sh_end
+  check "$SH_KIND: Tab completes a quoted start" ended_in "$T/odd/sp ace"
   # Command words and shell names complete too.
   local words
   for words in "/cl:/clear" "init z:init zsh" "/scan --hi:/scan --hidden"; do
