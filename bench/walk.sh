@@ -42,16 +42,18 @@ compare() {
     find - find "$tree" -type d \; \
     fdfind - fdfind -HI -t d . "$tree" \; \
     walker - "$bench/walk_bench" "$data/lines" "$tree" \; \
-    "vorlix-scan" - sh -c 'rm -f "$1"; VORLIX_INDEX="$1" "$2" /scan "$3" 2>/dev/null' sh "$data/scan-index" "$root/build-bench/vorlix" "$tree")
+    "vorlix-scan" - sh -c 'rm -f "$1"; VORLIX_INDEX="$1" "$2" /scan "$3" 2>/dev/null' sh "$data/scan-index" "$root/build-bench/vorlix" "$tree" \; \
+    "wrapper" - sh -c 'rm -f "$1"' sh "$data/no-index")
   echo "$out"
   echo "$out" | awk -v target="$target" -v dirs="$dirs" '
     $1 == "find" { find = $2 } $1 == "fdfind" { fd = $2 } $1 == "walker" { walk = $2; rss = $(NF - 1) }
-    $1 == "vorlix-scan" { scan = $2; scan_rss = $(NF - 1) }
+    $1 == "vorlix-scan" { scan = $2; scan_rss = $(NF - 1) } $1 == "wrapper" { wrap = $2 }
     END {
       printf "walker: %.1fx faster than find (target >= %sx)\n", find / walk, target
       printf "walker: %.2fx the time of fdfind (target < 1)\n", walk / fd
       if (dirs > 50000) printf "walker: peak RSS %.1f MB (target < 16 MB)\n", rss / 1024
-      printf "vorlix /scan into an empty index (walk, sort, write, fsync): %.1fx faster than find (target >= %sx), peak RSS %.1f MB\n", find / scan, target, scan_rss / 1024
+      # The shell that empties the index before each run is no part of the scan.
+      printf "vorlix /scan into an empty index (walk, sort, write, fsync): %.1f ms beyond its wrapper'"'"'s %.1f ms, %.1fx faster than find (target >= %sx), peak RSS %.1f MB\n", scan - wrap, wrap, find / (scan - wrap), target, scan_rss / 1024
     }'
   echo
 }
