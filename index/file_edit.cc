@@ -13,6 +13,7 @@
 #include "index/link_target.h"
 #include "index/lock_file.h"
 #include "index/read_whole.h"
+#include "index/write_all.h"
 
 const FileIo kSystemFileIo = {read, write, fsync, rename};
 
@@ -84,22 +85,6 @@ int file_edit_try_begin(FileEdit* e, const char* path, mode_t new_mode, const Fi
   return begin(e, path, new_mode, io, 1);
 }
 
-static int write_all(const FileIo* io, int fd, const char* data, size_t len) {
-  while (len > 0) {
-    ssize_t n = io->write(fd, data, len);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return 0;
-    // A write that takes nothing would loop for ever; call it a full disk.
-    if (n == 0) {
-      errno = ENOSPC;
-      return 0;
-    }
-    data += n;
-    len -= (size_t)n;
-  }
-  return 1;
-}
-
 // A temporary file beside the target, ".<name>.XXXXXX", with the mode and
 // owner the target is to have. Returns its fd, or -1 with errno set.
 static int make_temp(const FileEdit* e, char* temp, size_t cap) {
@@ -134,7 +119,7 @@ static int replace(FileEdit* e, const char* data, size_t len) {
   int fd = make_temp(e, temp, sizeof temp);
   if (fd < 0) return fail(e, errno, "cannot make the temporary file");
   const char* failed = NULL;
-  if (!write_all(e->io, fd, data, len))
+  if (!write_all_with(e->io->write, fd, data, len))
     failed = "cannot write";
   else if (e->io->fsync(fd) != 0)
     failed = "cannot sync";

@@ -31,7 +31,7 @@ int line_list_split(LineList* list, const char* data, size_t len) {
   return 1;
 }
 
-static int compare_lines(const void* a, const void* b) {
+int line_compare(const void* a, const void* b) {
   const Line* x = (const Line*)a;
   const Line* y = (const Line*)b;
   size_t n = x->len < y->len ? x->len : y->len;
@@ -47,7 +47,7 @@ static int same_line(const Line* x, const Line* y) {
 // How many lines at the front are in order already.
 static size_t sorted_prefix(const Line* items, size_t count) {
   size_t k = 1;
-  while (k < count && compare_lines(&items[k - 1], &items[k]) <= 0) k++;
+  while (k < count && line_compare(&items[k - 1], &items[k]) <= 0) k++;
   return k;
 }
 
@@ -58,7 +58,7 @@ static int merge_runs(Line* items, size_t mid, size_t count) {
   if (!left) return 0;
   memcpy(left, items, mid * sizeof(Line));
   size_t i = 0, j = mid, out = 0;
-  while (i < mid && j < count) items[out++] = compare_lines(&items[j], &left[i]) < 0 ? items[j++] : left[i++];
+  while (i < mid && j < count) items[out++] = line_compare(&items[j], &left[i]) < 0 ? items[j++] : left[i++];
   while (i < mid) items[out++] = left[i++];
   free(left);
   return 1;
@@ -70,9 +70,9 @@ void line_list_sort_unique(LineList* list) {
   // sorted run: only those need sorting, then one linear merge.
   size_t run = sorted_prefix(list->items, list->count);
   if (run < list->count) {
-    qsort(list->items + run, list->count - run, sizeof(Line), compare_lines);
+    qsort(list->items + run, list->count - run, sizeof(Line), line_compare);
     if (!merge_runs(list->items, run, list->count))
-      qsort(list->items, list->count, sizeof(Line), compare_lines);
+      qsort(list->items, list->count, sizeof(Line), line_compare);
   }
   size_t kept = 1;
   for (size_t i = 1; i < list->count; i++) {

@@ -19,7 +19,10 @@ struct LineList {
 // kept; an empty buffer has no lines). Returns 0 when memory runs out.
 int line_list_split(LineList* list, const char* data, size_t len);
 int line_list_push(LineList* list, const char* text, size_t len);
-// Sorts by unsigned bytes (a leading part first) and drops duplicates.
+// The order of lines: by unsigned bytes, a leading part first; a qsort and
+// bsearch comparator over Line.
+int line_compare(const void* a, const void* b);
+// Sorts in that order and drops duplicates.
 void line_list_sort_unique(LineList* list);
 // Drops the lines for which `drop` says 1.
 void line_list_filter(LineList* list, int (*drop)(const Line* line, void* ctx), void* ctx);

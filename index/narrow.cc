@@ -178,7 +178,9 @@ struct ReadBuffer {
   size_t cap, len;
 };
 
-static int read_more(int fd, ReadBuffer* b, int* eof) {
+// Reads what comes next onto the end of the buffer: from file offset `at`,
+// or, with `at` below 0, from where the descriptor stands (a pipe, say).
+static int read_more(int fd, ReadBuffer* b, off_t at, int* eof) {
   if (b->cap - b->len < READ_CHUNK / 2) {
     size_t cap = b->cap ? b->cap * 2 : (size_t)READ_CHUNK;
     char* grown = (char*)realloc(b->data, cap);
@@ -187,7 +189,9 @@ static int read_more(int fd, ReadBuffer* b, int* eof) {
     b->cap = cap;
   }
   ssize_t n;
-  do n = read(fd, b->data + b->len, b->cap - b->len);
+  char* to = b->data + b->len;
+  size_t room = b->cap - b->len;
+  do n = at < 0 ? read(fd, to, room) : pread(fd, to, room, at);
   while (n < 0 && errno == EINTR);
   if (n < 0) return 0;
   *eof = n == 0;
@@ -201,7 +205,7 @@ static int narrow_fd(Candidates* c, int fd, const EntryPattern* p) {
   ReadBuffer b = {NULL, 0, 0};
   int eof = 0, ok = 1;
   while (ok && !eof && !c->over) {
-    if (!(ok = read_more(fd, &b, &eof))) break;
+    if (!(ok = read_more(fd, &b, -1, &eof))) break;
     size_t whole = b.len;
     if (!eof) {
       const char* lf = (const char*)memrchr(b.data, '\n', b.len);
@@ -233,23 +237,6 @@ struct NarrowPart {
   int ok, error;
 };
 
-static int pread_more(int fd, ReadBuffer* b, off_t at, int* eof) {
-  if (b->cap - b->len < READ_CHUNK / 2) {
-    size_t cap = b->cap ? b->cap * 2 : (size_t)READ_CHUNK;
-    char* grown = (char*)realloc(b->data, cap);
-    if (!grown) return 0;
-    b->data = grown;
-    b->cap = cap;
-  }
-  ssize_t n;
-  do n = pread(fd, b->data + b->len, b->cap - b->len, at);
-  while (n < 0 && errno == EINTR);
-  if (n < 0) return 0;
-  *eof = n == 0;
-  b->len += (size_t)n;
-  return 1;
-}
-
 static void drop_front(ReadBuffer* b, off_t* base, size_t n) {
   memmove(b->data, b->data + n, b->len - n);
   b->len -= n;
@@ -264,7 +251,7 @@ static int narrow_part(NarrowPart* part) {
   off_t base = part->begin > 0 ? part->begin - 1 : 0;  // file offset of b.data[0]
   int skipping = part->begin > 0, eof = 0, done = 0, ok = 1;
   while (ok && !eof && !done && !c->over) {
-    if (!(ok = pread_more(part->fd, &b, base + (off_t)b.len, &eof))) break;
+    if (!(ok = read_more(part->fd, &b, base + (off_t)b.len, &eof))) break;
     if (skipping) {
       const char* lf = (const char*)memchr(b.data, '\n', b.len);
       if (!lf) {

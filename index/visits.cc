@@ -13,6 +13,7 @@
 
 #include "index/dirs.h"
 #include "index/read_whole.h"
+#include "index/write_all.h"
 
 // A fold holds the file for microseconds before it has moved it aside, so
 // a few fresh opens always find the new file.
@@ -38,17 +39,6 @@ static int open_for_append(const char* path) {
     close(fd);
   }
   return -1;
-}
-
-static int write_all(int fd, const char* data, size_t len) {
-  while (len > 0) {
-    ssize_t n = write(fd, data, len);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return 0;
-    data += n;
-    len -= (size_t)n;
-  }
-  return 1;
 }
 
 // Appends bytes that are whole lines in one write, so that lines of hooks

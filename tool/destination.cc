@@ -5,18 +5,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include "index/write_all.h"
 #include "tool/say.h"
-
-static int write_all(int fd, const char* buf, size_t len) {
-  while (len > 0) {
-    ssize_t n = write(fd, buf, len);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return 0;
-    buf += n;
-    len -= (size_t)n;
-  }
-  return 1;
-}
 
 int destination_emit(const Context* cx, const char* path, size_t len) {
   const char* end = cx->from_glue ? DESTINATION_MARKER : "\n";

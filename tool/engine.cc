@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "index/write_all.h"
 #include "tool/say.h"
 
 extern char** environ;
@@ -105,17 +106,14 @@ static void write_lines(int fd, const Line* lines, size_t count) {
   size_t used = 0;
   for (size_t i = 0; i < count; i++) {
     if (used + lines[i].len + 1 > sizeof buf) {
-      if (write(fd, buf, used) < 0 && errno == EPIPE) return;
+      if (!write_all(fd, buf, used)) return;  // the engine stopped reading
       used = 0;
     }
     memcpy(buf + used, lines[i].text, lines[i].len);
     used += lines[i].len;
     buf[used++] = '\n';
   }
-  if (used) {
-    ssize_t ignored = write(fd, buf, used);
-    (void)ignored;
-  }
+  if (used) write_all(fd, buf, used);
 }
 
 static size_t read_result(int fd, char* buf, size_t cap) {

@@ -171,11 +171,18 @@ static int choose(Context* cx, Candidates* c, const char* engine_name, int exact
   return go_to_line(cx, &c->items[run.picked]);
 }
 
-static int go_by_name(Context* cx, const char* name, int exact) {
-  if (!context_paths(cx)) return STATUS_NOTHING;
+// The name as the engine takes it (heap), once the index is named; NULL
+// when either cannot be had.
+static char* engine_name_for(Context* cx, const char* name) {
+  if (!context_paths(cx)) return NULL;
   char* engine_name = (char*)malloc(strlen(name) + 1);
+  if (engine_name) lookup_engine_name(name, engine_name);
+  return engine_name;
+}
+
+static int go_by_name(Context* cx, const char* name, int exact) {
+  char* engine_name = engine_name_for(cx, name);
   if (!engine_name) return STATUS_NOTHING;
-  lookup_engine_name(name, engine_name);
   Candidates c;
   int found = 0, status = STATUS_NOTHING;
   if (!lookup_gather(cx, engine_name, exact, LOOKUP_LIMIT, &c, &found)) {
@@ -213,10 +220,8 @@ int command_go(Context* cx, const char* name, int exact) {
 }
 
 int command_list(Context* cx, const char* name, int exact) {
-  if (!context_paths(cx)) return STATUS_NOTHING;
-  char* engine_name = (char*)malloc(strlen(name) + 1);
+  char* engine_name = engine_name_for(cx, name);
   if (!engine_name) return STATUS_NOTHING;
-  lookup_engine_name(name, engine_name);
   Candidates c;
   int found = 0, status = STATUS_NOTHING;
   if (lookup_gather(cx, engine_name, exact, 0, &c, &found)) {

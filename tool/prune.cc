@@ -82,18 +82,10 @@ static size_t without_cr(const Line* l) {
   return l->len > 0 && l->text[l->len - 1] == '\r' ? l->len - 1 : l->len;
 }
 
-static int line_order(const void* a, const void* b) {
-  const Line* x = (const Line*)a;
-  const Line* y = (const Line*)b;
-  int c = memcmp(x->text, y->text, x->len < y->len ? x->len : y->len);
-  if (c) return c;
-  return x->len < y->len ? -1 : x->len > y->len;
-}
-
 static int is_gone(const Line* line, void* ctx) {
   const GoneSet* g = (const GoneSet*)ctx;
   Line key = {line->text, without_cr(line)};
-  return bsearch(&key, g->lines, g->count, sizeof(Line), line_order) != NULL;
+  return bsearch(&key, g->lines, g->count, sizeof(Line), line_compare) != NULL;
 }
 
 static int drop_gone(LineList* lines, void* ctx) {
@@ -108,7 +100,7 @@ int prune_index(Context* cx, const Line* gone, size_t count) {
     return 0;
   }
   memcpy(sorted, gone, count * sizeof(Line));
-  qsort(sorted, count, sizeof(Line), line_order);
+  qsort(sorted, count, sizeof(Line), line_compare);
   GoneSet g = {sorted, count};
   int ok = rewrite_index(cx, drop_gone, &g);
   free(sorted);

@@ -101,16 +101,8 @@ static int line_of_root(const char* root, char* line, size_t* len) {
   return 1;
 }
 
-static int line_order(const void* a, const void* b) {
-  const Line* x = (const Line*)a;
-  const Line* y = (const Line*)b;
-  int c = memcmp(x->text, y->text, x->len < y->len ? x->len : y->len);
-  if (c) return c;
-  return x->len < y->len ? -1 : x->len > y->len;
-}
-
 static int held_before(const ScanMerge* m, const Line* l) {
-  return m->before_count > 0 && bsearch(l, m->before, m->before_count, sizeof(Line), line_order);
+  return m->before_count > 0 && bsearch(l, m->before, m->before_count, sizeof(Line), line_compare);
 }
 
 static int replaced_by_walk(const Line* l, void* ctx) {
