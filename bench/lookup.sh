@@ -129,17 +129,22 @@ echo "== 1,000,000 directories: the lookup against cat of the index, $runs inter
 big=$data/1m.index
 echo "$(wc -l <"$big") lines, $(($(stat -c %s "$big") / 1024)) KB; '$two' is in $(grep -ic "$two" "$big") of them, in one name"
 VORLIX_INDEX=$big "$vorlix" $two | show | sed 's/^/vorlix '$two' gives /'
+# Each lookup of TABLE against the target: within cat of the index + 8 ms.
+within_cat_plus_8() {
+  local c v name
+  c=$(median_of "$1" "cat INDEX >/dev/null")
+  for name in "$hit" "$two"; do
+    v=$(median_of "$1" "vorlix $name")
+    echo "vorlix $name $v ms: target within cat + 8 = $(sum "$c" 8) ms: $(verdict "$v" "<=" "$(sum "$c" 8)")"
+  done
+}
 table=$data/table-1m
 VORLIX_INDEX=$big "${measure[@]}" "$runs" \
   "cat INDEX >/dev/null" - cat "$big" \; \
   "vorlix $hit" - "$vorlix" "$hit" \; \
   "vorlix $two" - "$vorlix" "$two" >"$table"
 cat "$table"
-c=$(median_of "$table" "cat INDEX >/dev/null")
-for name in "$hit" "$two"; do
-  v=$(median_of "$table" "vorlix $name")
-  echo "vorlix $name $v ms: target within cat + 8 = $(sum "$c" 8) ms: $(verdict "$v" "<=" "$(sum "$c" 8)")"
-done
+within_cat_plus_8 "$table"
 echo "-- the same with bash and the glue around each --"
 table=$data/table-1m-bash
 VORLIX_INDEX=$big "${measure[@]}" "$runs" \
@@ -147,11 +152,7 @@ VORLIX_INDEX=$big "${measure[@]}" "$runs" \
   "vorlix $hit" - "${sh[@]}" ". '$glue'; vorlix $hit" \; \
   "vorlix $two" - "${sh[@]}" ". '$glue'; vorlix $two" >"$table"
 cat "$table"
-c=$(median_of "$table" "cat INDEX >/dev/null")
-for name in "$hit" "$two"; do
-  v=$(median_of "$table" "vorlix $name")
-  echo "vorlix $name $v ms: target within cat + 8 = $(sum "$c" 8) ms: $(verdict "$v" "<=" "$(sum "$c" 8)")"
-done
+within_cat_plus_8 "$table"
 echo
 
 echo "== The visit hook, $runs interleaved runs =="

@@ -1,9 +1,7 @@
 #include "index/file_edit.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -12,47 +10,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/scratch_dir.h"
+
 namespace {
-
-int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
-
-std::string read_file(const std::string& path) {
-  std::string out;
-  int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0) return "(missing)";
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0) out.append(buf, (size_t)n);
-  close(fd);
-  return out;
-}
-
-void write_file(const std::string& path, const std::string& bytes, mode_t mode) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
-  ASSERT_GE(fd, 0) << path;
-  ASSERT_EQ((ssize_t)bytes.size(), write(fd, bytes.data(), bytes.size()));
-  close(fd);
-  chmod(path.c_str(), mode);
-}
-
-std::vector<std::string> names_in(const std::string& dir) {
-  std::vector<std::string> out;
-  DIR* d = opendir(dir.c_str());
-  if (!d) return out;
-  while (struct dirent* e = readdir(d)) {
-    if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) out.push_back(e->d_name);
-  }
-  closedir(d);
-  std::sort(out.begin(), out.end());
-  return out;
-}
 
 mode_t mode_of(const std::string& path) {
   struct stat st;
@@ -69,11 +35,10 @@ std::string link_text(const std::string& path) {
 class FileEditTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/vorlix-edit-XXXXXX";
-    ASSERT_TRUE(mkdtemp(name) != NULL);
-    dir = name;
+    dir = scratch_dir_make("edit");
+    ASSERT_NE("", dir);
   }
-  void TearDown() override { nftw(dir.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS); }
+  void TearDown() override { scratch_dir_remove(dir); }
   std::string at(const std::string& name) { return dir + "/" + name; }
 
   // One whole edit; returns what commit said (-1: begin failed).
@@ -92,7 +57,7 @@ class FileEditTest : public ::testing::Test {
 TEST_F(FileEditTest, BeginReadsTheFileWhole) {
   std::string big(100000, 'x');
   big += "\\end";
-  write_file(at("index"), big, 0600);
+  put_file(at("index"), big, 0600);
   FileEdit e;
   ASSERT_EQ(1, file_edit_begin(&e, at("index").c_str(), 0600, NULL));
   EXPECT_EQ(1, e.existed);
@@ -103,7 +68,7 @@ TEST_F(FileEditTest, BeginReadsTheFileWhole) {
   EXPECT_EQ(0, e.existed);
   EXPECT_EQ(0u, e.len);
   file_edit_end(&e);
-  EXPECT_EQ("(missing)", read_file(at("none")));
+  EXPECT_EQ("(missing)", file_bytes(at("none")));
 }
 
 TEST_F(FileEditTest, ModeIsKeptAndNewFilesGetNewMode) {
@@ -123,9 +88,9 @@ TEST_F(FileEditTest, ModeIsKeptAndNewFilesGetNewMode) {
   mode_t old_umask = umask(077);
   for (const Case& c : cases) {
     std::string path = at(c.what);
-    if (c.exists) write_file(path, "\\old\n", c.old_mode);
+    if (c.exists) put_file(path, "\\old\n", c.old_mode);
     EXPECT_EQ(1, edit(path, "\\new\n", c.new_mode)) << c.what;
-    EXPECT_EQ("\\new\n", read_file(path)) << c.what;
+    EXPECT_EQ("\\new\n", file_bytes(path)) << c.what;
     EXPECT_EQ(c.expected, mode_of(path)) << c.what;
   }
   umask(old_umask);
@@ -134,7 +99,7 @@ TEST_F(FileEditTest, ModeIsKeptAndNewFilesGetNewMode) {
 TEST_F(FileEditTest, MissingDirectoryOfANewFileIsMade) {
   std::string path = at("a/b/index");
   EXPECT_EQ(1, edit(path, "\\x\n"));
-  EXPECT_EQ("\\x\n", read_file(path));
+  EXPECT_EQ("\\x\n", file_bytes(path));
   EXPECT_EQ(0700u, mode_of(at("a")));
   EXPECT_EQ(0700u, mode_of(at("a/b")));
 }
@@ -158,7 +123,7 @@ TEST_F(FileEditTest, SymlinksAreWrittenThrough) {
   mkdir(at("sub").c_str(), 0700);
   mkdir(at("other").c_str(), 0700);
   for (const Case& c : cases) {
-    if (c.real_exists) write_file(at(c.real), "\\old\n", 0640);
+    if (c.real_exists) put_file(at(c.real), "\\old\n", 0640);
     for (const auto& l : c.links) {
       std::string text = l.second[0] == '@' ? dir + l.second.substr(1) : l.second;
       ASSERT_EQ(0, symlink(text.c_str(), at(l.first).c_str())) << c.what;
@@ -173,7 +138,7 @@ TEST_F(FileEditTest, SymlinksAreWrittenThrough) {
       std::string text = l.second[0] == '@' ? dir + l.second.substr(1) : l.second;
       EXPECT_EQ(text, link_text(at(l.first))) << c.what << ": " << l.first << " is still that link";
     }
-    EXPECT_EQ("\\new\n", read_file(at(c.real))) << c.what;
+    EXPECT_EQ("\\new\n", file_bytes(at(c.real))) << c.what;
     EXPECT_EQ(c.real_exists ? 0640u : 0600u, mode_of(at(c.real))) << c.what;
   }
 }
@@ -222,7 +187,7 @@ TEST_F(FileEditTest, FailedCommitLeavesTheOldFileAndNoTemporary) {
   };
   std::string path = at("index");
   for (const Case& c : cases) {
-    write_file(path, "\\old\n", 0640);
+    put_file(path, "\\old\n", 0640);
     *c.knob = c.value;
     FileEdit e;
     ASSERT_EQ(1, file_edit_begin(&e, path.c_str(), 0600, &kFaultyIo)) << c.what;
@@ -234,7 +199,7 @@ TEST_F(FileEditTest, FailedCommitLeavesTheOldFileAndNoTemporary) {
     // The edit is still usable: a retry once the fault is gone lands.
     EXPECT_EQ(1, file_edit_commit(&e, "\\retry\n", 7)) << c.what;
     file_edit_end(&e);
-    EXPECT_EQ("\\retry\n", read_file(path)) << c.what;
+    EXPECT_EQ("\\retry\n", file_bytes(path)) << c.what;
     EXPECT_EQ(0640u, mode_of(path)) << c.what;
     EXPECT_EQ((std::vector<std::string>{"index"}), names_in(dir)) << c.what;
   }
@@ -262,17 +227,17 @@ const FileIo kDribbleIo = {dribble_read, dribble_write, fsync, rename};
 TEST_F(FileEditTest, ShortAndInterruptedReadsAndWritesAreCarriedOn) {
   std::string old_bytes = "\\one\n\\two\n\\three\n";
   std::string new_bytes = "\\four\n\\five\n\\six\n\\seven\n";
-  write_file(at("index"), old_bytes, 0600);
+  put_file(at("index"), old_bytes, 0600);
   FileEdit e;
   ASSERT_EQ(1, file_edit_begin(&e, at("index").c_str(), 0600, &kDribbleIo));
   EXPECT_EQ(old_bytes, std::string(e.data, e.len));
   EXPECT_EQ(1, file_edit_commit(&e, new_bytes.data(), new_bytes.size()));
   file_edit_end(&e);
-  EXPECT_EQ(new_bytes, read_file(at("index")));
+  EXPECT_EQ(new_bytes, file_bytes(at("index")));
 }
 
 TEST_F(FileEditTest, UnreadableFileFailsAndChangesNothing) {
-  write_file(at("index"), "\\old\n", 0600);
+  put_file(at("index"), "\\old\n", 0600);
   g_read_errno = EACCES;
   FileEdit e;
   EXPECT_EQ(0, file_edit_begin(&e, at("index").c_str(), 0600, &kFaultyIo));
@@ -281,7 +246,7 @@ TEST_F(FileEditTest, UnreadableFileFailsAndChangesNothing) {
   EXPECT_STREQ("cannot read", e.failed);
   EXPECT_EQ(-1, e.lock_fd);
   file_edit_end(&e);
-  EXPECT_EQ("\\old\n", read_file(at("index")));
+  EXPECT_EQ("\\old\n", file_bytes(at("index")));
   EXPECT_EQ(std::vector<std::string>{"index"}, names_in(dir));
 }
 
@@ -302,12 +267,12 @@ TEST_F(FileEditTest, TargetThatIsNoRegularFileIsRefused) {
     EXPECT_EQ(c.error, e.error) << c.what;
     EXPECT_STREQ("cannot read", e.failed) << c.what;
     file_edit_end(&e);
-    EXPECT_EQ("(missing)", read_file(path + ".lock")) << c.what;
+    EXPECT_EQ("(missing)", file_bytes(path + ".lock")) << c.what;
   }
 }
 
 TEST_F(FileEditTest, LockFileGoesWithTheEdit) {
-  write_file(at("index"), "", 0600);
+  put_file(at("index"), "", 0600);
   FileEdit e;
   ASSERT_EQ(1, file_edit_begin(&e, at("index").c_str(), 0600, NULL));
   EXPECT_EQ((std::vector<std::string>{"index", "index.lock"}), names_in(dir));
@@ -357,7 +322,7 @@ TEST_F(FileEditTest, ConcurrentEditsAllLand) {
     ASSERT_EQ(pid, waitpid(pid, &status, 0));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
-  std::string all = read_file(path);
+  std::string all = file_bytes(path);
   std::set<std::string> lines;
   size_t count = 0;
   for (size_t start = 0, lf; (lf = all.find('\n', start)) != std::string::npos; start = lf + 1) {

@@ -1,9 +1,7 @@
 #include "index/visits.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -13,45 +11,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/scratch_dir.h"
+
 namespace {
-
-int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
-
-std::string read_file(const std::string& path) {
-  std::string out;
-  int fd = open(path.c_str(), O_RDONLY);
-  if (fd < 0) return "(missing)";
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0) out.append(buf, (size_t)n);
-  close(fd);
-  return out;
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ((ssize_t)bytes.size(), write(fd, bytes.data(), bytes.size()));
-  close(fd);
-}
-
-std::vector<std::string> names_in(const std::string& dir) {
-  std::vector<std::string> out;
-  DIR* d = opendir(dir.c_str());
-  while (struct dirent* e = readdir(d)) {
-    if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) out.push_back(e->d_name);
-  }
-  closedir(d);
-  std::sort(out.begin(), out.end());
-  return out;
-}
 
 int append(const std::string& path, const std::string& line) {
   return visits_append(path.c_str(), line.data(), line.size());
@@ -68,12 +36,11 @@ pid_t dead_pid() {
 class VisitsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/vorlix-visits-XXXXXX";
-    ASSERT_TRUE(mkdtemp(name) != NULL);
-    dir = name;
+    dir = scratch_dir_make("visits");
+    ASSERT_NE("", dir);
     visits = dir + "/index.visits";
   }
-  void TearDown() override { nftw(dir.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS); }
+  void TearDown() override { scratch_dir_remove(dir); }
   std::string taken(const VisitsTaken& t) { return std::string(t.data, t.len); }
 
   std::string dir, visits;
@@ -91,7 +58,7 @@ TEST_F(VisitsTest, AppendedLinesAreTakenAndGoWhenDone) {
   EXPECT_EQ("\\a\n\\b c\n", taken(t));
   EXPECT_GE(t.fd, 0);
   EXPECT_EQ(std::string::npos, std::string(t.aside).find('/', dir.size() + 1)) << "beside the file";
-  EXPECT_EQ("(missing)", read_file(visits));
+  EXPECT_EQ("(missing)", file_bytes(visits));
   visits_fold_done(&t);
   EXPECT_EQ(std::vector<std::string>{}, names_in(dir));
 
@@ -106,7 +73,7 @@ TEST_F(VisitsTest, LinesOfAnyLengthGoInWhole) {
   long_line[0] = '\\';
   ASSERT_EQ(1, append(visits, long_line));
   ASSERT_EQ(1, append(visits, std::string(5000, 'y')));
-  EXPECT_EQ(long_line + "\n" + std::string(5000, 'y') + "\n", read_file(visits));
+  EXPECT_EQ(long_line + "\n" + std::string(5000, 'y') + "\n", file_bytes(visits));
 }
 
 TEST_F(VisitsTest, AppendDuringAFoldGoesToANewFile) {
@@ -115,7 +82,7 @@ TEST_F(VisitsTest, AppendDuringAFoldGoesToANewFile) {
   ASSERT_EQ(1, visits_take(visits.c_str(), &t));
   ASSERT_EQ(1, append(visits, "\\during"));
   EXPECT_EQ("\\a\n", taken(t));
-  EXPECT_EQ("\\during\n", read_file(visits));
+  EXPECT_EQ("\\during\n", file_bytes(visits));
   visits_fold_done(&t);
   ASSERT_EQ(1, visits_take(visits.c_str(), &t));
   EXPECT_EQ("\\during\n", taken(t));
@@ -135,7 +102,7 @@ TEST_F(VisitsTest, UndoPutsTheTakenLinesBack) {
       {"an empty file leaves nothing", "", "", "(missing)"},
   };
   for (const Case& c : cases) {
-    write_file(visits, c.before);
+    put_file(visits, c.before);
     VisitsTaken t;
     ASSERT_EQ(1, visits_take(visits.c_str(), &t)) << c.what;
     if (!c.during.empty()) {
@@ -143,14 +110,14 @@ TEST_F(VisitsTest, UndoPutsTheTakenLinesBack) {
     }
     visits_fold_undo(visits.c_str(), &t);
     EXPECT_EQ(-1, t.fd) << c.what;
-    EXPECT_EQ(c.after, read_file(visits)) << c.what;
+    EXPECT_EQ(c.after, file_bytes(visits)) << c.what;
     unlink(visits.c_str());
     EXPECT_EQ(std::vector<std::string>{}, names_in(dir)) << c.what;
   }
 }
 
 TEST_F(VisitsTest, AppendNeverWaitsOnAnExclusiveLock) {
-  write_file(visits, "");
+  put_file(visits, "");
   int fd = open(visits.c_str(), O_RDONLY);
   ASSERT_EQ(0, flock(fd, LOCK_EX));
   // Returns instead of hanging; the line cannot go anywhere safe.
@@ -193,17 +160,17 @@ TEST_F(VisitsTest, TakeWaitsForAHookMidWrite) {
 TEST_F(VisitsTest, AsideOfAFoldThatDiedIsTakenAgain) {
   std::string dead = visits + ".fold." + std::to_string(dead_pid());
   std::string live = visits + ".fold." + std::to_string(getppid());
-  write_file(dead, "\\lost\n");
-  write_file(live, "\\busy\n");
-  write_file(visits + ".fold.x", "\\other\n");
+  put_file(dead, "\\lost\n");
+  put_file(live, "\\busy\n");
+  put_file(visits + ".fold.x", "\\other\n");
   ASSERT_EQ(1, append(visits, "\\new"));
   VisitsTaken t;
   ASSERT_EQ(1, visits_take(visits.c_str(), &t));
   EXPECT_EQ("\\new\n\\lost\n", taken(t));
   visits_fold_done(&t);
-  EXPECT_EQ("(missing)", read_file(dead));
-  EXPECT_EQ("\\busy\n", read_file(live));
-  EXPECT_EQ("\\other\n", read_file(visits + ".fold.x"));
+  EXPECT_EQ("(missing)", file_bytes(dead));
+  EXPECT_EQ("\\busy\n", file_bytes(live));
+  EXPECT_EQ("\\other\n", file_bytes(visits + ".fold.x"));
 }
 
 TEST_F(VisitsTest, SecondTakeWhileAFoldRunsIsRefused) {
@@ -213,8 +180,8 @@ TEST_F(VisitsTest, SecondTakeWhileAFoldRunsIsRefused) {
   ASSERT_EQ(1, append(visits, "\\b"));
   EXPECT_EQ(0, visits_take(visits.c_str(), &second));
   EXPECT_EQ(-1, second.fd);
-  EXPECT_EQ("\\a\n", read_file(first.aside));
-  EXPECT_EQ("\\b\n", read_file(visits));
+  EXPECT_EQ("\\a\n", file_bytes(first.aside));
+  EXPECT_EQ("\\b\n", file_bytes(visits));
   visits_fold_done(&second);
   visits_fold_done(&first);
   ASSERT_EQ(1, visits_take(visits.c_str(), &second));

@@ -77,14 +77,10 @@ index_kept_whole() {
     same "$(stat -c %a "$TARGET")" 640 && same "$(ls -A "$H/data")" index
 }
 
-# The start-up file of each shell, its bytes written without a final line
-# end, and the command line that starts the shell on it.
-profile_bash() {
-  RCFILE="$H/.bashrc"
+# What the bash and zsh profiles share: the index, and functions and
+# aliases named like the commands a careless glue would call.
+hostile_posix_lines() {
   cat <<PROFILE
-set -o noclobber -o pipefail -o errexit -o nounset
-shopt -s failglob
-IFS='/-:'
 export VORLIX_INDEX='$LINK'
 grep() { builtin echo hostile-grep; return 7; }
 awk() { builtin echo hostile-awk; return 7; }
@@ -94,6 +90,18 @@ cat() { builtin echo hostile-cat; return 7; }
 printf() { builtin echo hostile-printf; return 7; }
 alias grep='grep --color=always' awk='awk -W' mv='mv -i' rm='rm -i' cat='cat -A' printf='printf x'
 cd() { builtin echo cd-function-says-hello; builtin cd "\$@"; }
+PROFILE
+}
+
+# The start-up file of each shell, its bytes written without a final line
+# end, and the command line that starts the shell on it.
+profile_bash() {
+  RCFILE="$H/.bashrc"
+  cat <<PROFILE
+set -o noclobber -o pipefail -o errexit -o nounset
+shopt -s failglob
+IFS='/-:'
+$(hostile_posix_lines)
 PROMPT_COMMAND='builtin echo prompt-command-says-hello'
 PS1='\$ '
 PROFILE
@@ -106,15 +114,7 @@ profile_zsh() {
 autoload -Uz compinit && compinit -u -d "\$HOME/.zcompdump"
 setopt no_clobber pipe_fail err_exit no_unset ksh_arrays sh_word_split
 IFS='/-:'
-export VORLIX_INDEX='$LINK'
-grep() { builtin echo hostile-grep; return 7; }
-awk() { builtin echo hostile-awk; return 7; }
-mv() { builtin echo hostile-mv; return 7; }
-rm() { builtin echo hostile-rm; return 7; }
-cat() { builtin echo hostile-cat; return 7; }
-printf() { builtin echo hostile-printf; return 7; }
-alias grep='grep --color=always' awk='awk -W' mv='mv -i' rm='rm -i' cat='cat -A' printf='printf x'
-cd() { builtin echo cd-function-says-hello; builtin cd "\$@"; }
+$(hostile_posix_lines)
 chpwd() { builtin echo chpwd-says-hello; }
 PS1='\$ '
 PROFILE

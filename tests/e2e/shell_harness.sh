@@ -93,18 +93,22 @@ sh_alive() { [ "$(tm display-message -p -t "$SH_SESSION" "#{pane_dead}" 2>/dev/n
 # The whole pane, history included, wrapped lines joined.
 sh_screen() { tm capture-pane -p -J -S - -E - -t "$SH_SESSION" 2>/dev/null; }
 
-# Waits up to SECONDS (5) for the screen to show a fixed string.
-sh_wait_screen() {
-  local want=$1 deadline=$((SECONDS + ${2:-5}))
+# Waits up to SECONDS for what the command READ prints to hold a fixed
+# string, as long as the shell lives: sh_wait_for READ WANT SECONDS.
+sh_wait_for() {
+  local read=$1 want=$2 deadline=$((SECONDS + $3))
   while ((SECONDS < deadline)); do
-    sh_screen | grep -qF -- "$want" && return 0
+    "$read" | grep -qF -- "$want" && return 0
     sh_alive || break
     sleep 0.02
   done
   echo "  timed out waiting for the screen to show: $want" >&2
-  sh_screen | tail -n 15 | sed 's/^/  | /' >&2
+  "$read" | tail -n 15 | sed 's/^/  | /' >&2
   return 1
 }
+
+# Waits up to SECONDS (5) for the screen to show a fixed string.
+sh_wait_screen() { sh_wait_for sh_screen "$1" "${2:-5}"; }
 
 # Waits for a file to exist, as long as the shell lives.
 sh_wait_file() {
@@ -178,17 +182,7 @@ sh_output() {
 
 # Waits up to 5 s for what came on the screen after the last line's frame
 # to show a fixed string.
-sh_wait_output() {
-  local want=$1 deadline=$((SECONDS + 5))
-  while ((SECONDS < deadline)); do
-    sh_output | grep -qF -- "$want" && return 0
-    sh_alive || break
-    sleep 0.02
-  done
-  echo "  timed out waiting for the screen to show: $want" >&2
-  sh_output | tail -n 15 | sed 's/^/  | /' >&2
-  return 1
-}
+sh_wait_output() { sh_wait_for sh_output "$1" 5; }
 
 # The output of the line run last holds a fixed string.
 shows() {

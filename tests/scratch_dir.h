@@ -1,0 +1,22 @@
+// Scratch folders and files for the tool's unit tests.
+#ifndef VORLIX_TESTS_SCRATCH_DIR_H
+#define VORLIX_TESTS_SCRATCH_DIR_H
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+// A new empty folder /tmp/vorlix-TAG-XXXXXX; "" when none could be made.
+std::string scratch_dir_make(const char* tag);
+// Removes the folder and everything in it.
+void scratch_dir_remove(const std::string& dir);
+
+// The file's bytes, or "(missing)" when it cannot be opened.
+std::string file_bytes(const std::string& path);
+// Writes the file whole with that mode (a test failure when it cannot).
+void put_file(const std::string& path, const std::string& bytes, mode_t mode = 0600);
+// The names in a folder, sorted, without . and ..; none when it cannot be read.
+std::vector<std::string> names_in(const std::string& dir);
+
+#endif
