@@ -10,7 +10,7 @@ runs_10k=${RUNS_10K:-31}
 runs_100k=${RUNS_100K:-11}
 cores=$(nproc)
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVORLIX_BENCH=ON -DVORLIX_TESTS=OFF >/dev/null
-cmake --build build-bench -j "$cores" --target walk_bench whole_process vorlix_program vorlixcmp >/dev/null
+cmake --build build-bench -j "$cores" --target walk_bench whole_process vorlix vorlixcmp >/dev/null
 bench=build-bench/bench
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
