@@ -11,9 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "index/dirs.h"
-#include "index/read_whole.h"
-#include "index/write_all.h"
+#include "sys/dirs.h"
+#include "sys/read_whole.h"
+#include "sys/write_all.h"
 
 // A fold holds the file for microseconds before it has moved it aside, so
 // a few fresh opens always find the new file.

@@ -5,7 +5,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "index/write_all.h"
+#include "sys/write_all.h"
 #include "tool/say.h"
 
 int destination_emit(const Context* cx, const char* path, size_t len) {

@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "index/write_all.h"
+#include "sys/write_all.h"
 #include "tool/say.h"
 
 extern char** environ;

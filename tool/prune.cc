@@ -5,7 +5,7 @@
 #include <string.h>
 #include <time.h>
 
-#include "index/file_edit.h"
+#include "sys/file_edit.h"
 #include "index/visits.h"
 #include "tool/say.h"
 

@@ -13,7 +13,7 @@
 
 #include "index/line_rules.h"
 #include "index/paths.h"
-#include "index/read_whole.h"
+#include "sys/read_whole.h"
 #include "tool/prune.h"
 #include "tool/say.h"
 #include "tool/usage.h"

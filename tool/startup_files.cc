@@ -5,7 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "index/file_edit.h"
+#include "sys/file_edit.h"
 #include "shell/glue.h"
 #include "tool/say.h"
 #include "tool/self.h"

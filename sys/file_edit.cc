@@ -1,4 +1,4 @@
-#include "index/file_edit.h"
+#include "sys/file_edit.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -9,11 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "index/dirs.h"
-#include "index/link_target.h"
-#include "index/lock_file.h"
-#include "index/read_whole.h"
-#include "index/write_all.h"
+#include "sys/dirs.h"
+#include "sys/link_target.h"
+#include "sys/lock_file.h"
+#include "sys/read_whole.h"
+#include "sys/write_all.h"
 
 const FileIo kSystemFileIo = {read, write, fsync, rename};
 

@@ -1,4 +1,4 @@
-#include "index/write_all.h"
+#include "sys/write_all.h"
 
 #include <errno.h>
 #include <unistd.h>

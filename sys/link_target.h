@@ -1,6 +1,6 @@
 // Where a path really leads when its last component is a symlink.
-#ifndef VORLIX_INDEX_LINK_TARGET_H
-#define VORLIX_INDEX_LINK_TARGET_H
+#ifndef VORLIX_SYS_LINK_TARGET_H
+#define VORLIX_SYS_LINK_TARGET_H
 
 #include <stddef.h>
 

@@ -1,7 +1,7 @@
 // An advisory lock held on a file of its own beside the file it guards,
 // removed again on release so that lock files do not pile up.
-#ifndef VORLIX_INDEX_LOCK_FILE_H
-#define VORLIX_INDEX_LOCK_FILE_H
+#ifndef VORLIX_SYS_LOCK_FILE_H
+#define VORLIX_SYS_LOCK_FILE_H
 
 #include <stddef.h>
 

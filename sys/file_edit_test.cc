@@ -1,4 +1,4 @@
-#include "index/file_edit.h"
+#include "sys/file_edit.h"
 
 #include <errno.h>
 #include <fcntl.h>

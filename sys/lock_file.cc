@@ -1,4 +1,4 @@
-#include "index/lock_file.h"
+#include "sys/lock_file.h"
 
 #include <errno.h>
 #include <fcntl.h>

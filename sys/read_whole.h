@@ -1,6 +1,6 @@
 // Reading a file descriptor to its end into one heap buffer.
-#ifndef VORLIX_INDEX_READ_WHOLE_H
-#define VORLIX_INDEX_READ_WHOLE_H
+#ifndef VORLIX_SYS_READ_WHOLE_H
+#define VORLIX_SYS_READ_WHOLE_H
 
 #include <stddef.h>
 #include <sys/types.h>

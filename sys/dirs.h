@@ -1,6 +1,6 @@
 // Directories of files the program writes.
-#ifndef VORLIX_INDEX_DIRS_H
-#define VORLIX_INDEX_DIRS_H
+#ifndef VORLIX_SYS_DIRS_H
+#define VORLIX_SYS_DIRS_H
 
 // The directory part of `path` ("." when it has none) into `out`, which has
 // room for at least strlen(path) + 1 bytes.

@@ -1,4 +1,4 @@
-#include "index/dirs.h"
+#include "sys/dirs.h"
 
 #include <errno.h>
 #include <string.h>

@@ -1,6 +1,6 @@
 // Writing a whole buffer to a descriptor.
-#ifndef VORLIX_INDEX_WRITE_ALL_H
-#define VORLIX_INDEX_WRITE_ALL_H
+#ifndef VORLIX_SYS_WRITE_ALL_H
+#define VORLIX_SYS_WRITE_ALL_H
 
 #include <stddef.h>
 #include <sys/types.h>

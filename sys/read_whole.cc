@@ -1,4 +1,4 @@
-#include "index/read_whole.h"
+#include "sys/read_whole.h"
 
 #include <errno.h>
 #include <stdint.h>

@@ -4,8 +4,8 @@
 // fsynced and renamed over the target. A symlinked file is written through,
 // never replaced by a plain file; the mode is kept. Any failure leaves the
 // old file whole and removes the temporary file.
-#ifndef VORLIX_INDEX_FILE_EDIT_H
-#define VORLIX_INDEX_FILE_EDIT_H
+#ifndef VORLIX_SYS_FILE_EDIT_H
+#define VORLIX_SYS_FILE_EDIT_H
 
 #include <stddef.h>
 #include <sys/types.h>

@@ -1,4 +1,4 @@
-#include "index/link_target.h"
+#include "sys/link_target.h"
 
 #include <errno.h>
 #include <string.h>
