@@ -1,13 +1,19 @@
-// Directories of files the program writes.
+// Directories on disk: asking for one, making the ones a new file of ours
+// needs, making a rename in one durable.
 #ifndef VORLIX_SYS_DIRS_H
 #define VORLIX_SYS_DIRS_H
 
-// The directory part of `path` ("." when it has none) into `out`, which has
-// room for at least strlen(path) + 1 bytes.
-void path_dir(const char* path, char* out);
+#include "sys/error.h"
 
-// mkdir -p with mode 0700, for the directory of a file not made yet; 0 with
-// errno when it cannot be made. `dir` is changed on the way and put back.
-int make_dirs(char* dir);
+// 1 when `path` names a directory (through symlinks).
+int is_directory(const char* path);
+
+// mkdir -p with mode 0700, for the directory of a file not made yet.
+// `dir` is changed on the way and put back.
+int make_dirs(char* dir, SysError* err);
+
+// Syncs the directory that holds `path`, so that a rename into it lasts.
+// A directory that cannot be synced (some file systems refuse) is no failure.
+void sync_dir_of(const char* path);
 
 #endif

@@ -10,6 +10,10 @@
 #include <stddef.h>
 #include <sys/types.h>
 
+#include "sys/error.h"
+#include "sys/lock_file.h"
+#include "sys/path.h"
+
 // The system calls an edit makes, so that tests can make them fail.
 struct FileIo {
   ssize_t (*read)(int fd, void* buf, size_t n);
@@ -19,35 +23,30 @@ struct FileIo {
 };
 extern const FileIo kSystemFileIo;
 
-enum { FILE_EDIT_PATH_MAX = 4096 };
-
 struct FileEdit {
-  char target[FILE_EDIT_PATH_MAX];  // the real file, symlinks followed
-  int lock_fd;                      // -1 when no lock is held
-  char* data;                       // the file's bytes when the edit began
+  char target[SYS_PATH_MAX];  // the real file, symlinks followed
+  int lock_fd;                // -1 when no lock is held
+  char* data;                 // the file's bytes when the edit began
   size_t len;
-  int existed;                      // 0: the file did not exist (data is empty)
-  mode_t mode;                      // kept on commit; new_mode for a new file
-  uid_t uid;                        // owner kept on commit where allowed; -1 for a new file
+  int existed;                // 0: the file did not exist (data is empty)
+  mode_t mode;                // kept on commit; new_mode for a new file
+  uid_t uid;                  // owner kept on commit where allowed; -1 for a new file
   gid_t gid;
-  const FileIo* io;                 // kSystemFileIo unless a test sets another
-  int error;                        // errno of the last failure
-  const char* failed;               // what failed, as a phrase: "cannot read", ...
+  const FileIo* io;           // kSystemFileIo unless a test sets another
 };
 
 // Follows `path` through symlinks to the real target, takes the lock
-// beside it (waiting for other commands), and reads the target whole. A
-// missing target reads as empty; its directory is made when missing, and
-// a file made later gets `new_mode`. Returns 1, or 0 with `error` and
-// `failed` set and no lock held. `io` may be NULL for the system calls.
-int file_edit_begin(FileEdit* e, const char* path, mode_t new_mode, const FileIo* io);
-// The same, but gives up at once (0, error EWOULDBLOCK) when the lock is held.
-int file_edit_try_begin(FileEdit* e, const char* path, mode_t new_mode, const FileIo* io);
+// beside it as `wait` says, and reads the target whole. A missing target
+// reads as empty; its directory is made when missing, and a file made
+// later gets `new_mode`. On failure no lock is held. `io` may be NULL for
+// the system calls.
+int file_edit_begin(FileEdit* e, const char* path, mode_t new_mode, LockWait wait, const FileIo* io,
+                    SysError* err);
 
-// Replaces the target's contents with `data`. Returns 1, or 0 with `error`
-// and `failed` set, the old file whole and no temporary file left. The
-// signals that end a process from outside wait until the rename is done.
-int file_edit_commit(FileEdit* e, const char* data, size_t len);
+// Replaces the target's contents with `data`. On failure the old file is
+// whole and no temporary file is left. The signals that end a process from
+// outside wait until the rename is done.
+int file_edit_commit(FileEdit* e, const char* data, size_t len, SysError* err);
 
 // Releases the lock (the lock file goes too) and frees the contents.
 void file_edit_end(FileEdit* e);

@@ -1,56 +1,59 @@
 #include "sys/lock_file.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
+
+#include "sys/open_file.h"
 
 // Each retry means another holder released (and removed) the file we had
 // opened; this only bounds a file system that never agrees with itself.
 enum { MAX_TRIES = 10000 };
 
-int lock_file_path(const char* target, char* out, size_t cap) {
-  int w = snprintf(out, cap, "%s.lock", target);
-  if (w < 0 || (size_t)w >= cap) {
-    errno = ENAMETOOLONG;
-    return 0;
+// How often a wait that can be stopped looks again.
+static const struct timespec kPollPause = {0, 10 * 1000 * 1000};
+
+int lock_take(int fd, int shared, LockWait wait, SysError* err) {
+  int op = shared ? LOCK_SH : LOCK_EX;
+  // A wait that a flag may end polls, since flock cannot watch the flag.
+  int poll = !wait.at_once && wait.stop;
+  for (;;) {
+    if (flock(fd, op | (wait.at_once || poll ? LOCK_NB : 0)) == 0) return 1;
+    if (errno == EINTR) continue;
+    if (!poll || errno != EWOULDBLOCK || *wait.stop) return sys_fail(err, errno, "cannot lock");
+    nanosleep(&kPollPause, NULL);
+    if (*wait.stop) return sys_fail(err, EINTR, "cannot lock");
   }
-  return 1;
 }
 
-static int lock_fd(int fd, int no_wait) {
-  int r;
-  do r = flock(fd, LOCK_EX | (no_wait ? LOCK_NB : 0));
-  while (r != 0 && errno == EINTR);
-  return r == 0;
-}
-
-// 1 when the path still names the file that fd has open: a releasing
-// holder unlinks the path before closing, so a waiter may wake on a file
-// nobody else will ever lock again.
-static int still_named(int fd, const char* path) {
+int still_named(int fd, const char* path, int follow) {
   struct stat held, named;
-  if (fstat(fd, &held) != 0 || lstat(path, &named) != 0) return 0;
+  if (fstat(fd, &held) != 0 || (follow ? stat(path, &named) : lstat(path, &named)) != 0) return 0;
   return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
-int lock_file_take(const char* lock_path, int no_wait) {
+int lock_file_path(const char* target, char* out, size_t cap, SysError* err) {
+  int w = snprintf(out, cap, "%s.lock", target);
+  return (w >= 0 && (size_t)w < cap) || sys_fail(err, ENAMETOOLONG, "cannot lock");
+}
+
+int lock_file_take(const char* lock_path, LockWait wait, SysError* err) {
   for (int tries = 0; tries < MAX_TRIES; tries++) {
-    int fd = open(lock_path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    int fd = open_file(lock_path, FILE_LOCK, NULL, err);
     if (fd < 0) return -1;
-    if (!lock_fd(fd, no_wait)) {
-      int saved = errno;
+    if (!lock_take(fd, 0, wait, err)) {
       close(fd);
-      errno = saved;
       return -1;
     }
-    if (still_named(fd, lock_path)) return fd;
+    // A releasing holder unlinks the path before closing, so a waiter may
+    // wake on a file nobody else will ever lock again.
+    if (still_named(fd, lock_path, 0)) return fd;
     close(fd);
   }
-  errno = EAGAIN;
-  return -1;
+  return sys_fail(err, EAGAIN, "cannot lock"), -1;
 }
 
 void lock_file_release(const char* lock_path, int fd) {

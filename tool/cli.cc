@@ -2,8 +2,8 @@
 
 #include <stdio.h>
 #include <string.h>
-#include <sys/stat.h>
 
+#include "sys/dirs.h"
 #include "tool/complete.h"
 #include "tool/context.h"
 #include "tool/copyright.h"
@@ -17,11 +17,6 @@
 #include "tool/visit.h"
 
 static int is(const char* arg, const char* word) { return strcmp(arg, word) == 0; }
-
-static int is_directory(const char* path) {
-  struct stat st;
-  return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 // NAME [/e]: the only words after a name.
 static int go_or_list(Context* cx, int list, char** args, int count) {

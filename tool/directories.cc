@@ -1,13 +1,13 @@
 #include "tool/directories.h"
 
 #include <errno.h>
-#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "index/line_rules.h"
+#include "sys/path.h"
 #include "tool/prune.h"
 #include "tool/say.h"
 
@@ -23,7 +23,7 @@ static int add_line(LineList* lines, void* ctx) {
 
 static int is_the_line(const Line* line, void* ctx) {
   const OneLine* l = (const OneLine*)ctx;
-  size_t len = line->len > 0 && line->text[line->len - 1] == '\r' ? line->len - 1 : line->len;
+  size_t len = line_without_cr(line->text, line->len);
   return len == l->len && memcmp(line->text, l->text, len) == 0;
 }
 
@@ -47,7 +47,7 @@ int command_md(Context* cx, const char* dir) {
     say("cannot make %s: %s", shown(dir), strerror(errno));
     return STATUS_NOTHING;
   }
-  char real[PATH_MAX], line[INDEX_LINE_MAX + 1];
+  char real[SYS_PATH_MAX], line[INDEX_LINE_MAX + 1];
   size_t len;
   if (!realpath(dir, real)) {
     say("%s was made, but cannot be found again: %s", shown(dir), strerror(errno));
@@ -63,7 +63,7 @@ int command_md(Context* cx, const char* dir) {
 
 int command_rd(Context* cx, const char* dir) {
   if (!context_paths(cx)) return STATUS_NOTHING;
-  char real[PATH_MAX], line[INDEX_LINE_MAX + 1];
+  char real[SYS_PATH_MAX], line[INDEX_LINE_MAX + 1];
   size_t len = 0;
   int has_line = realpath(dir, real) && line_of(real, line, &len);
   if (rmdir(dir) != 0) {

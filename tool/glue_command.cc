@@ -4,8 +4,8 @@
 #include <stdio.h>
 
 #include "shell/glue.h"
+#include "sys/process.h"
 #include "tool/say.h"
-#include "tool/self.h"
 #include "tool/usage.h"
 
 int command_print_glue(Context*, char** args, int count) {

@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include "index/line_rules.h"
+#include "sys/dirs.h"
+#include "sys/path.h"
+#include "sys/process.h"
 #include "tool/destination.h"
 #include "tool/engine.h"
 #include "tool/prune.h"
@@ -33,8 +36,9 @@ int lookup_gather(Context* cx, const char* engine_name, int exact, size_t limit,
   int ok = 1;
   for (const char* f : files) {
     int existed = 0;
-    if (!narrow_file(c, f, &pattern, &existed)) {
-      say("cannot read %s: %s", shown(f), strerror(errno));
+    SysError err = {0, NULL};
+    if (!narrow_file(c, f, &pattern, &existed, &err)) {
+      say_failure(&err, f, "");
       ok = 0;
       break;
     }
@@ -52,17 +56,12 @@ static int is_path_form(const char* name) {
          strcmp(name, "-") == 0;
 }
 
-static int is_directory(const char* path) {
-  struct stat st;
-  return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // The absolute form of a path the user typed, relative to the shell's
 // logical directory, so that cd treats .. and symlinks as it always does.
 static char* absolute_form(const char* path) {
   if (path[0] == '/') return strdup(path);
   const char* pwd = getenv("PWD");
-  char cwd[4096];
+  char cwd[SYS_PATH_MAX];
   struct stat a, b;
   if (!pwd || pwd[0] != '/' || stat(pwd, &a) != 0 || stat(".", &b) != 0 || a.st_ino != b.st_ino ||
       a.st_dev != b.st_dev) {
@@ -158,7 +157,7 @@ static int go_to_line(Context* cx, const Line* l) {
 // Lets the engine choose among two or more candidates.
 static int choose(Context* cx, Candidates* c, const char* engine_name, int exact, const Line* gone,
                   size_t gone_count) {
-  char engine[4096];
+  char engine[SYS_PATH_MAX];
   if (!engine_locate(engine, sizeof engine)) {
     say("cannot show the list of matches: vorlixcmp is neither beside vorlix nor on PATH");
     return STATUS_NOTHING;

@@ -2,6 +2,7 @@
 
 #include <stdarg.h>
 #include <stdio.h>
+#include <string.h>
 
 void say(const char* fmt, ...) {
   char line[8192];
@@ -10,6 +11,10 @@ void say(const char* fmt, ...) {
   vsnprintf(line, sizeof line, fmt, ap);
   va_end(ap);
   fprintf(stderr, "vorlix: %s\n", line);
+}
+
+void say_failure(const SysError* err, const char* path, const char* then) {
+  say("%s %s: %s%s", err->step ? err->step : "cannot read", shown(path), strerror(err->code), then);
 }
 
 enum { SHOWN_BUFFERS = 4, SHOWN_SIZE = 4 * 4096 + 16 };

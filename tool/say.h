@@ -4,8 +4,14 @@
 
 #include <stddef.h>
 
+#include "sys/error.h"
+
 // printf-like; ends the line itself.
 void say(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// A failure of the plumbing with the file it met: "<step> <path>: <reason>"
+// and `then` ("; it is unchanged", or "").
+void say_failure(const SysError* err, const char* path, const char* then);
 
 // `text` with control bytes and backslashes written as C escapes (\n, \x1b,
 // \\), so that a path can never move the cursor or clear the screen. The
