@@ -16,13 +16,14 @@ int command_copyright(void) {
     say("cannot show the banner: vorlixcmp is neither beside vorlix nor on PATH");
     return STATUS_NOTHING;
   }
+  // Nothing of ours may come after the banner; a failed flush shows as the run ends.
   fflush(stdout);
   char* argv[] = {(char*)"vorlixcmp", (char*)"copyright", NULL};
   pid_t pid;
   SysError err = {0, NULL};
   int ws = 0;
   if (!process_spawn(&pid, engine, argv, NULL, 0, 0, &err)) {
-    say("cannot run %s: %s", shown(engine), strerror(err.code));
+    say("cannot run %s: %s", engine, strerror(err.code));
     return STATUS_NOTHING;
   }
   process_wait(pid, &ws, NULL);

@@ -44,17 +44,17 @@ static int line_of(const char* real, char* line, size_t* len) {
 int command_md(Context* cx, const char* dir) {
   if (!context_paths(cx)) return STATUS_NOTHING;
   if (mkdir(dir, 0777) != 0) {
-    say("cannot make %s: %s", shown(dir), strerror(errno));
+    say("cannot make %s: %s", dir, strerror(errno));
     return STATUS_NOTHING;
   }
   char real[SYS_PATH_MAX], line[INDEX_LINE_MAX + 1];
   size_t len;
   if (!realpath(dir, real)) {
-    say("%s was made, but cannot be found again: %s", shown(dir), strerror(errno));
+    say("%s was made, but cannot be found again: %s", dir, strerror(errno));
     return STATUS_NOTHING;
   }
   if (!line_of(real, line, &len)) {
-    say("%s was made, but an index line cannot carry its path", shown(real));
+    say("%s was made, but an index line cannot carry its path", real);
     return STATUS_CHANGED;
   }
   OneLine l = {line, len};
@@ -67,7 +67,7 @@ int command_rd(Context* cx, const char* dir) {
   size_t len = 0;
   int has_line = realpath(dir, real) && line_of(real, line, &len);
   if (rmdir(dir) != 0) {
-    say("cannot remove %s: %s", shown(dir), strerror(errno));
+    say("cannot remove %s: %s", dir, strerror(errno));
     return STATUS_NOTHING;
   }
   if (!has_line) return STATUS_CHANGED;

@@ -183,7 +183,7 @@ EngineRun engine_choose(const char* engine, const Line* lines, size_t count, con
       say("cannot wait for the chooser (vorlixcmp): %s; nothing was changed", strerror(err.code));
   } else {
     close(list_pipe[1]);
-    say("cannot run the chooser %s: %s", shown(engine), strerror(err.code));
+    say("cannot run the chooser %s: %s", engine, strerror(err.code));
   }
   close(result_pipe[0]);
   int sig = pending_waiting_signal();

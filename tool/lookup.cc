@@ -90,7 +90,7 @@ static int go_direct(Context* cx, const char* name) {
   if (!is_directory(target)) return -1;
   char* abs = absolute_form(target);
   if (!abs) {
-    say("cannot tell where %s is: %s", shown(target), strerror(errno));
+    say("cannot tell where %s is: %s", target, strerror(errno));
     return STATUS_NOTHING;
   }
   int status = destination_emit(cx, abs, strlen(abs));
@@ -99,7 +99,7 @@ static int go_direct(Context* cx, const char* name) {
 }
 
 static void say_no_index(const Context* cx) {
-  say("there is no index at %s yet; run 'vorlix /scan' to make one", shown(cx->index));
+  say("there is no index at %s yet; run 'vorlix /scan' to make one", cx->index);
 }
 
 static void say_too_many(const char* engine_name) {
@@ -143,7 +143,7 @@ static void prune_gone(Context* cx, const Line* gone, size_t count) {
   char path[INDEX_LINE_MAX + 1];
   index_path_for_line(path, gone[0].text, gone[0].len);
   if (count == 1)
-    say("%s no longer exists; it is taken out of the index", shown(path));
+    say("%s no longer exists; it is taken out of the index", path);
   else
     say("%zu directories no longer exist; they are taken out of the index", count);
 }
@@ -201,7 +201,7 @@ static int go_by_name(Context* cx, const char* name, int exact) {
       if (n == 1)
         status = go_to_line(cx, &c.items[0]);
       else
-        fputs("No directories...\n", stderr);
+        (void)fputs("No directories...\n", stderr);  // as the engine says it; stderr has no one to tell
     }
     free(gone);
   }

@@ -33,7 +33,7 @@ int rewrite_index_until(Context* cx, int (*change)(LineList*, void*), void* ctx,
   }
   VisitsTaken t;
   if (!visits_take(cx->visits, &t, NULL)) {
-    say("cannot read the visits in %s; the index is unchanged", shown(cx->visits));
+    say("cannot read the visits in %s; the index is unchanged", cx->visits);
     file_edit_end(&e);
     return 0;
   }

@@ -13,9 +13,9 @@
 #include "sys/dirs.h"
 #include "sys/file_io.h"
 #include "sys/process.h"
+#include "tool/cli.h"
 #include "tool/prune.h"
 #include "tool/say.h"
-#include "tool/usage.h"
 #include "walk/exclude.h"
 #include "walk/walk.h"
 
@@ -58,7 +58,7 @@ static int add_root(ScanArgs* a, const char* dir) {
   }
   char real[SYS_PATH_MAX];
   if (!realpath(dir, real) || !is_directory(real)) {
-    say("%s is not a directory; the index is unchanged", shown(dir));
+    say("%s is not a directory; the index is unchanged", dir);
     return 0;
   }
   a->roots[a->root_count] = strdup(real);
@@ -76,7 +76,7 @@ static int parse_scan_args(ScanArgs* a, char** args, int count, int* status) {
     } else if (options && strcmp(w, "--one-file-system") == 0) {
       a->one_file_system = 1;
     } else if (options && strcmp(w, "--exclude") == 0) {
-      if (i + 1 == count) return *status = usage_error("%s--exclude needs a pattern", NULL), 0;
+      if (i + 1 == count) return *status = usage_error("--exclude needs a pattern"), 0;
       if (!exclude_add(&a->excludes, args[++i])) return *status = STATUS_NOTHING, 0;
     } else if (options && w[0] == '-') {
       return *status = usage_error("/scan has no option %s", w), 0;
@@ -152,13 +152,14 @@ struct Progress {
 static void show_progress(void* ctx, size_t found) {
   Progress* p = (Progress*)ctx;
   double s = (double)(clock_ns() - p->start_ns) / 1e9;
-  fprintf(stderr, "\rvorlix: %zu directories, %.0f a second\033[K", found, s > 0 ? (double)found / s : 0.0);
-  fflush(stderr);
+  // Progress on standard error, as messages go: a failed write has no one to tell.
+  (void)fprintf(stderr, "\rvorlix: %zu directories, %.0f a second\033[K", found, s > 0 ? (double)found / s : 0.0);
+  (void)fflush(stderr);
   p->shown = 1;
 }
 
 static void clear_progress(Progress* p) {
-  if (p->shown) fputs("\r\033[K", stderr);
+  if (p->shown) (void)fputs("\r\033[K", stderr);
 }
 
 static void say_summary(const WalkCounts* k) {

@@ -9,8 +9,8 @@
 #include "sys/file_edit.h"
 #include "sys/open_file.h"
 #include "sys/process.h"
+#include "tool/cli.h"
 #include "tool/say.h"
-#include "tool/usage.h"
 
 static void put(char* out, size_t* n, const char* text, size_t len) {
   memcpy(out + *n, text, len);
@@ -59,15 +59,23 @@ static const ShellGlue* shell_meant(const Context* cx, const char* shell) {
   return glue_for(base ? base + 1 : login);
 }
 
-// The load line for this program, made as the glue's quoting rules say.
+// The load line for this program, made as the glue's quoting rules say;
+// NULL after saying why it cannot be made.
 static char* load_line(const ShellGlue* g, size_t* len) {
   char self[SYS_PATH_MAX];
-  if (!self_path(self, sizeof self)) return NULL;
+  if (!self_path(self, sizeof self)) {
+    say("cannot tell where this program is");
+    return NULL;
+  }
   char* text = NULL;
   FILE* f = open_memstream(&text, len);
-  if (!f) return NULL;
-  glue_expand(f, g, g->load_line, self);
-  fclose(f);
+  if (f) glue_expand(f, g, g->load_line, self);
+  // A stream in memory fails only when memory runs out, and says so at the close.
+  if (!f || fclose(f) != 0) {
+    free(text);
+    say("out of memory");
+    return NULL;
+  }
   return text;
 }
 
@@ -95,7 +103,7 @@ static const ShellGlue* startup_shell(const Context* cx, const char* shell, char
   const ShellGlue* g = shell_meant(cx, shell);
   if (!g) {
     *status = shell ? usage_error("there is no glue for %s; bash, zsh and fish have one", shell)
-                    : usage_error("%sname the shell: bash, zsh or fish", NULL);
+                    : usage_error("name the shell: bash, zsh or fish");
     return NULL;
   }
   if (!g->startup_file(path, cap)) {
@@ -113,18 +121,15 @@ int command_init_startup(Context* cx, const char* shell) {
   if (!g) return status;
   size_t len = 0;
   char* line = load_line(g, &len);
-  if (!line) {
-    say("cannot tell where this program is");
-    return STATUS_NOTHING;
-  }
+  if (!line) return STATUS_NOTHING;
   int marked = 0, changed = 0;
   int ok = edit_startup(path, line, len, &marked, &changed);
   free(line);
   if (!ok) return STATUS_NOTHING;
   if (!changed)
-    say("%s already loads vorlix", shown(path));
+    say("%s already loads vorlix", path);
   else
-    say("%s now loads vorlix; it takes effect in new %s sessions", shown(path), g->name);
+    say("%s now loads vorlix; it takes effect in new %s sessions", path, g->name);
   return STATUS_CHANGED;
 }
 
@@ -135,12 +140,12 @@ int command_clear_startup(Context* cx, const char* shell) {
   if (!g) return status;
   int exists = open_file(path, FILE_READ, NULL, NULL);
   if (exists < 0) {
-    say("%s does not load vorlix", shown(path));
+    say("%s does not load vorlix", path);
     return STATUS_CHANGED;
   }
   close(exists);
   int marked = 0, changed = 0;
   if (!edit_startup(path, NULL, 0, &marked, &changed)) return STATUS_NOTHING;
-  say(changed ? "%s no longer loads vorlix" : "%s does not load vorlix", shown(path));
+  say(changed ? "%s no longer loads vorlix" : "%s does not load vorlix", path);
   return STATUS_CHANGED;
 }
