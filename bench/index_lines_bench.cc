@@ -44,7 +44,6 @@ static const std::string& sorted_plus_ten(void) {
     char* joined = line_list_join(&list, &len);
     s.assign(joined, len);
     free(joined);
-    line_list_free(&list);
     s += make_index(10);
   }
   return s;
@@ -59,7 +58,6 @@ static void sort_once(benchmark::State& state, const std::string& data) {
     char* joined = line_list_join(&list, &len);
     benchmark::DoNotOptimize(joined);
     free(joined);
-    line_list_free(&list);
   }
   state.SetItemsProcessed(state.iterations() * 1000000);
 }
@@ -76,11 +74,10 @@ static void BM_AtOrBelow(benchmark::State& state) {
   const char dir[] = "\\home\\mara\\src1";
   for (auto _ : state) {
     size_t below = 0;
-    for (size_t i = 0; i < list.count; i++)
-      below += line_at_or_below(list.items[i].text, list.items[i].len, dir, sizeof dir - 1);
+    for (size_t i = 0; i < list.size(); i++)
+      below += line_at_or_below(list[i].text, list[i].len, dir, sizeof dir - 1);
     benchmark::DoNotOptimize(below);
   }
-  state.SetItemsProcessed(state.iterations() * list.count);
-  line_list_free(&list);
+  state.SetItemsProcessed(state.iterations() * list.size());
 }
 BENCHMARK(BM_AtOrBelow)->Unit(benchmark::kMillisecond);

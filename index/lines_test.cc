@@ -15,7 +15,7 @@ typedef std::vector<std::string> Strings;
 
 Strings strings_of(const LineList& list) {
   Strings out;
-  for (size_t i = 0; i < list.count; i++) out.push_back(std::string(list.items[i].text, list.items[i].len));
+  for (size_t i = 0; i < list.size(); i++) out.push_back(std::string(list[i].text, list[i].len));
   return out;
 }
 
@@ -23,7 +23,6 @@ Strings split(const std::string& data) {
   LineList list = {};
   EXPECT_EQ(1, line_list_split(&list, data.data(), data.size()));
   Strings out = strings_of(list);
-  line_list_free(&list);
   return out;
 }
 
@@ -49,7 +48,6 @@ TEST(Lines, SplitAppendsToWhatIsThere) {
   ASSERT_EQ(1, line_list_split(&list, a.data(), a.size()));
   ASSERT_EQ(1, line_list_split(&list, b.data(), b.size()));
   EXPECT_EQ((Strings{"\\x", "\\y", "\\z"}), strings_of(list));
-  line_list_free(&list);
 }
 
 Strings sort_unique(const Strings& in) {
@@ -57,7 +55,6 @@ Strings sort_unique(const Strings& in) {
   for (const std::string& s : in) EXPECT_EQ(1, line_list_push(&list, s.data(), s.size()));
   line_list_sort_unique(&list);
   Strings out = strings_of(list);
-  line_list_free(&list);
   return out;
 }
 
@@ -117,7 +114,6 @@ TEST(Lines, FilterKeepsOrderOfTheRest) {
   line_list_filter(&list, drop_starting_with_x, &asked);
   EXPECT_EQ(5, asked);
   EXPECT_EQ((Strings{"\\a", "\\b"}), strings_of(list));
-  line_list_free(&list);
 }
 
 TEST(Lines, JoinEndsEveryLine) {
@@ -138,7 +134,6 @@ TEST(Lines, JoinEndsEveryLine) {
     ASSERT_TRUE(out != NULL) << c.what;
     EXPECT_EQ(c.joined, std::string(out, len)) << c.what;
     free(out);
-    line_list_free(&list);
   }
 }
 

@@ -7,11 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "index/fold_search.h"
 #include "index/line_rules.h"
 #include "match/order.h"
 #include "sys/file_io.h"
 #include "sys/open_file.h"
+#include "sys/memory.h"
 #include "sys/process.h"
 
 // A read chunk small enough to stay in a core's own cache, so the search
@@ -20,64 +23,50 @@
 enum { READ_CHUNK = 1 << 17, ARENA_BLOCK = 1 << 20, CTRL_Z = 0x1A };
 
 void candidates_init(Candidates* c, size_t limit) {
-  memset(c, 0, sizeof *c);
+  candidates_free(c);
   c->limit = limit;
 }
 
 void candidates_free(Candidates* c) {
-  for (size_t i = 0; i < c->arena_count; i++) free(c->arena[i]);
-  free(c->arena);
-  free(c->items);
-  free(c->scores);
-  memset(c, 0, sizeof *c);
+  for (char* block : c->arena) free(block);
+  c->items = std::vector<Line>();
+  c->scores = std::vector<int>();
+  c->arena = std::vector<char*>();
+  c->arena_used = 0;
+  c->limit = 0;
+  c->over = 0;
 }
 
 static char* arena_copy(Candidates* c, const char* text, size_t len) {
-  if (c->arena_count == 0 || c->arena_used + len > ARENA_BLOCK) {
-    if (c->arena_count == c->arena_cap) {
-      size_t cap = c->arena_cap ? c->arena_cap * 2 : 8;
-      char** grown = (char**)realloc(c->arena, cap * sizeof(char*));
-      if (!grown) return NULL;
-      c->arena = grown;
-      c->arena_cap = cap;
-    }
+  if (c->arena.empty() || c->arena_used + len > ARENA_BLOCK) {
+    if (!reserve_more(&c->arena, 1)) return NULL;
     // Lines are at most INDEX_LINE_MAX bytes, so a block always holds one.
     char* block = (char*)malloc(ARENA_BLOCK);
     if (!block) return NULL;
-    c->arena[c->arena_count++] = block;
+    c->arena.push_back(block);
     c->arena_used = 0;
   }
-  char* dst = c->arena[c->arena_count - 1] + c->arena_used;
+  char* dst = c->arena.back() + c->arena_used;
   memcpy(dst, text, len);
   c->arena_used += len;
   return dst;
 }
 
-// Room for one more item; 0 when memory runs out.
-static int room_for_one(Candidates* c) {
-  if (c->count < c->cap) return 1;
-  size_t cap = c->cap ? c->cap * 2 : 64;
-  Line* items = (Line*)realloc(c->items, cap * sizeof(Line));
-  if (!items) return 0;
-  c->items = items;
-  int* scores = (int*)realloc(c->scores, cap * sizeof(int));
-  if (!scores) return 0;
-  c->scores = scores;
-  c->cap = cap;
-  return 1;
+// Room for `more` items; 0 when memory runs out.
+static int room_for(Candidates* c, size_t more) {
+  return reserve_more(&c->items, more) && reserve_more(&c->scores, more);
 }
 
 static int add_candidate(Candidates* c, const char* text, size_t len, int score) {
-  if (c->limit && c->count >= c->limit) {
+  if (c->limit && c->items.size() >= c->limit) {
     c->over = 1;
     return 1;
   }
-  if (!room_for_one(c)) return 0;
+  if (!room_for(c, 1)) return 0;
   char* copy = arena_copy(c, text, len);
   if (!copy) return 0;
-  c->items[c->count] = Line{copy, len};
-  c->scores[c->count] = score;
-  c->count++;
+  c->items.push_back(Line{copy, len});
+  c->scores.push_back(score);
   return 1;
 }
 
@@ -85,28 +74,20 @@ static int add_candidate(Candidates* c, const char* text, size_t len, int score)
 // so that nothing is copied (nor touched afresh) a second time.
 static int adopt_candidates(Candidates* c, Candidates* from) {
   if (from->over) c->over = 1;
-  if (from->arena_count > 0) {
-    size_t need = c->arena_count + from->arena_count;
-    if (need > c->arena_cap) {
-      char** grown = (char**)realloc(c->arena, need * sizeof(char*));
-      if (!grown) return 0;
-      c->arena = grown;
-      c->arena_cap = need;
-    }
-    memcpy(c->arena + c->arena_count, from->arena, from->arena_count * sizeof(char*));
-    c->arena_count = need;
+  if (!from->arena.empty()) {
+    if (!reserve_more(&c->arena, from->arena.size())) return 0;
+    c->arena.insert(c->arena.end(), from->arena.begin(), from->arena.end());
     c->arena_used = from->arena_used;
-    from->arena_count = 0;
+    from->arena.clear();
   }
-  for (size_t i = 0; i < from->count; i++) {
-    if (c->limit && c->count >= c->limit) {
-      c->over = 1;
-      break;
-    }
-    if (!room_for_one(c)) return 0;
-    c->items[c->count] = from->items[i];
-    c->scores[c->count++] = from->scores[i];
+  size_t take = from->items.size();
+  if (c->limit && c->items.size() + take > c->limit) {
+    take = c->limit > c->items.size() ? c->limit - c->items.size() : 0;
+    c->over = 1;
   }
+  if (!room_for(c, take)) return 0;
+  c->items.insert(c->items.end(), from->items.begin(), from->items.begin() + take);
+  c->scores.insert(c->scores.end(), from->scores.begin(), from->scores.begin() + take);
   return 1;
 }
 
@@ -336,39 +317,29 @@ int narrow_file(Candidates* c, const char* path, const EntryPattern* p, int* exi
   return ok;
 }
 
-static Candidates* g_ranking;
-
-static int by_rank(const void* a, const void* b) {
-  size_t i = *(const size_t*)a, j = *(const size_t*)b;
-  const Line* x = &g_ranking->items[i];
-  const Line* y = &g_ranking->items[j];
-  return compare_ranked(g_ranking->scores[i], x->text, x->len, g_ranking->scores[j], y->text, y->len);
-}
-
 void candidates_rank(Candidates* c) {
-  if (c->count < 2) return;
-  size_t* order = (size_t*)malloc(c->count * sizeof(size_t));
-  Line* items = (Line*)malloc(c->count * sizeof(Line));
-  int* scores = (int*)malloc(c->count * sizeof(int));
-  if (!order || !items || !scores) {
-    free(order), free(items), free(scores);
-    return;
-  }
-  for (size_t i = 0; i < c->count; i++) order[i] = i;
-  g_ranking = c;
-  qsort(order, c->count, sizeof(size_t), by_rank);
-  size_t n = 0;
-  for (size_t k = 0; k < c->count; k++) {
-    const Line* l = &c->items[order[k]];
-    if (n > 0 && items[n - 1].len == l->len && memcmp(items[n - 1].text, l->text, l->len) == 0)
+  size_t n = c->items.size();
+  if (n < 2) return;
+  struct Ranked {
+    Line line;
+    int score;
+  };
+  std::vector<Ranked> order;
+  // Left as found when there is no memory to sort them in.
+  if (!reserve_more(&order, n)) return;
+  for (size_t i = 0; i < n; i++) order.push_back(Ranked{c->items[i], c->scores[i]});
+  std::sort(order.begin(), order.end(), [](const Ranked& a, const Ranked& b) {
+    return compare_ranked(a.score, a.line.text, a.line.len, b.score, b.line.text, b.line.len) < 0;
+  });
+  // Equal lines score alike, so duplicates lie side by side.
+  size_t kept = 0;
+  for (const Ranked& r : order) {
+    if (kept > 0 && c->items[kept - 1].len == r.line.len &&
+        memcmp(c->items[kept - 1].text, r.line.text, r.line.len) == 0)
       continue;
-    items[n] = *l;
-    scores[n++] = c->scores[order[k]];
+    c->items[kept] = r.line;
+    c->scores[kept++] = r.score;
   }
-  free(c->items);
-  free(c->scores);
-  free(order);
-  c->items = items;
-  c->scores = scores;
-  c->count = n;
+  c->items.resize(kept);
+  c->scores.resize(kept);
 }

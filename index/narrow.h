@@ -5,20 +5,22 @@
 
 #include <stddef.h>
 
+#include <vector>
+
 #include "index/lines.h"
 #include "match/entry.h"
 #include "sys/error.h"
 
 struct Candidates {
-  Line* items;    // each a copy in `arena`, without its line end
-  int* scores;    // the engine's score of each
-  size_t count, cap;
-  size_t limit;   // stop after this many (0: no limit)
-  int over;       // more than `limit` were found
-  char** arena;   // blocks holding the copies
-  size_t arena_count, arena_cap, arena_used;
+  std::vector<Line> items;   // each a copy in `arena`, without its line end
+  std::vector<int> scores;   // the engine's score of each
+  size_t limit = 0;          // stop after this many (0: no limit)
+  int over = 0;              // more than `limit` were found
+  std::vector<char*> arena;  // blocks of ARENA_BLOCK bytes holding the copies
+  size_t arena_used = 0;     // of the last block
 };
 
+// Empties the set (the blocks go) and sets its limit.
 void candidates_init(Candidates* c, size_t limit);
 void candidates_free(Candidates* c);
 

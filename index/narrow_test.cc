@@ -20,7 +20,7 @@ typedef std::vector<std::string> Lines;
 
 Lines texts(const Candidates& c) {
   Lines out;
-  for (size_t i = 0; i < c.count; i++) out.push_back(std::string(c.items[i].text, c.items[i].len));
+  for (size_t i = 0; i < c.items.size(); i++) out.push_back(std::string(c.items[i].text, c.items[i].len));
   return out;
 }
 
@@ -80,7 +80,7 @@ TEST(Narrow, DuplicatesGoAndTheLimitStops) {
   std::string three = "\\1\\doc\n\\2\\doc\n\\3\\doc\n";
   EXPECT_EQ(1, narrow_buffer(&c, three.data(), three.size(), &p));
   EXPECT_EQ(1, c.over);
-  EXPECT_EQ(2u, c.count);
+  EXPECT_EQ(2u, c.items.size());
   candidates_free(&c);
   entry_pattern_free(&p);
 }

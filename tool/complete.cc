@@ -1,9 +1,12 @@
 #include "tool/complete.h"
 
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 
+#include <string_view>
+#include <unordered_set>
+
+#include "sys/memory.h"
 #include "tool/lookup.h"
 
 static const char* const kFirstWords[] = {"/scan", "/list", "/init", "/clear", "md",      "rd",
@@ -28,50 +31,18 @@ static int is_first_word(const char* w) {
   return strcmp(w, "-h") == 0 || strcmp(w, "--") == 0;
 }
 
-// An open-addressing set of components already written.
-struct Seen {
-  const char** text;
-  size_t* len;
-  size_t cap;
-};
-
-static size_t hash_bytes(const char* s, size_t n) {
-  size_t h = 1469598103934665603ull;
-  for (size_t i = 0; i < n; i++) h = (h ^ (unsigned char)s[i]) * 1099511628211ull;
-  return h;
-}
-
-// 1 when the component is new (and now remembered).
-static int seen_add(Seen* s, const char* text, size_t len) {
-  size_t i = hash_bytes(text, len) & (s->cap - 1);
-  while (s->text[i]) {
-    if (s->len[i] == len && memcmp(s->text[i], text, len) == 0) return 0;
-    i = (i + 1) & (s->cap - 1);
-  }
-  s->text[i] = text;
-  s->len[i] = len;
-  return 1;
-}
-
 void complete_components(const Candidates* c, void (*emit)(void*, const char*, size_t), void* ctx) {
-  Seen s;
-  s.cap = 16;
-  while (s.cap < c->count * 2 + 2) s.cap *= 2;
-  s.text = (const char**)calloc(s.cap, sizeof(char*));
-  s.len = (size_t*)calloc(s.cap, sizeof(size_t));
-  if (!s.text || !s.len) {
-    free(s.text), free(s.len);
-    return;
+  std::unordered_set<std::string_view> seen;
+  // The most the set can take, asked for before it grows: no memory, no offers.
+  size_t most = c->items.size();
+  if (!memory_available(most * (sizeof(std::string_view) + 4 * sizeof(void*)))) return;
+  seen.reserve(most);
+  for (const Line& l : c->items) {
+    const char* slash = (const char*)memrchr(l.text, '\\', l.len);
+    const char* comp = slash ? slash + 1 : l.text;
+    size_t n = l.len - (size_t)(comp - l.text);
+    if (n > 0 && seen.insert(std::string_view(comp, n)).second) emit(ctx, comp, n);
   }
-  for (size_t i = 0; i < c->count; i++) {
-    const Line* l = &c->items[i];
-    const char* slash = (const char*)memrchr(l->text, '\\', l->len);
-    const char* comp = slash ? slash + 1 : l->text;
-    size_t n = l->len - (size_t)(comp - l->text);
-    if (n > 0 && seen_add(&s, comp, n)) emit(ctx, comp, n);
-  }
-  free(s.text);
-  free(s.len);
 }
 
 static void emit_line(void*, const char* s, size_t n) {

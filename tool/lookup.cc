@@ -9,6 +9,7 @@
 
 #include "index/line_rules.h"
 #include "sys/dirs.h"
+#include "sys/memory.h"
 #include "sys/path.h"
 #include "sys/process.h"
 #include "tool/destination.h"
@@ -110,36 +111,34 @@ static void say_too_many(const char* engine_name) {
     say("more than %d directories could be meant; give more of the name", LOOKUP_LIMIT);
 }
 
-// Moves candidates whose directory is gone to the end; returns how many remain.
-static size_t keep_existing(Candidates* c, Line** gone, size_t* gone_count) {
-  *gone = NULL;
-  *gone_count = 0;
+// Takes the candidates whose directory is gone out, into `gone` (one that
+// finds no memory there is only left out); returns how many remain.
+static size_t keep_existing(Candidates* c, LineList* gone) {
   size_t kept = 0;
   char path[INDEX_LINE_MAX + 1];
-  for (size_t i = 0; i < c->count; i++) {
-    const Line* l = &c->items[i];
-    index_path_for_line(path, l->text, l->len);
+  for (size_t i = 0; i < c->items.size(); i++) {
+    const Line l = c->items[i];
+    index_path_for_line(path, l.text, l.len);
     struct stat st;
     int r = stat(path, &st);
     // Only a path proven gone leaves: a directory we may not look into stays.
     int is_gone = (r != 0 && (errno == ENOENT || errno == ENOTDIR)) || (r == 0 && !S_ISDIR(st.st_mode));
-    if (!is_gone) {
-      c->items[kept] = c->items[i];
-      c->scores[kept++] = c->scores[i];
+    if (is_gone) {
+      push_back_or_fail(gone, l);
       continue;
     }
-    Line* grown = (Line*)realloc(*gone, (*gone_count + 1) * sizeof(Line));
-    if (!grown) continue;
-    *gone = grown;
-    (*gone)[(*gone_count)++] = *l;
+    c->items[kept] = l;
+    c->scores[kept++] = c->scores[i];
   }
-  c->count = kept;
+  c->items.resize(kept);
+  c->scores.resize(kept);
   return kept;
 }
 
-static void prune_gone(Context* cx, const Line* gone, size_t count) {
+static void prune_gone(Context* cx, const LineList& gone) {
+  size_t count = gone.size();
   if (count == 0) return;
-  if (!prune_index(cx, gone, count)) return;
+  if (!prune_index(cx, gone.data(), count)) return;
   char path[INDEX_LINE_MAX + 1];
   index_path_for_line(path, gone[0].text, gone[0].len);
   if (count == 1)
@@ -155,17 +154,16 @@ static int go_to_line(Context* cx, const Line* l) {
 }
 
 // Lets the engine choose among two or more candidates.
-static int choose(Context* cx, Candidates* c, const char* engine_name, int exact, const Line* gone,
-                  size_t gone_count) {
+static int choose(Context* cx, Candidates* c, const char* engine_name, int exact, const LineList& gone) {
   char engine[SYS_PATH_MAX];
   if (!engine_locate(engine, sizeof engine)) {
     say("cannot show the list of matches: vorlixcmp is neither beside vorlix nor on PATH");
     return STATUS_NOTHING;
   }
-  EngineRun run = engine_choose(engine, c->items, c->count, engine_name, exact);
+  EngineRun run = engine_choose(engine, c->items.data(), c->items.size(), engine_name, exact);
   if (run.outcome == ENGINE_INTERRUPTED) end_by_signal(run.signal);
   if (run.outcome == ENGINE_FAILED) return STATUS_NOTHING;
-  prune_gone(cx, gone, gone_count);
+  prune_gone(cx, gone);
   if (run.outcome == ENGINE_NOTHING) return STATUS_NOTHING;
   return go_to_line(cx, &c->items[run.picked]);
 }
@@ -191,19 +189,17 @@ static int go_by_name(Context* cx, const char* name, int exact) {
   } else if (c.over) {
     say_too_many(engine_name);
   } else {
-    Line* gone;
-    size_t gone_count;
-    size_t n = keep_existing(&c, &gone, &gone_count);
+    LineList gone;
+    size_t n = keep_existing(&c, &gone);
     if (n >= 2) {
-      status = choose(cx, &c, engine_name, exact, gone, gone_count);
+      status = choose(cx, &c, engine_name, exact, gone);
     } else {
-      prune_gone(cx, gone, gone_count);
+      prune_gone(cx, gone);
       if (n == 1)
         status = go_to_line(cx, &c.items[0]);
       else
         (void)fputs("No directories...\n", stderr);  // as the engine says it; stderr has no one to tell
     }
-    free(gone);
   }
   candidates_free(&c);
   free(engine_name);
@@ -226,11 +222,11 @@ int command_list(Context* cx, const char* name, int exact) {
   if (lookup_gather(cx, engine_name, exact, 0, &c, &found)) {
     if (!found) say_no_index(cx);
     char path[INDEX_LINE_MAX + 2];
-    for (size_t i = 0; i < c.count; i++) {
-      index_path_for_line(path, c.items[i].text, c.items[i].len);
+    for (const Line& l : c.items) {
+      index_path_for_line(path, l.text, l.len);
       if (!is_directory(path)) continue;
-      path[c.items[i].len] = '\n';
-      fwrite(path, 1, c.items[i].len + 1, stdout);
+      path[l.len] = '\n';
+      fwrite(path, 1, l.len + 1, stdout);
       status = STATUS_CHANGED;
     }
   }

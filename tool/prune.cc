@@ -3,13 +3,16 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include "index/visits.h"
 #include "sys/file_edit.h"
+#include "sys/memory.h"
 #include "tool/say.h"
 
 static int merged_contents(FileEdit* e, VisitsTaken* t, int (*change)(LineList*, void*), void* ctx,
                            char** out, size_t* out_len) {
-  LineList lines = {NULL, 0, 0};
+  LineList lines;
   int ok = line_list_split(&lines, e->data, e->len) && line_list_split(&lines, t->data, t->len);
   if (ok && change) ok = change(&lines, ctx);
   if (ok) {
@@ -17,7 +20,6 @@ static int merged_contents(FileEdit* e, VisitsTaken* t, int (*change)(LineList*,
     *out = line_list_join(&lines, out_len);
     ok = *out != NULL;
   }
-  line_list_free(&lines);
   return ok;
 }
 
@@ -55,16 +57,11 @@ int rewrite_index(Context* cx, int (*change)(LineList*, void*), void* ctx) {
   return rewrite_index_until(cx, change, ctx, NULL);
 }
 
-struct GoneSet {
-  const Line* lines;
-  size_t count;
-};
-
 // A line written with CR LF is the same entry as one without.
 static int is_gone(const Line* line, void* ctx) {
-  const GoneSet* g = (const GoneSet*)ctx;
+  const LineList* gone = (const LineList*)ctx;
   Line key = {line->text, line_without_cr(line->text, line->len)};
-  return bsearch(&key, g->lines, g->count, sizeof(Line), line_compare) != NULL;
+  return std::binary_search(gone->begin(), gone->end(), key, line_less);
 }
 
 static int drop_gone(LineList* lines, void* ctx) {
@@ -73,15 +70,12 @@ static int drop_gone(LineList* lines, void* ctx) {
 }
 
 int prune_index(Context* cx, const Line* gone, size_t count) {
-  Line* sorted = (Line*)malloc((count ? count : 1) * sizeof(Line));
-  if (!sorted) {
+  LineList sorted;
+  if (!reserve_more(&sorted, count)) {
     say("out of memory; the index is unchanged");
     return 0;
   }
-  memcpy(sorted, gone, count * sizeof(Line));
-  qsort(sorted, count, sizeof(Line), line_compare);
-  GoneSet g = {sorted, count};
-  int ok = rewrite_index(cx, drop_gone, &g);
-  free(sorted);
-  return ok;
+  sorted.assign(gone, gone + count);
+  std::sort(sorted.begin(), sorted.end(), line_less);
+  return rewrite_index(cx, drop_gone, &sorted);
 }

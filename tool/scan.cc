@@ -7,6 +7,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "index/line_rules.h"
 #include "index/paths.h"
 #include "sys/clock.h"
@@ -100,7 +102,7 @@ static int line_of_root(const char* root, char* line, size_t* len) {
 }
 
 static int held_before(const ScanMerge* m, const Line* l) {
-  return m->before_count > 0 && bsearch(l, m->before, m->before_count, sizeof(Line), line_compare);
+  return std::binary_search(m->before, m->before + m->before_count, *l, line_less);
 }
 
 static int replaced_by_walk(const Line* l, void* ctx) {
@@ -119,12 +121,11 @@ int scan_merge(LineList* lines, void* merge) {
 // The index as the walk starts (none yet: no lines), read without the
 // lock: a rewrite renames a whole file into place, so this is one version.
 struct IndexBefore {
-  Bytes data;
+  Bytes data = {NULL, 0, 0};
   LineList lines;
 };
 
 static int read_index_before(const char* path, IndexBefore* b) {
-  memset(b, 0, sizeof *b);
   SysError err = {0, NULL};
   if (!read_file(path, &b->data, &err)) {
     if (err.code == ENOENT) return 1;
@@ -139,10 +140,7 @@ static int read_index_before(const char* path, IndexBefore* b) {
   return 1;
 }
 
-static void index_before_free(IndexBefore* b) {
-  line_list_free(&b->lines);
-  bytes_free(&b->data);
-}
+static void index_before_free(IndexBefore* b) { bytes_free(&b->data); }
 
 struct Progress {
   long long start_ns;
@@ -216,13 +214,12 @@ static int merge_into_index(Context* cx, ScanArgs* a, const WalkResult* r,
   int n = 0;
   for (int i = 0; i < a->root_count; i++)
     if (line_of_root(a->roots[i], lines[n], &lens[n])) line_ptrs[n] = lines[n], n++;
-  ScanMerge m = {line_ptrs, lens, n, r->lines, r->len, before->lines.items, before->lines.count};
+  ScanMerge m = {line_ptrs, lens, n, r->lines, r->len, before->lines.data(), before->lines.size()};
   return rewrite_index_until(cx, scan_merge, &m, &g_stop);
 }
 
 int command_scan(Context* cx, char** args, int count) {
-  ScanArgs a;
-  memset(&a, 0, sizeof a);
+  ScanArgs a = {};
   int status = STATUS_NOTHING;
   if (!parse_scan_args(&a, args, count, &status) || !context_paths(cx) || !load_excludes(&a)) {
     scan_args_free(&a);

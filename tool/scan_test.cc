@@ -22,8 +22,7 @@ Strings merged(const Strings& index, const Strings& before, const std::string& f
   EXPECT_EQ(1, scan_merge(&lines, &m));
   line_list_sort_unique(&lines);
   Strings out;
-  for (size_t i = 0; i < lines.count; i++) out.push_back(std::string(lines.items[i].text, lines.items[i].len));
-  line_list_free(&lines);
+  for (size_t i = 0; i < lines.size(); i++) out.push_back(std::string(lines[i].text, lines[i].len));
   return out;
 }
 

@@ -3,74 +3,52 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include "index/line_rules.h"
+#include "index/lines.h"
+#include "sys/memory.h"
 
 int boundary_add(BoundaryList* list, const char* line, size_t len, int kind) {
-  if (list->count == list->cap) {
-    size_t cap = list->cap ? list->cap * 2 : 16;
-    Boundary* grown = (Boundary*)realloc(list->items, sizeof(Boundary) * cap);
-    if (!grown) return 0;
-    list->items = grown;
-    list->cap = cap;
-  }
+  if (!reserve_more(list, 1)) return 0;
   char* copy = (char*)malloc(len + 1);
   if (!copy) return 0;
   memcpy(copy, line, len);
   copy[len] = '\0';
-  list->items[list->count++] = Boundary{copy, len, kind};
+  list->push_back(Boundary{copy, len, kind});
   return 1;
 }
 
-// Unsigned bytes, a leading part first: the order of the index itself.
-static int compare_lines(const char* a, size_t alen, const char* b, size_t blen) {
-  int c = memcmp(a, b, alen < blen ? alen : blen);
-  if (c) return c;
-  return alen < blen ? -1 : alen > blen;
-}
-
-static int compare_boundaries(const void* a, const void* b) {
-  const Boundary* x = (const Boundary*)a;
-  const Boundary* y = (const Boundary*)b;
-  int c = compare_lines(x->line, x->len, y->line, y->len);
-  // Roots first among equals, so that the repeat dropped is the mount.
-  return c ? c : x->kind - y->kind;
-}
+static bool line_before(const Boundary& b, const Line& key) { return line_order(b.line, b.len, key.text, key.len) < 0; }
 
 void boundary_sort(BoundaryList* list) {
-  if (list->count == 0) return;
-  qsort(list->items, list->count, sizeof(Boundary), compare_boundaries);
-  size_t kept = 1;
-  for (size_t i = 1; i < list->count; i++) {
-    Boundary* last = &list->items[kept - 1];
-    Boundary* b = &list->items[i];
-    if (b->len == last->len && memcmp(b->line, last->line, b->len) == 0) {
-      free(b->line);
+  // In the index's order; roots first among equals, so that the repeat
+  // dropped is the mount.
+  std::sort(list->begin(), list->end(), [](const Boundary& x, const Boundary& y) {
+    int c = line_order(x.line, x.len, y.line, y.len);
+    return c ? c < 0 : x.kind < y.kind;
+  });
+  // By hand rather than std::unique: each repeat's copy is freed as it goes.
+  size_t kept = 0;
+  for (const Boundary& b : *list) {
+    const Boundary* last = kept ? &(*list)[kept - 1] : NULL;
+    if (last && b.len == last->len && memcmp(b.line, last->line, b.len) == 0) {
+      free(b.line);
       continue;
     }
-    list->items[kept++] = *b;
+    (*list)[kept++] = b;
   }
-  list->count = kept;
+  list->resize(kept);
 }
 
 // The first boundary not ordered before the given bytes.
-static size_t lower_bound(const BoundaryList* list, const char* line, size_t len) {
-  size_t lo = 0, hi = list->count;
-  while (lo < hi) {
-    size_t mid = lo + (hi - lo) / 2;
-    const Boundary* b = &list->items[mid];
-    if (compare_lines(b->line, b->len, line, len) < 0) {
-      lo = mid + 1;
-    } else {
-      hi = mid;
-    }
-  }
-  return lo;
+static BoundaryList::const_iterator first_not_before(const BoundaryList* list, const char* line, size_t len) {
+  return std::lower_bound(list->begin(), list->end(), Line{line, len}, line_before);
 }
 
 int boundary_kind(const BoundaryList* list, const char* line, size_t len) {
-  size_t i = lower_bound(list, line, len);
-  if (i == list->count) return BOUNDARY_NONE;
-  const Boundary* b = &list->items[i];
+  auto b = first_not_before(list, line, len);
+  if (b == list->end()) return BOUNDARY_NONE;
   return b->len == len && memcmp(b->line, line, len) == 0 ? b->kind : BOUNDARY_NONE;
 }
 
@@ -82,8 +60,7 @@ int boundary_below(const BoundaryList* list, const char* line, size_t len) {
   memcpy(key, line, len);
   size_t klen = len;
   if (len > 1) key[klen++] = '\\';
-  for (size_t i = lower_bound(list, key, klen); i < list->count; i++) {
-    const Boundary* b = &list->items[i];
+  for (auto b = first_not_before(list, key, klen); b != list->end(); ++b) {
     if (b->len < klen || memcmp(b->line, key, klen) != 0) return 0;
     if (b->len > klen) return 1;
   }
@@ -91,8 +68,6 @@ int boundary_below(const BoundaryList* list, const char* line, size_t len) {
 }
 
 void boundary_free(BoundaryList* list) {
-  for (size_t i = 0; i < list->count; i++) free(list->items[i].line);
-  free(list->items);
-  list->items = NULL;
-  list->count = list->cap = 0;
+  for (const Boundary& b : *list) free(b.line);
+  list->clear();
 }

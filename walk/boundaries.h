@@ -6,6 +6,8 @@
 
 #include <stddef.h>
 
+#include <vector>
+
 enum BoundaryKind {
   BOUNDARY_NONE = 0,
   BOUNDARY_ROOT = 1,  // walked as a root of its own
@@ -18,11 +20,7 @@ struct Boundary {
   int kind;
 };
 
-struct BoundaryList {
-  Boundary* items;
-  size_t count;
-  size_t cap;
-};
+typedef std::vector<Boundary> BoundaryList;
 
 // Adds a copy of an index line. Returns 0 when memory runs out.
 int boundary_add(BoundaryList* list, const char* line, size_t len, int kind);

@@ -26,7 +26,7 @@ TEST(Boundaries, BelowAndKindByComponent) {
   add(&list, "\\z]y\\w", BOUNDARY_MOUNT);
   add(&list, "\\a\\b", BOUNDARY_ROOT);
   boundary_sort(&list);
-  EXPECT_EQ(4u, list.count);
+  EXPECT_EQ(4u, list.size());
   const BelowCase cases[] = {
       {"\\", 1, BOUNDARY_NONE},
       {"\\a", 1, BOUNDARY_NONE},
@@ -86,19 +86,19 @@ TEST(Mounts, TableLinesGiveTheSkippedMountPoints) {
   BoundaryList list = {};
   ASSERT_EQ(1, mounts_add_skipped_from(&list, table));
   boundary_sort(&list);
-  ASSERT_EQ(4u, list.count);
-  EXPECT_STREQ("\\home\\u\\my drive", list.items[0].line);
-  EXPECT_STREQ("\\mnt\\net", list.items[1].line);
-  EXPECT_STREQ("\\proc", list.items[2].line);
-  EXPECT_STREQ("\\sys\\fs\\cgroup", list.items[3].line);
-  for (size_t i = 0; i < list.count; i++) EXPECT_EQ(BOUNDARY_MOUNT, list.items[i].kind);
+  ASSERT_EQ(4u, list.size());
+  EXPECT_STREQ("\\home\\u\\my drive", list[0].line);
+  EXPECT_STREQ("\\mnt\\net", list[1].line);
+  EXPECT_STREQ("\\proc", list[2].line);
+  EXPECT_STREQ("\\sys\\fs\\cgroup", list[3].line);
+  for (size_t i = 0; i < list.size(); i++) EXPECT_EQ(BOUNDARY_MOUNT, list[i].kind);
   boundary_free(&list);
 }
 
 TEST(Mounts, UnreadableTableAddsNone) {
   BoundaryList list = {};
   EXPECT_EQ(1, mounts_add_skipped(&list, "/nonexistent-vorlix/mountinfo"));
-  EXPECT_EQ(0u, list.count);
+  EXPECT_EQ(0u, list.size());
 }
 
 }  // namespace
