@@ -1,5 +1,7 @@
 // Finds a name key in a buffer of index lines, a to z in either case, fast
 // enough to run over the whole index before any line is looked at.
+// By hand (SSE2, sixteen places at a time) because neither memmem nor
+// std::search folds case, and a byte-by-byte search is several times slower.
 #ifndef VORLIX_INDEX_FOLD_SEARCH_H
 #define VORLIX_INDEX_FOLD_SEARCH_H
 

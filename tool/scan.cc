@@ -193,8 +193,8 @@ static int walk_roots(ScanArgs* a, WalkResult* r) {
   o.root_count = a->root_count;
   o.hidden = a->hidden;
   o.one_file_system = a->one_file_system;
-  o.excludes = a->excludes.patterns;
-  o.exclude_count = a->excludes.count;
+  o.excludes = a->excludes.patterns.data();
+  o.exclude_count = (int)a->excludes.patterns.size();
   o.stop = &g_stop;
   Progress p = {clock_ns(), 0};
   if (isatty(2)) {

@@ -6,24 +6,19 @@
 #include <string.h>
 
 #include "sys/file_io.h"
+#include "sys/memory.h"
 
 int exclude_add(ExcludeList* list, const char* pattern) {
   size_t len = strlen(pattern);
   // "build/" means the directory named build, as in other ignore files.
   while (len > 1 && pattern[len - 1] == '/') len--;
   if (len == 0) return 1;
-  if (list->count == list->cap) {
-    int cap = list->cap ? list->cap * 2 : 8;
-    char** grown = (char**)realloc(list->patterns, sizeof(char*) * cap);
-    if (!grown) return 0;
-    list->patterns = grown;
-    list->cap = cap;
-  }
+  if (!reserve_more(&list->patterns, 1)) return 0;
   char* copy = (char*)malloc(len + 1);
   if (!copy) return 0;
   memcpy(copy, pattern, len);
   copy[len] = '\0';
-  list->patterns[list->count++] = copy;
+  list->patterns.push_back(copy);
   return 1;
 }
 
@@ -60,10 +55,8 @@ int exclude_load(ExcludeList* list, const char* path, SysError* err) {
 }
 
 void exclude_free(ExcludeList* list) {
-  for (int i = 0; i < list->count; i++) free(list->patterns[i]);
-  free(list->patterns);
-  list->patterns = NULL;
-  list->count = list->cap = 0;
+  for (char* p : list->patterns) free(p);
+  list->patterns.clear();
 }
 
 int exclude_matches(const char* const* patterns, int count, const char* name, const char* path) {

@@ -5,12 +5,12 @@
 
 #include <stddef.h>
 
+#include <vector>
+
 #include "sys/error.h"
 
 struct ExcludeList {
-  char** patterns;
-  int count;
-  int cap;
+  std::vector<char*> patterns;  // each its own heap copy
 };
 
 // Adds the patterns of the file at `path`; a missing file adds none.

@@ -58,7 +58,7 @@ std::string write_temp(const std::string& bytes) {
 
 std::vector<std::string> patterns_of(const ExcludeList& list) {
   std::vector<std::string> out;
-  for (int i = 0; i < list.count; i++) out.push_back(list.patterns[i]);
+  for (const char* p : list.patterns) out.push_back(p);
   return out;
 }
 
@@ -89,12 +89,12 @@ TEST(ExcludeLoad, CommentsBlankLinesAndWhitespace) {
 TEST(ExcludeLoad, MissingFileAddsNoneButUnreadableFails) {
   ExcludeList list = {};
   EXPECT_EQ(1, exclude_load(&list, "/nonexistent-vorlix-dir/exclude", NULL));
-  EXPECT_EQ(0, list.count);
+  EXPECT_EQ(0, (int)list.patterns.size());
   char dir[] = "/tmp/vorlix-exclude-dir-XXXXXX";
   ASSERT_NE(nullptr, mkdtemp(dir));
   // A directory where the file should be cannot be read as one.
   EXPECT_EQ(0, exclude_load(&list, dir, NULL));
-  EXPECT_EQ(0, list.count);
+  EXPECT_EQ(0, (int)list.patterns.size());
   rmdir(dir);
   exclude_free(&list);
 }
@@ -105,7 +105,7 @@ TEST(ExcludeLoad, ManyPatternsGrowTheList) {
   std::string path = write_temp(text);
   ExcludeList list = {};
   EXPECT_EQ(1, exclude_load(&list, path.c_str(), NULL));
-  ASSERT_EQ(100, list.count);
+  ASSERT_EQ(100, (int)list.patterns.size());
   EXPECT_STREQ("p99", list.patterns[99]);
   exclude_free(&list);
   unlink(path.c_str());

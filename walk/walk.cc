@@ -115,8 +115,8 @@ static void add_counts(WalkCounts* sum, const WalkCounts* c) {
 // The counts and the lines of every thread into the result.
 static int gather(Walk* walk, WalkWorker* workers, int n, WalkResult* result) {
   // Left queued by a stop: their parents still count them.
-  for (size_t i = 0; i < walk->list.count; i++) dir_handle_release(walk->list.items[i].parent);
-  walk->list.count = 0;
+  for (const WalkItem& left : walk->list.items) dir_handle_release(left.parent);
+  walk->list.items.clear();
   for (int i = 0; i < n; i++) add_counts(&result->counts, &workers[i].counts);
   result->counts.found = walk->found.load();
   LineStore* stores = (LineStore*)malloc(sizeof(LineStore) * n);
@@ -129,11 +129,9 @@ static int gather(Walk* walk, WalkWorker* workers, int n, WalkResult* result) {
 
 static void free_walk(Walk* walk, WalkWorker* workers, int n) {
   boundary_free(&walk->bounds);
-  free(walk->list.items);
   free(walk->root_devs);
   for (int i = 0; i < n; i++) {
     line_store_free(&workers[i].out);
-    free(workers[i].stack);
     free(workers[i].dents);
   }
 }
@@ -143,7 +141,7 @@ int walk_run(const WalkOptions* options, WalkResult* result) {
   int n = thread_count(options);
   size_t roots_room = (size_t)options->root_count + 1;
   Walk* walk = new (std::nothrow) Walk();
-  WalkWorker* workers = (WalkWorker*)calloc((size_t)n, sizeof(WalkWorker));
+  WalkWorker* workers = new (std::nothrow) WalkWorker[n]();
   RootLines roots = {(char(*)[INDEX_LINE_MAX + 1]) malloc(roots_room * (INDEX_LINE_MAX + 1)),
                      (int*)malloc(sizeof(int) * roots_room)};
   int ok = walk && workers && roots.text && roots.lens;
@@ -165,7 +163,7 @@ int walk_run(const WalkOptions* options, WalkResult* result) {
     ok = 0;
   }
   delete walk;
-  free(workers);
+  delete[] workers;
   free(roots.text);
   free(roots.lens);
   return ok;

@@ -11,6 +11,7 @@
 #include <new>
 
 #include "sys/clock.h"
+#include "sys/memory.h"
 #include "walk/exclude.h"
 
 // O_NOFOLLOW: a directory swapped for a symlink mid-walk is not followed.
@@ -67,15 +68,7 @@ static int same_device(WalkWorker* w, const WalkItem* it, int fd) {
 }
 
 static int push_local(WalkWorker* w, const WalkItem* item) {
-  if (w->count == w->cap) {
-    size_t cap = w->cap ? w->cap * 2 : 64;
-    WalkItem* grown = (WalkItem*)realloc(w->stack, sizeof(WalkItem) * cap);
-    if (!grown) return 0;
-    w->stack = grown;
-    w->cap = cap;
-  }
-  w->stack[w->count++] = *item;
-  return 1;
+  return push_back_or_fail(&w->stack, *item);
 }
 
 // The handle the children of this directory open from, made at the first
@@ -215,11 +208,10 @@ static void read_item(WalkWorker* w, const WalkItem* it) {
 // Hands the oldest half of this thread's queue (the largest subtrees, as
 // they lie nearest the roots) to threads that wait for work.
 static void share(WalkWorker* w) {
-  if (w->count < 2 || w->walk->list.idle.load(std::memory_order_relaxed) == 0) return;
-  size_t give = w->count / 2;
-  if (!work_list_give(&w->walk->list, w->stack, give)) return fail(w->walk);
-  memmove(w->stack, w->stack + give, sizeof(WalkItem) * (w->count - give));
-  w->count -= give;
+  if (w->stack.size() < 2 || w->walk->list.idle.load(std::memory_order_relaxed) == 0) return;
+  size_t give = w->stack.size() / 2;
+  if (!work_list_give(&w->walk->list, w->stack.data(), give)) return fail(w->walk);
+  w->stack.erase(w->stack.begin(), w->stack.begin() + give);
 }
 
 // At most ten calls a second, by whichever thread comes first.
@@ -243,8 +235,9 @@ void walker_run(WalkWorker* w) {
       break;
     }
     WalkItem it;
-    if (w->count > 0) {
-      it = w->stack[--w->count];
+    if (!w->stack.empty()) {
+      it = w->stack.back();
+      w->stack.pop_back();
     } else if (!work_list_take(&w->walk->list, &it)) {
       break;
     }
@@ -252,6 +245,6 @@ void walker_run(WalkWorker* w) {
     share(w);
     report_progress(w->walk);
   }
-  for (size_t i = 0; i < w->count; i++) dir_handle_release(w->stack[i].parent);
-  w->count = 0;
+  for (const WalkItem& left : w->stack) dir_handle_release(left.parent);
+  w->stack.clear();
 }

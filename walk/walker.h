@@ -1,5 +1,7 @@
 // One walking thread: it takes a directory, reads it once, writes the lines
 // of the directories in it and queues them, until the walk is over.
+// getdents64 by hand rather than readdir or std::filesystem: one call fills
+// a large buffer, and the entry's type spares a stat for nearly every child.
 #ifndef VORLIX_WALK_WALKER_H
 #define VORLIX_WALK_WALKER_H
 
@@ -8,6 +10,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 #include "index/line_rules.h"
 #include "walk/boundaries.h"
@@ -35,10 +38,8 @@ struct WalkWorker {
   Walk* walk;
   LineStore out;
   WalkCounts counts;  // `found` is kept by the walk
-  WalkItem* stack;    // this thread's own queue, newest last
-  size_t count;
-  size_t cap;
-  char* dents;  // the getdents64 buffer
+  std::vector<WalkItem> stack;  // this thread's own queue, newest last
+  char* dents;                  // the getdents64 buffer
   char line[INDEX_LINE_MAX + 2];
   char path[INDEX_LINE_MAX + 2];
 };

@@ -1,21 +1,13 @@
 #include "walk/work_list.h"
 
-#include <stdlib.h>
-#include <string.h>
 #include <unistd.h>
+
+#include "sys/memory.h"
 
 int work_list_give(WorkList* list, const WalkItem* items, size_t n) {
   std::lock_guard<std::mutex> hold(list->lock);
-  if (list->count + n > list->cap) {
-    size_t cap = list->cap ? list->cap * 2 : 256;
-    while (cap < list->count + n) cap *= 2;
-    WalkItem* grown = (WalkItem*)realloc(list->items, sizeof(WalkItem) * cap);
-    if (!grown) return 0;
-    list->items = grown;
-    list->cap = cap;
-  }
-  memcpy(list->items + list->count, items, sizeof(WalkItem) * n);
-  list->count += n;
+  if (!reserve_more(&list->items, n)) return 0;
+  list->items.insert(list->items.end(), items, items + n);
   if (n == 1) {
     list->wake.notify_one();
   } else {
@@ -28,8 +20,9 @@ int work_list_take(WorkList* list, WalkItem* out) {
   std::unique_lock<std::mutex> hold(list->lock);
   for (;;) {
     if (list->done) return 0;
-    if (list->count > 0) {
-      *out = list->items[--list->count];
+    if (!list->items.empty()) {
+      *out = list->items.back();
+      list->items.pop_back();
       return 1;
     }
     // The last thread to run dry ends the walk: nobody is left to add work.

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <vector>
 
 // An open directory its queued children are opened from; closed by the
 // last of them.
@@ -31,12 +32,10 @@ struct WalkItem {
 struct WorkList {
   std::mutex lock;
   std::condition_variable wake;
-  WalkItem* items;
-  size_t count;
-  size_t cap;
-  std::atomic<int> idle;  // threads waiting for work
-  int workers;
-  int done;
+  std::vector<WalkItem> items;  // taken from the back
+  std::atomic<int> idle{0};  // threads waiting for work
+  int workers = 0;
+  int done = 0;
 };
 
 // Appends items and wakes waiting threads. Returns 0 when memory runs out.
