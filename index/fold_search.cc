@@ -6,7 +6,8 @@
 
 #include "match/name_key.h"
 
-int fold_equal(const char* a, const char* key, size_t m) {
+// 1 when a[0..m) equals the upper-cased key with a to z folded.
+static int fold_equal(const char* a, const char* key, size_t m) {
   for (size_t i = 0; i < m; i++)
     if (fold_ascii_upper((unsigned char)a[i]) != (unsigned char)key[i]) return 0;
   return 1;

@@ -17,7 +17,4 @@ size_t fold_search(const char* buf, size_t n, size_t from, const char* key, size
 size_t fold_search_last_component(const char* buf, size_t n, size_t from, const char* key,
                                   size_t m);
 
-// 1 when a[0..m) equals the upper-cased key with a to z folded.
-int fold_equal(const char* a, const char* key, size_t m);
-
 #endif

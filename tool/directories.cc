@@ -8,7 +8,7 @@
 
 #include "index/line_rules.h"
 #include "sys/path.h"
-#include "tool/prune.h"
+#include "tool/index_rewrite.h"
 #include "tool/say.h"
 
 struct OneLine {
@@ -34,8 +34,7 @@ static int drop_line(LineList* lines, void* ctx) {
 
 // The index line of an existing directory's real path; 0 when it has none.
 static int line_of(const char* real, char* line, size_t* len) {
-  LineRefusal why;
-  int n = index_line_for_path(line, real, strlen(real), &why);
+  int n = index_line_for_path(line, real, strlen(real), NULL);
   if (n < 0) return 0;
   *len = (size_t)n;
   return 1;

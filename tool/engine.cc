@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include "sys/file_io.h"
 #include "sys/path.h"
 #include "sys/process.h"
+#include "tool/context.h"
 #include "tool/say.h"
 
 // The engine hands back one of the lines it was given, and a line is a path.
@@ -194,4 +196,25 @@ EngineRun engine_choose(const char* engine, const Line* lines, size_t count, con
   sigaction(SIGPIPE, &old_pipe, NULL);
   if (!sig) sigprocmask(SIG_SETMASK, &old_mask, NULL);
   return run;
+}
+
+int command_copyright(void) {
+  char engine[SYS_PATH_MAX];
+  if (!engine_locate(engine, sizeof engine)) {
+    say("cannot show the banner: vorlixcmp is neither beside vorlix nor on PATH");
+    return STATUS_NOTHING;
+  }
+  // Nothing of ours may come after the banner; a failed flush shows as the run ends.
+  fflush(stdout);
+  char* argv[] = {(char*)"vorlixcmp", (char*)"copyright", NULL};
+  pid_t pid;
+  SysError err = {0, NULL};
+  int ws = 0;
+  if (!process_spawn(&pid, engine, argv, NULL, 0, 0, &err)) {
+    say("cannot run %s: %s", engine, strerror(err.code));
+    return STATUS_NOTHING;
+  }
+  process_wait(pid, &ws, NULL);
+  // The engine reports a banner written with status 1.
+  return WIFEXITED(ws) && WEXITSTATUS(ws) == 1 ? STATUS_CHANGED : STATUS_NOTHING;
 }

@@ -14,7 +14,7 @@
 #include "sys/process.h"
 #include "tool/destination.h"
 #include "tool/engine.h"
-#include "tool/prune.h"
+#include "tool/index_rewrite.h"
 #include "tool/say.h"
 
 void lookup_engine_name(const char* name, char* out) {

@@ -8,15 +8,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "index/line_rules.h"
 #include "index/paths.h"
 #include "sys/clock.h"
+#include "sys/memory.h"
 #include "sys/dirs.h"
 #include "sys/file_io.h"
 #include "sys/process.h"
 #include "tool/cli.h"
-#include "tool/prune.h"
+#include "tool/index_rewrite.h"
 #include "tool/say.h"
 #include "walk/exclude.h"
 #include "walk/walk.h"
@@ -208,12 +210,25 @@ static int walk_roots(ScanArgs* a, WalkResult* r) {
 
 static int merge_into_index(Context* cx, ScanArgs* a, const WalkResult* r,
                             const IndexBefore* before) {
-  char lines[MAX_ROOTS][INDEX_LINE_MAX + 1];
+  // The roots' lines on the heap, each as long as its path: room for as many
+  // of the longest on the stack would take half a megabyte.
+  size_t room = 0;
+  for (int i = 0; i < a->root_count; i++) room += strlen(a->roots[i]) + 1;
+  std::vector<char> text;
+  if (!reserve_more(&text, room)) {
+    say("out of memory; the index is unchanged");
+    return 0;
+  }
+  text.resize(room);
   const char* line_ptrs[MAX_ROOTS];
   size_t lens[MAX_ROOTS];
   int n = 0;
-  for (int i = 0; i < a->root_count; i++)
-    if (line_of_root(a->roots[i], lines[n], &lens[n])) line_ptrs[n] = lines[n], n++;
+  char* at = text.data();
+  for (int i = 0; i < a->root_count; i++) {
+    if (!line_of_root(a->roots[i], at, &lens[n])) continue;
+    line_ptrs[n] = at;
+    at += lens[n++] + 1;
+  }
   ScanMerge m = {line_ptrs, lens, n, r->lines, r->len, before->lines.data(), before->lines.size()};
   return rewrite_index_until(cx, scan_merge, &m, &g_stop);
 }

@@ -1,4 +1,4 @@
-#include "tool/prune.h"
+#include "tool/index_rewrite.h"
 
 #include <stdlib.h>
 #include <string.h>

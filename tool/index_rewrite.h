@@ -1,7 +1,7 @@
-// Takes lines of directories that are gone out of the index, folding the
-// recorded visits in on the way.
-#ifndef VORLIX_TOOL_PRUNE_H
-#define VORLIX_TOOL_PRUNE_H
+// Rewrites the index under its lock, the recorded visits folded in on the
+// way: as md, rd and a scan change it, or without directories that are gone.
+#ifndef VORLIX_TOOL_INDEX_REWRITE_H
+#define VORLIX_TOOL_INDEX_REWRITE_H
 
 #include <stddef.h>
 
