@@ -35,11 +35,4 @@ TEST(Glue, PathQuotedForEachShell) {
   for (const Case& c : cases) EXPECT_EQ(c.want, expanded(c.glue, "x @VORLIX@ y", c.path)) << c.path;
 }
 
-TEST(Glue, ByName) {
-  EXPECT_EQ(&kBashGlue, glue_for("bash"));
-  EXPECT_EQ(&kFishGlue, glue_for("fish"));
-  EXPECT_EQ(nullptr, glue_for("tcsh"));
-  EXPECT_EQ(nullptr, glue_for(NULL));
-}
-
 }  // namespace

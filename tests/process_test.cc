@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/scratch_dir.h"
+
 namespace {
 
 struct Outcome {
@@ -34,14 +36,8 @@ std::string slurp(const std::string& path) {
 
 class Sandbox {
  public:
-  Sandbox() {
-    char tmpl[] = "/tmp/vorlix-process-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-  }
-  ~Sandbox() {
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    if (system(cmd.c_str()) != 0) {}
-  }
+  Sandbox() : dir_(scratch_dir_make("process")) {}
+  ~Sandbox() { scratch_dir_remove(dir_); }
   std::string file(const std::string& name, const std::string& bytes) {
     std::string path = dir_ + "/" + name;
     std::ofstream(path, std::ios::binary) << bytes;

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -17,13 +16,29 @@ std::string scratch_dir_make(const char* tag) {
   std::string name = std::string("/tmp/vorlix-") + tag + "-XXXXXX";
   std::vector<char> buf(name.begin(), name.end());
   buf.push_back('\0');
-  return mkdtemp(buf.data()) ? std::string(buf.data()) : std::string();
+  if (!mkdtemp(buf.data())) return std::string();
+  // /tmp may itself be a link; a walk reports real paths.
+  char* real = realpath(buf.data(), NULL);
+  std::string out = real ? real : buf.data();
+  free(real);
+  return out;
 }
 
-static int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+static void remove_tree(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return;
+  if (!S_ISDIR(st.st_mode)) {
+    unlink(path.c_str());
+    return;
+  }
+  // A test may have taken away the rights to list or enter it.
+  chmod(path.c_str(), 0700);
+  for (const std::string& name : names_in(path)) remove_tree(path + "/" + name);
+  rmdir(path.c_str());
+}
 
 void scratch_dir_remove(const std::string& dir) {
-  if (!dir.empty()) nftw(dir.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+  if (!dir.empty()) remove_tree(dir);
 }
 
 std::string file_bytes(const std::string& path) {

@@ -1,4 +1,5 @@
-// Scratch folders and files for the tool's unit tests.
+// Scratch folders and files for the tests: the one way every test makes a
+// folder of its own and takes it away again.
 #ifndef VORLIX_TESTS_SCRATCH_DIR_H
 #define VORLIX_TESTS_SCRATCH_DIR_H
 
@@ -7,10 +8,20 @@
 #include <string>
 #include <vector>
 
-// A new empty folder /tmp/vorlix-TAG-XXXXXX; "" when none could be made.
+// A new empty folder /tmp/vorlix-TAG-XXXXXX, by its real path; "" when none
+// could be made.
 std::string scratch_dir_make(const char* tag);
-// Removes the folder and everything in it.
+// Removes the folder and everything in it, folders a test locked included.
 void scratch_dir_remove(const std::string& dir);
+
+// The same folder held for a scope.
+struct ScratchDir {
+  std::string path;
+  explicit ScratchDir(const char* tag) : path(scratch_dir_make(tag)) {}
+  ~ScratchDir() { scratch_dir_remove(path); }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+};
 
 // The file's bytes, or "(missing)" when it cannot be opened.
 std::string file_bytes(const std::string& path);

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/scratch_dir.h"
+
 namespace {
 
 struct Outcome {
@@ -40,17 +42,14 @@ class ToolSandbox : public ::testing::Test {
   std::string stdout_to;  // where standard output goes when not to a file of its own ("/dev/full")
 
   void SetUp() override {
-    char tmpl[] = "/tmp/vorlix-tool-XXXXXX";
-    dir = mkdtemp(tmpl);
+    dir = scratch_dir_make("tool");
+    ASSERT_NE("", dir);
     home = dir + "/home";
     mkdir(home.c_str(), 0700);
     index = dir + "/index";
     program = VORLIX_PATH;
   }
-  void TearDown() override {
-    std::string cmd = "chmod -R u+rwx '" + dir + "' 2>/dev/null; rm -rf '" + dir + "'";
-    if (system(cmd.c_str()) != 0) {}
-  }
+  void TearDown() override { scratch_dir_remove(dir); }
 
   std::string mkdirs(const std::string& rel) {
     std::string cmd = "mkdir -p '" + dir + "/" + rel + "'";
@@ -125,7 +124,7 @@ TEST_F(ToolSandbox, UsageWordsAndErrors) {
   Outcome none = run({});
   EXPECT_EQ(0, none.status);
   EXPECT_NE(std::string::npos, none.out.find("vorlix md DIR"));
-  EXPECT_EQ("vorlix 2.31.0\n", run({"--version"}).out);
+  EXPECT_EQ("vorlix " VORLIX_VERSION "\n", run({"--version"}).out);
   struct Case {
     std::vector<std::string> args;
     const char* says;
@@ -368,6 +367,32 @@ TEST_F(ToolSandbox, ScanKeepsWhatLiesOutside) {
   EXPECT_EQ(1, missing.status);
   EXPECT_NE(std::string::npos, missing.err.find("is not a directory; the index is unchanged"));
   EXPECT_EQ(want, slurp(index));
+}
+
+// What a user's shell gets from `vorlix init SHELL`, loaded the way the
+// start-up line loads it: a function named vorlix.
+TEST_F(ToolSandbox, InitGivesEachShellTheVorlixFunction) {
+  std::string config = home + "/.config", data = home + "/.local/share";
+  std::vector<std::string> shell_env = {"XDG_CONFIG_HOME=" + config, "XDG_DATA_HOME=" + data,
+                                        "ZDOTDIR=" + home, "TERM=dumb"};
+  std::string load = "'" + program + "' init ";
+  struct Case {
+    std::vector<std::string> argv;
+    std::string script;
+  } cases[] = {
+      {{"bash", "--norc", "--noprofile", "-c"}, "eval \"$(" + load + "bash)\" && type -t vorlix"},
+      {{"zsh", "-f", "-c"}, "eval \"$(" + load + "zsh)\" && whence -w vorlix | cut -d' ' -f2"},
+      {{"fish", "--no-config", "-c"}, load + "fish | source; and functions -q vorlix; and echo function"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.argv;
+    args.push_back(c.script);
+    // The shell found on PATH, as a user's would be.
+    Outcome o = run(args, shell_env, "", "/usr/bin/env");
+    EXPECT_EQ(0, o.status) << c.argv[0] << ": " << o.err;
+    EXPECT_EQ("function\n", o.out) << c.argv[0];
+    EXPECT_EQ("", o.err) << c.argv[0];  // another shell's glue would not load cleanly
+  }
 }
 
 TEST_F(ToolSandbox, InitAndClearEditOneLine) {

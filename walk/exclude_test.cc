@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/scratch_dir.h"
+
 namespace {
 
 struct MatchCase {
@@ -90,12 +92,11 @@ TEST(ExcludeLoad, MissingFileAddsNoneButUnreadableFails) {
   ExcludeList list = {};
   EXPECT_EQ(1, exclude_load(&list, "/nonexistent-vorlix-dir/exclude", NULL));
   EXPECT_EQ(0, (int)list.patterns.size());
-  char dir[] = "/tmp/vorlix-exclude-dir-XXXXXX";
-  ASSERT_NE(nullptr, mkdtemp(dir));
+  ScratchDir dir("exclude-dir");
+  ASSERT_NE("", dir.path);
   // A directory where the file should be cannot be read as one.
-  EXPECT_EQ(0, exclude_load(&list, dir, NULL));
+  EXPECT_EQ(0, exclude_load(&list, dir.path.c_str(), NULL));
   EXPECT_EQ(0, (int)list.patterns.size());
-  rmdir(dir);
   exclude_free(&list);
 }
 

@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <linux/capability.h>
 #include <sched.h>
 #include <stdio.h>
@@ -24,34 +23,17 @@
 #include <gtest/gtest.h>
 
 #include "index/line_rules.h"
+#include "tests/scratch_dir.h"
 
 namespace {
 
 typedef std::vector<std::string> Paths;
 
-int remove_entry(const char* path, const struct stat*, int, struct FTW*) {
-  chmod(path, 0700);
-  return remove(path);
-}
-
-// A scratch tree, by its real path; removed with everything in it.
+// A scratch tree to walk, by its real path; removed with everything in it.
 struct Tree {
-  std::string root;
-  Tree() {
-    char name[] = "/tmp/vorlix-walk-XXXXXX";
-    EXPECT_NE(nullptr, mkdtemp(name));
-    char* real = realpath(name, NULL);
-    root = real;
-    free(real);
-  }
-  ~Tree() {
-    chmod_all();
-    nftw(root.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
-  }
-  // Unlocks directories a case made unreadable, so they can be removed.
-  void chmod_all() {
-    for (const std::string& d : locked) chmod((root + "/" + d).c_str(), 0700);
-  }
+  ScratchDir scratch{"walk"};
+  std::string root = scratch.path;
+  Tree() { EXPECT_NE("", root); }
   std::string at(const std::string& rel) const {
     return rel.empty() ? root : root + "/" + rel;
   }
@@ -68,7 +50,6 @@ struct Tree {
   void link(const std::string& target, const std::string& rel) {
     EXPECT_EQ(0, symlink(target.c_str(), at(rel).c_str()));
   }
-  std::vector<std::string> locked;
 };
 
 struct Walked {
@@ -307,7 +288,6 @@ TEST(Walk, UnreadableDirectoryIsListedAndCountedItsContentsNot) {
   t.dirs("open/x");
   t.dirs("locked/inside");
   ASSERT_EQ(0, chmod(t.at("locked").c_str(), 0));
-  t.locked.push_back("locked");
   WithoutOverrides plain_permissions;
   // access() would ask with root's full rights: try an open as the walk does.
   int probe = open(t.at("locked").c_str(), O_RDONLY | O_DIRECTORY);

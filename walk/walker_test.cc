@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/scratch_dir.h"
+
 namespace {
 
 struct TypeCase {
@@ -21,13 +23,13 @@ struct TypeCase {
 // File systems that give no type (DT_UNKNOWN) are asked with a stat that
 // does not follow symlinks; a type they do give is believed.
 TEST(WalkerIsDirectory, TrustsTheTypeAndStatsOnlyUnknownOnes) {
-  char base[] = "/tmp/vorlix-walker-XXXXXX";
-  ASSERT_NE(nullptr, mkdtemp(base));
-  std::string b = base;
+  ScratchDir scratch("walker");
+  const std::string& b = scratch.path;
+  ASSERT_NE("", b);
   ASSERT_EQ(0, mkdir((b + "/dir").c_str(), 0755));
   close(open((b + "/file").c_str(), O_WRONLY | O_CREAT, 0644));
   ASSERT_EQ(0, symlink("dir", (b + "/link").c_str()));
-  int fd = open(base, O_RDONLY | O_DIRECTORY);
+  int fd = open(b.c_str(), O_RDONLY | O_DIRECTORY);
   ASSERT_GE(fd, 0);
   const TypeCase cases[] = {
       {"dir", DT_UNKNOWN, 1},     {"file", DT_UNKNOWN, 0}, {"link", DT_UNKNOWN, 0},
@@ -38,10 +40,6 @@ TEST(WalkerIsDirectory, TrustsTheTypeAndStatsOnlyUnknownOnes) {
   for (const TypeCase& c : cases)
     EXPECT_EQ(c.expected, walker_is_directory(fd, c.name, c.type)) << c.name << " type " << (int)c.type;
   close(fd);
-  unlink((b + "/link").c_str());
-  unlink((b + "/file").c_str());
-  rmdir((b + "/dir").c_str());
-  rmdir(base);
 }
 
 }  // namespace
