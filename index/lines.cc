@@ -15,7 +15,22 @@ int line_list_push(LineList* list, const char* text, size_t len) {
   return push_back_or_fail(list, Line{text, len});
 }
 
+// How many lines line_list_split finds.
+static size_t line_count(const char* data, size_t len) {
+  size_t n = 0;
+  const char* end = data + len;
+  for (const char* p = data; p < end; n++) {
+    const char* lf = (const char*)memchr(p, '\n', (size_t)(end - p));
+    p = lf ? lf + 1 : end;
+  }
+  return n;
+}
+
 int line_list_split(LineList* list, const char* data, size_t len) {
+  // Exactly the room the lines need, taken once: a whole index grown by
+  // doubling would hold its old copy and a new one twice its size at once.
+  size_t count = line_count(data, len);
+  if (count > list->max_size() - list->size() || !reserve_total(list, list->size() + count)) return 0;
   const char* p = data;
   const char* end = data + len;
   while (p < end) {

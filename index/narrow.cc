@@ -328,7 +328,9 @@ void candidates_rank(Candidates* c) {
   // Left as found when there is no memory to sort them in.
   if (!reserve_more(&order, n)) return;
   for (size_t i = 0; i < n; i++) order.push_back(Ranked{c->items[i], c->scores[i]});
-  std::sort(order.begin(), order.end(), [](const Ranked& a, const Ranked& b) {
+  // A merge sort, as the ranks tie often and each tie costs a memcmp: fewer
+  // comparisons than std::sort (its buffer taken without aborting).
+  std::stable_sort(order.begin(), order.end(), [](const Ranked& a, const Ranked& b) {
     return compare_ranked(a.score, a.line.text, a.line.len, b.score, b.line.text, b.line.len) < 0;
   });
   // Equal lines score alike, so duplicates lie side by side.

@@ -13,6 +13,15 @@
 // 1 when `bytes` more could be allocated just now.
 int memory_available(size_t bytes);
 
+// Room in *v for `total` items in all, and no more.
+template <class T>
+int reserve_total(std::vector<T>* v, size_t total) {
+  if (v->capacity() >= total) return 1;
+  if (total > v->max_size() || !memory_available(total * sizeof(T))) return 0;
+  v->reserve(total);
+  return 1;
+}
+
 // Room in *v for `more` items beyond its size, grown by doubling.
 template <class T>
 int reserve_more(std::vector<T>* v, size_t more) {
@@ -21,9 +30,7 @@ int reserve_more(std::vector<T>* v, size_t more) {
   if (more > v->max_size() - size) return 0;
   size_t want = size + more;
   if (want < v->capacity() * 2 && v->capacity() <= v->max_size() / 2) want = v->capacity() * 2;
-  if (!memory_available(want * sizeof(T))) return 0;
-  v->reserve(want);
-  return 1;
+  return reserve_total(v, want);
 }
 
 // Appends `item`; 0 when memory runs out (*v is then unchanged).
