@@ -15,7 +15,7 @@ int line_list_push(LineList* list, const char* text, size_t len) {
   return push_back_or_fail(list, Line{text, len});
 }
 
-// How many lines line_list_split finds.
+// How many lines line_list_split finds in data[0..len).
 static size_t line_count(const char* data, size_t len) {
   size_t n = 0;
   const char* end = data + len;
@@ -26,11 +26,21 @@ static size_t line_count(const char* data, size_t len) {
   return n;
 }
 
+// About as many lines as the data holds, judged by its first 64 KB and a
+// tenth more: counting them all would read a large index twice.
+static size_t line_guess(const char* data, size_t len) {
+  enum { SAMPLE = 1 << 16 };
+  if (len <= SAMPLE) return line_count(data, len);
+  size_t n = line_count(data, SAMPLE);
+  return (size_t)((double)n * ((double)len / SAMPLE) * 1.1);
+}
+
 int line_list_split(LineList* list, const char* data, size_t len) {
-  // Exactly the room the lines need, taken once: a whole index grown by
-  // doubling would hold its old copy and a new one twice its size at once.
-  size_t count = line_count(data, len);
-  if (count > list->max_size() - list->size() || !reserve_total(list, list->size() + count)) return 0;
+  // The room taken once: a whole index grown by doubling would hold its old
+  // copy beside a new one twice the size. A guess too large for memory just
+  // leaves the growth to the pushes.
+  size_t guess = line_guess(data, len);
+  if (guess < list->max_size() - list->size()) (void)reserve_total(list, list->size() + guess);
   const char* p = data;
   const char* end = data + len;
   while (p < end) {

@@ -42,6 +42,20 @@ TEST(Lines, SplitOnLineFeedOnly) {
   for (const Case& c : cases) EXPECT_EQ(c.lines, split(c.data)) << c.what;
 }
 
+// Room is taken by a guess from the buffer's start; a guess short or long
+// of the truth still gives every line.
+TEST(Lines, SplitOfALargeBufferKeepsEveryLine) {
+  Strings shorts(40000, "\\a"), longs(200, "\\" + std::string(1500, 'b'));
+  for (const Strings* order : {&shorts, &longs}) {
+    Strings want = *order;
+    const Strings& rest = order == &shorts ? longs : shorts;
+    want.insert(want.end(), rest.begin(), rest.end());
+    std::string data;
+    for (const std::string& l : want) data += l + "\n";
+    EXPECT_EQ(want, split(data));
+  }
+}
+
 TEST(Lines, SplitAppendsToWhatIsThere) {
   LineList list = {};
   std::string a = "\\x\n", b = "\\y\n\\z";
