@@ -2,7 +2,8 @@
 # What a lookup costs as a user feels it: vorlix NAME through its bash glue
 # against plocate and zoxide over the same directories, at 10,000 and
 # 100,000 lines; the lookup against cat of a 1,000,000-line index; the
-# visit hook; completion on 200,000 lines. Every command of one table runs
+# visit hook; completion on 200,000 lines; lookups on hostile indexes
+# (HOSTILE_MB each, default 1024). Every command of one table runs
 # in the same run, interleaved; each figure is printed beside its target.
 #   bench/lookup.sh            RUNS=51 bench/lookup.sh     (default 101 runs)
 # BENCH_CPUS pins every run to those CPUs (a taskset list, e.g. 2,3).
@@ -188,3 +189,43 @@ cat "$table"
 for word in templ $hit $two; do
   echo "vorlix --complete $word $(median_of "$table" "vorlix --complete $word") ms: no target set (cat of the index beside it)"
 done
+echo
+
+# Indexes no scan writes, of HOSTILE_MB (default 1024) each: one line
+# without a line end, random bytes, /dev/zero; and 5,000,000 lines of which
+# one names a directory that is gone, so that the lookup prunes it. Each
+# lookup against cat of the same file: at most 3x its time, 64 MB of memory.
+mb=${HOSTILE_MB:-1024}
+hostile_runs=${HOSTILE_RUNS:-5}
+echo "== Hostile indexes of $mb MB, $hostile_runs interleaved runs: target <= 3x cat, peak RSS <= 65536 KB =="
+head -c "${mb}M" /dev/zero | tr '\0' 'a' >"$data/no-lf.index"
+head -c "${mb}M" /dev/urandom >"$data/random.index"
+python3 - "$data/lines.index" "$tree" <<'PY'
+import sys
+out, tree = sys.argv[1], sys.argv[2]
+with open(out, "w") as f:
+    for i in range(5000000):
+        f.write("\\home\\mara\\work\\p%d\\src\\module%d\n" % (i // 1000, i))
+    f.write((tree + "/gone/gone-one").replace("/", "\\") + "\n")
+PY
+hostile=$data/table-hostile
+for f in no-lf random; do
+  VORLIX_INDEX=$data/$f.index "${measure[@]}" "$hostile_runs" \
+    "cat INDEX >/dev/null" - cat "$data/$f.index" \; \
+    "vorlix /list ab ($f)" - "$vorlix" /list ab >>"$hostile" || true
+done
+VORLIX_INDEX=/dev/zero "${measure[@]}" "$hostile_runs" \
+  "cat INDEX >/dev/null" - cat "$data/no-lf.index" \; \
+  "vorlix /list ab (/dev/zero)" - "$vorlix" /list ab >>"$hostile" || true
+# Each run prunes a fresh copy: a hard link to the file as made, which the
+# rename of the rewrite leaves in place.
+cp "$data/lines.index" "$data/lines.base"
+"${measure[@]}" "$hostile_runs" \
+  "cat INDEX >/dev/null" - cat "$data/lines.base" \; \
+  "vorlix gone-one (prunes one of 5M)" - bash -c "ln -f '$data/lines.base' '$data/lines.index' &&
+    VORLIX_INDEX='$data/lines.index' exec '$vorlix' gone-one 2>/dev/null" >>"$hostile" || true
+show <"$hostile"
+awk '$1 == "vorlix" { x = $(NF-2); sub(/x$/, "", x); kb = $(NF-1); label = substr($0, 1, 40)
+  sub(/ +$/, "", label)
+  printf "%s: %sx cat: %s; %s KB: %s\n", label, x, (x + 0 <= 3 ? "met" : "MISSED"), kb,
+    (kb + 0 <= 65536 ? "met" : "MISSED") }' "$hostile"

@@ -175,11 +175,20 @@ static int narrow_run(Candidates* c, const char* data, size_t len, const EntryPa
   return narrow_buffer(c, data, len, p) || sys_fail(err, ENOMEM, "cannot read");
 }
 
+// A line longer than a chunk is no entry (those are at most INDEX_LINE_MAX
+// bytes): what is held of it goes, so that a file without line feeds
+// costs no more memory than one with them. Returns 1: skip to the next LF.
+static int forget_long_line(Bytes* b, int skipping) {
+  if (b->len < READ_CHUNK) return skipping;
+  b->len = 0;
+  return 1;
+}
+
 // Reads in chunks that stay in the cache and narrows each run of whole
 // lines as it comes; a line cut by a chunk's end waits for the next.
 static int narrow_fd(Candidates* c, int fd, const EntryPattern* p, SysError* err) {
   Bytes b = {NULL, 0, 0};
-  int eof = 0, ok = 1;
+  int eof = 0, ok = 1, skipping = 0;
   while (ok && !eof && !c->over) {
     if (!(ok = read_more(fd, &b, -1, &eof, err))) break;
     size_t whole = b.len;
@@ -189,7 +198,17 @@ static int narrow_fd(Candidates* c, int fd, const EntryPattern* p, SysError* err
     } else if (whole > 0 && b.data[whole - 1] == CTRL_Z) {
       whole--;  // a Ctrl-Z as the file's very last byte is no part of it
     }
-    if (whole == 0) continue;
+    if (whole == 0) {
+      skipping = forget_long_line(&b, skipping);
+      continue;
+    }
+    if (skipping) {
+      // The rest of a line too long to be an entry, up to its line feed.
+      const char* lf = (const char*)memchr(b.data, '\n', whole);
+      size_t rest = lf ? (size_t)(lf - b.data) + 1 : whole;
+      memmove(b.data, b.data + rest, b.len - rest);
+      b.len -= rest, whole -= rest, skipping = !lf;
+    }
     ok = narrow_run(c, b.data, whole, p, err);
     memmove(b.data, b.data + whole, b.len - whole);
     b.len -= whole;
@@ -232,11 +251,12 @@ static int narrow_part(NarrowPart* part) {
     if (skipping) {
       const char* lf = (const char*)memchr(b.data, '\n', b.len);
       if (!lf) {
-        drop_front(&b, &base, b.len);  // the part before ends further on
+        drop_front(&b, &base, b.len);  // the line before ends further on
         continue;
       }
       drop_front(&b, &base, (size_t)(lf - b.data) + 1);
       skipping = 0;
+      if (part->end >= 0 && base >= part->end) break;  // the next part's line
     }
     size_t whole = b.len;
     const char* lf = NULL;
@@ -252,7 +272,11 @@ static int narrow_part(NarrowPart* part) {
     } else if (!lf && whole > 0 && b.data[whole - 1] == CTRL_Z) {
       whole--;  // a Ctrl-Z as the file's very last byte is no part of it
     }
-    if (whole == 0) continue;
+    if (whole == 0) {
+      // A line too long to be an entry: skipped like the part before's.
+      if (b.len >= READ_CHUNK) drop_front(&b, &base, b.len), skipping = 1;
+      continue;
+    }
     ok = narrow_run(c, b.data, whole, part->pattern, &part->error);
     drop_front(&b, &base, whole);
   }

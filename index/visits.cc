@@ -20,6 +20,8 @@ enum { APPEND_TRIES = 5 };
 
 static const char kAside[] = ".fold.";
 
+ssize_t (*g_visits_write)(int fd, const void* buf, size_t n) = write;
+
 // Opens the visits file for appending under a shared lock, which a fold's
 // exclusive lock waits for. Never waits itself; -1 when no file would do.
 static int open_for_append(const char* path, SysError* err) {
@@ -39,7 +41,7 @@ static int open_for_append(const char* path, SysError* err) {
 static int append_bytes(const char* path, const char* data, size_t len, SysError* err) {
   int fd = open_for_append(path, err);
   if (fd < 0) return 0;
-  int ok = write_all(fd, data, len, err);
+  int ok = append_whole_with(g_visits_write, fd, data, len, err);
   if (close(fd) != 0 && ok) ok = sys_fail(err, errno, "cannot write");
   return ok;
 }
@@ -66,15 +68,16 @@ int visits_append(const char* visits_path, const char* line, size_t len, SysErro
   return make_dirs(dir, err) && append_line(visits_path, line, len, err);
 }
 
-// Puts taken lines back. A last line without its LF (a file edited by
-// hand) gets one, so that the next hook's line is not glued onto it.
+// The length of the whole lines: a last line without its LF is the part
+// of a line a full disk or a crash cut short, no visit.
+static size_t whole_lines(const char* data, size_t len) {
+  const char* last = len ? (const char*)memrchr(data, '\n', len) : NULL;
+  return last ? (size_t)(last - data) + 1 : 0;
+}
+
+// Puts taken lines back (whole lines, each with its LF).
 static int give_back(const char* path, const char* data, size_t len) {
-  if (len == 0) return 1;
-  if (data[len - 1] == '\n') return append_bytes(path, data, len, NULL);
-  const char* last = (const char*)memrchr(data, '\n', len);
-  size_t head = last ? (size_t)(last - data) + 1 : 0;
-  if (head && !append_bytes(path, data, head, NULL)) return 0;
-  return append_line(path, data + head, len - head, NULL);
+  return len == 0 || append_bytes(path, data, len, NULL);
 }
 
 // The pid a fold wrote into its aside name, or 0 when `name` is no aside
@@ -92,11 +95,18 @@ static long aside_owner(const char* name, const char* base) {
 // (its process died, or it could not put them back): its lines go to the
 // visits file again, then it goes. A live fold holds its lock, so it is left.
 static void recover_aside(const char* visits_path, const char* aside) {
-  int fd = open_file(aside, FILE_READ, NULL, NULL);
+  struct stat st;
+  int fd = open_file(aside, FILE_READ_HERE, &st, NULL);
   if (fd < 0) return;
+  // Only a fold of this user's leaves an aside of this user's: another's
+  // lines (root's aside is no one else's either) must never reach the index.
+  if (st.st_uid != geteuid()) {
+    close(fd);
+    return;
+  }
   Bytes taken = {NULL, 0, 0};
   if (lock_take(fd, 0, kLockAtOnce, NULL) && read_whole(fd, read, 0, &taken, NULL) &&
-      give_back(visits_path, taken.data, taken.len))
+      give_back(visits_path, taken.data, whole_lines(taken.data, taken.len)))
     unlink(aside);
   bytes_free(&taken);
   close(fd);
@@ -148,8 +158,12 @@ int visits_take(const char* visits_path, VisitsTaken* t, SysError* err) {
   if (rename(visits_path, t->aside) != 0)
     return errno == ENOENT ? take_empty(t, err) : sys_fail(err, errno, "cannot read");
   struct stat st;
-  int fd = open_file(t->aside, FILE_READ, &st, err);
-  if (fd < 0) return 0;
+  int fd = open_file(t->aside, FILE_READ_HERE, &st, err);
+  if (fd < 0) {
+    // Not ours to take (a symlink, a FIFO, another user's): left as it was.
+    (void)rename(t->aside, visits_path);
+    return 0;
+  }
   // Waits only for hooks that had the file open before the rename and are
   // mid-write; the lock is kept until the fold is done or undone.
   Bytes taken = {NULL, 0, 0};
@@ -159,7 +173,7 @@ int visits_take(const char* visits_path, VisitsTaken* t, SysError* err) {
     return 0;
   }
   t->data = taken.data;
-  t->len = taken.len;
+  t->len = whole_lines(taken.data, taken.len);
   t->fd = fd;
   return 1;
 }

@@ -6,6 +6,7 @@
 #define VORLIX_INDEX_VISITS_H
 
 #include <stddef.h>
+#include <sys/types.h>
 
 #include "sys/error.h"
 #include "sys/path.h"
@@ -14,6 +15,9 @@
 // 0600 when missing, its directory too (0700). Never waits: if a fold has
 // the file, it starts a new one.
 int visits_append(const char* visits_path, const char* line, size_t len, SysError* err);
+
+// The write the appends go through; tests make it fail part way.
+extern ssize_t (*g_visits_write)(int fd, const void* buf, size_t n);
 
 // What a fold took from the visits file.
 struct VisitsTaken {
@@ -25,7 +29,9 @@ struct VisitsTaken {
 
 // Moves the visits recorded so far aside and reads them, once every hook
 // that was writing to the file has finished. Data is empty when there were
-// none; fails when the file exists but cannot be read.
+// none; a last line without its line end (cut short by a full disk) is no
+// visit and is dropped. Fails when the file exists but cannot be read or is
+// not ours (a symlink, a FIFO, another user's), which is then left as it was.
 int visits_take(const char* visits_path, VisitsTaken* t, SysError* err);
 // The index holds the visits now: the taken file goes.
 void visits_fold_done(VisitsTaken* t);

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <pwd.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -23,6 +24,12 @@ namespace {
 
 int append(const std::string& path, const std::string& line) {
   return visits_append(path.c_str(), line.data(), line.size(), NULL);
+}
+
+std::string link_text(const std::string& path) {
+  char buf[4096];
+  ssize_t n = readlink(path.c_str(), buf, sizeof buf);
+  return n < 0 ? "(no link)" : std::string(buf, (size_t)n);
 }
 
 // A pid that no process has: a child that has ended and been reaped.
@@ -98,7 +105,7 @@ TEST_F(VisitsTest, UndoPutsTheTakenLinesBack) {
   } cases[] = {
       {"lines come back", "\\a\n\\b\n", "", "\\a\n\\b\n"},
       {"a visit made meanwhile is kept", "\\a\n", "\\c", "\\c\n\\a\n"},
-      {"a last line without LF gets one", "\\a\n\\b", "\\c", "\\c\n\\a\n\\b\n"},
+      {"a last line without LF, cut short, is no visit", "\\a\n\\b", "\\c", "\\c\n\\a\n"},
       {"an empty file leaves nothing", "", "", "(missing)"},
   };
   for (const Case& c : cases) {
@@ -171,6 +178,44 @@ TEST_F(VisitsTest, AsideOfAFoldThatDiedIsTakenAgain) {
   EXPECT_EQ("(missing)", file_bytes(dead));
   EXPECT_EQ("\\busy\n", file_bytes(live));
   EXPECT_EQ("\\other\n", file_bytes(visits + ".fold.x"));
+}
+
+// What another user may plant beside the visits: a symlink to a secret
+// as the visits file, an aside of a dead pid (with root, another user's).
+TEST_F(VisitsTest, FilesNotOursAreNeitherTakenNorAppendedTo) {
+  put_file(dir + "/secret", "\\secret\n");
+  ASSERT_EQ(0, symlink("secret", visits.c_str()));
+  EXPECT_EQ(0, append(visits, "\\new"));
+  VisitsTaken t;
+  EXPECT_EQ(0, visits_take(visits.c_str(), &t, NULL));
+  EXPECT_EQ("secret", link_text(visits));
+  EXPECT_EQ("\\secret\n", file_bytes(dir + "/secret"));
+  unlink(visits.c_str());
+
+  struct passwd* pw = geteuid() == 0 ? getpwnam("nobody") : NULL;
+  if (!pw) return;
+  std::string planted = visits + ".fold." + std::to_string(dead_pid());
+  put_file(planted, "\\attacker\n");
+  ASSERT_EQ(0, chown(planted.c_str(), pw->pw_uid, (gid_t)-1));
+  ASSERT_EQ(1, append(visits, "\\new"));
+  ASSERT_EQ(1, visits_take(visits.c_str(), &t, NULL));
+  EXPECT_EQ("\\new\n", taken(t));
+  visits_fold_done(&t);
+  EXPECT_EQ("\\attacker\n", file_bytes(planted));
+}
+
+// A full disk cuts the append short: nothing of it stays, and the next
+// visit is a line of its own.
+TEST_F(VisitsTest, AnAppendCutShortLeavesNothing) {
+  ASSERT_EQ(1, append(visits, "\\a"));
+  g_visits_write = [](int fd, const void* buf, size_t n) -> ssize_t {
+    return n > 2 ? write(fd, buf, 2) : (errno = ENOSPC, -1);
+  };
+  EXPECT_EQ(0, append(visits, "\\cut"));
+  g_visits_write = write;
+  EXPECT_EQ("\\a\n", file_bytes(visits));
+  ASSERT_EQ(1, append(visits, "\\b"));
+  EXPECT_EQ("\\a\n\\b\n", file_bytes(visits));
 }
 
 TEST_F(VisitsTest, SecondTakeWhileAFoldRunsIsRefused) {

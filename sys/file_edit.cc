@@ -12,6 +12,7 @@
 #include "sys/file_io.h"
 #include "sys/link_target.h"
 #include "sys/open_file.h"
+#include "sys/temp_files.h"
 
 const FileIo kSystemFileIo = {read, write, fsync, rename};
 
@@ -19,7 +20,7 @@ const FileIo kSystemFileIo = {read, write, fsync, rename};
 static int read_target(FileEdit* e, mode_t new_mode, SysError* err) {
   struct stat st;
   SysError open_err = {0, NULL};
-  int fd = open_file(e->target, FILE_READ_REGULAR, &st, &open_err);
+  int fd = open_file(e->target, FILE_READ_HERE, &st, &open_err);
   Bytes bytes = {NULL, 0, 0};
   if (fd < 0 && open_err.code == ENOENT) {
     if (!bytes_reserve(&bytes, 1, NULL)) return sys_fail(err, ENOMEM, "cannot read");
@@ -66,17 +67,14 @@ int file_edit_begin(FileEdit* e, const char* path, mode_t new_mode, LockWait wai
     e->lock_fd = -1;
     return 0;
   }
+  remove_left_temps(e->target);
   return 1;
 }
 
 // A temporary file beside the target, ".<name>.XXXXXX", with the mode and
 // owner the target is to have. Returns its fd, or -1.
 static int make_temp(const FileEdit* e, char* temp, size_t cap, SysError* err) {
-  const char* slash = strrchr(e->target, '/');
-  size_t dir_len = slash ? (size_t)(slash - e->target) + 1 : 0;
-  const char* name = e->target + dir_len;
-  int w = snprintf(temp, cap, "%.*s.%s.XXXXXX", (int)dir_len, e->target, name);
-  if (w < 0 || (size_t)w >= cap) return sys_fail(err, ENAMETOOLONG, "cannot make the temporary file"), -1;
+  if (!temp_template(e->target, temp, cap, err)) return -1;
   int fd = open_new_temp(temp, err);
   if (fd < 0) return -1;
   // Kept where we may: a user cannot give a file away, root editing for

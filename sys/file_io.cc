@@ -64,6 +64,27 @@ int write_all_with(ssize_t (*write_fn)(int fd, const void* buf, size_t n), int f
   return 1;
 }
 
+int append_whole_with(ssize_t (*write_fn)(int fd, const void* buf, size_t n), int fd, const char* data,
+                      size_t len, SysError* err) {
+  size_t done = 0;
+  while (done < len) {
+    ssize_t n = write_fn(fd, data + done, len - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n > 0) {
+      done += (size_t)n;
+      continue;
+    }
+    int code = n < 0 ? errno : ENOSPC;
+    // An O_APPEND write leaves the offset at the end of what it wrote.
+    off_t at = lseek(fd, 0, SEEK_CUR);
+    struct stat st;
+    if (done > 0 && at >= (off_t)done && fstat(fd, &st) == 0 && st.st_size == at)
+      (void)!ftruncate(fd, at - (off_t)done);
+    return sys_fail(err, code, "cannot write");
+  }
+  return 1;
+}
+
 int write_all(int fd, const char* data, size_t len, SysError* err) {
   return write_all_with(write, fd, data, len, err);
 }

@@ -40,4 +40,11 @@ int write_all_with(ssize_t (*write_fn)(int fd, const void* buf, size_t n), int f
 // The same through write(2).
 int write_all(int fd, const char* data, size_t len, SysError* err);
 
+// Appends all `len` bytes to fd (opened with O_APPEND) through `write_fn`,
+// or nothing: after a write that stopped part way (a full disk) the file
+// is cut back to where it was, so that no half line is left for the next
+// line to be glued onto. A part another writer has appended since stays.
+int append_whole_with(ssize_t (*write_fn)(int fd, const void* buf, size_t n), int fd, const char* data,
+                      size_t len, SysError* err);
+
 #endif

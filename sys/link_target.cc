@@ -4,7 +4,10 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include "sys/path.h"
+#include "sys/trust.h"
 
 // Hand-written rather than realpath: a dangling link must lead to where
 // its file would be, and only the last component is followed, so that a
@@ -34,6 +37,16 @@ static int step(char* cur, size_t cap, const char* to, size_t to_len, SysError* 
   return 1;
 }
 
+// Refuses the link at `at` where the kernel's protected-symlinks rule
+// would: reading it ourselves would bypass that rule even where it is on.
+static int may_follow(const char* at, SysError* err) {
+  struct stat link, dir;
+  char parent[SYS_PATH_MAX];
+  path_dir(at, parent);
+  if (lstat(at, &link) != 0 || stat(parent, &dir) != 0) return sys_fail(err, errno, kStep);
+  return link_may_be_followed(&link, &dir, geteuid()) || sys_fail(err, EACCES, kStep);
+}
+
 int link_target(const char* path, char* out, size_t cap, SysError* err) {
   if (!copy_path(out, cap, path, err)) return 0;
   for (int hops = 0; hops <= MAX_LINKS; hops++) {
@@ -41,6 +54,7 @@ int link_target(const char* path, char* out, size_t cap, SysError* err) {
     ssize_t n = readlink(out, to, sizeof to);
     // EINVAL: no symlink; ENOENT: nothing there yet. Either way this is the file.
     if (n < 0) return errno == EINVAL || errno == ENOENT || sys_fail(err, errno, kStep);
+    if (!may_follow(out, err)) return 0;
     if ((size_t)n == sizeof to) return sys_fail(err, ENAMETOOLONG, kStep);
     if (n == 0) return sys_fail(err, ENOENT, kStep);
     if (!step(out, cap, to, (size_t)n, err)) return 0;

@@ -7,26 +7,40 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "sys/clock.h"
 #include "sys/open_file.h"
+#include "sys/path.h"
 
 // Each retry means another holder released (and removed) the file we had
 // opened; this only bounds a file system that never agrees with itself.
 enum { MAX_TRIES = 10000 };
 
-// How often a wait that can be stopped looks again.
+long lock_wait_limit_ms = 10000;
+
+// How often a wait looks again.
 static const struct timespec kPollPause = {0, 10 * 1000 * 1000};
 
 int lock_take(int fd, int shared, LockWait wait, SysError* err) {
-  int op = shared ? LOCK_SH : LOCK_EX;
-  // A wait that a flag may end polls, since flock cannot watch the flag.
-  int poll = !wait.at_once && wait.stop;
+  int op = (shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+  // A wait polls, since flock can neither watch a flag nor give up by itself.
+  long long give_up = clock_ns() + lock_wait_limit_ms * 1000000LL;
   for (;;) {
-    if (flock(fd, op | (wait.at_once || poll ? LOCK_NB : 0)) == 0) return 1;
+    if (flock(fd, op) == 0) return 1;
     if (errno == EINTR) continue;
-    if (!poll || errno != EWOULDBLOCK || *wait.stop) return sys_fail(err, errno, "cannot lock");
+    if (wait.at_once || errno != EWOULDBLOCK) return sys_fail(err, errno, "cannot lock");
+    if (wait.stop && *wait.stop) return sys_fail(err, EINTR, "cannot lock");
+    if (clock_ns() >= give_up) return sys_fail(err, EWOULDBLOCK, "cannot lock");
     nanosleep(&kPollPause, NULL);
-    if (*wait.stop) return sys_fail(err, EINTR, "cannot lock");
   }
+}
+
+// The step of a wait that gave up, naming the lock file; the caller's
+// message goes on with the file it meant to change.
+static const char* gave_up(const char* lock_path) {
+  static char step[SYS_PATH_MAX + 96];
+  snprintf(step, sizeof step, "gave up after %ld s waiting for the lock file %s beside",
+           lock_wait_limit_ms / 1000, lock_path);
+  return step;
 }
 
 int still_named(int fd, const char* path, int follow) {
@@ -44,9 +58,11 @@ int lock_file_take(const char* lock_path, LockWait wait, SysError* err) {
   for (int tries = 0; tries < MAX_TRIES; tries++) {
     int fd = open_file(lock_path, FILE_LOCK, NULL, err);
     if (fd < 0) return -1;
-    if (!lock_take(fd, 0, wait, err)) {
+    SysError why = {0, NULL};
+    if (!lock_take(fd, 0, wait, &why)) {
       close(fd);
-      return -1;
+      int waited = why.code == EWOULDBLOCK && !wait.at_once;
+      return sys_fail(err, why.code, waited ? gave_up(lock_path) : why.step), -1;
     }
     // A releasing holder unlinks the path before closing, so a waiter may
     // wake on a file nobody else will ever lock again.

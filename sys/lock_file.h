@@ -9,13 +9,18 @@
 
 #include "sys/error.h"
 
-// How a lock take meets a lock another holds.
+// How a lock take meets a lock another holds. A wait gives up too
+// (EWOULDBLOCK) after lock_wait_limit_ms: a holder that never lets go (a
+// stuck process, or another user's) must not hang the command.
 struct LockWait {
   int at_once;                   // 1: give up at once (EWOULDBLOCK) rather than wait
   volatile sig_atomic_t* stop;   // while waiting: give up (EINTR) once *stop is set; may be NULL
 };
 const LockWait kLockWait = {0, NULL};    // wait for the holder
 const LockWait kLockAtOnce = {1, NULL};  // or give up at once
+
+// 10 s; tests make it shorter.
+extern long lock_wait_limit_ms;
 
 // Takes a shared or an exclusive flock on fd.
 int lock_take(int fd, int shared, LockWait wait, SysError* err);
@@ -29,7 +34,8 @@ int still_named(int fd, const char* path, int follow);
 int lock_file_path(const char* target, char* out, size_t cap, SysError* err);
 
 // Takes the exclusive lock on the lock file at `lock_path`, made when
-// missing. Returns the descriptor holding it, or -1 with *err set.
+// missing. Returns the descriptor holding it, or -1 with *err set; a wait
+// that gave up says so with the lock file's name in err->step.
 int lock_file_take(const char* lock_path, LockWait wait, SysError* err);
 
 // Removes the lock file and lets the lock go.

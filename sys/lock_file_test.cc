@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <string.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -64,6 +65,23 @@ TEST_F(LockTakeTest, AWaitEndsByTheStopFlagOrWithTheLock) {
   });
   EXPECT_EQ(1, lock_take(taker, 0, LockWait{0, &stop}, &err));
   releaser.join();
+}
+
+// A holder that never lets go: the wait gives up, and the lock file's
+// name is in what the caller will say.
+TEST_F(LockTakeTest, AWaitGivesUpAfterTheLimitNamingTheLockFile) {
+  long saved = lock_wait_limit_ms;
+  lock_wait_limit_ms = 50;
+  for (LockWait wait : {kLockWait, LockWait{0, NULL}}) {
+    SysError err = {0, NULL};
+    EXPECT_EQ(0, lock_take(taker, 0, wait, &err));
+    EXPECT_EQ(EWOULDBLOCK, err.code);
+  }
+  SysError err = {0, NULL};
+  EXPECT_EQ(-1, lock_file_take(path.c_str(), kLockWait, &err));
+  EXPECT_EQ(EWOULDBLOCK, err.code);
+  EXPECT_NE(nullptr, strstr(err.step, path.c_str())) << err.step;
+  lock_wait_limit_ms = saved;
 }
 
 TEST_F(LockTakeTest, AReleasedLockFileIsNoLongerNamed) {

@@ -3,21 +3,27 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include "sys/link_target.h"
+#include "sys/path.h"
+#include "sys/trust.h"
+
+// O_NONBLOCK: opening a FIFO would wait for its other end; it is cleared
+// once the file is known to be a regular one.
 static int flags_for(FileUse use) {
+  int always = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   switch (use) {
     case FILE_READ:
-      return O_RDONLY;
-    // O_NONBLOCK: opening a FIFO for reading would wait for a writer.
-    case FILE_READ_REGULAR:
-      return O_RDONLY | O_NONBLOCK;
+    case FILE_READ_HERE:
+      return O_RDONLY | always;
     case FILE_APPEND:
-      return O_WRONLY | O_APPEND | O_CREAT;
+      return O_WRONLY | O_APPEND | O_CREAT | always;
     case FILE_LOCK:
-      return O_RDWR | O_CREAT | O_NOFOLLOW;
+      return O_RDWR | O_CREAT | always;
   }
-  return O_RDONLY;
+  return O_RDONLY | always;
 }
 
 static const char* step_for(FileUse use) {
@@ -26,25 +32,35 @@ static const char* step_for(FileUse use) {
   return "cannot read";
 }
 
+// The open file is a regular one of ours: refused otherwise.
+static int usable(int fd, const char* path, FileUse use, struct stat* st, SysError* err) {
+  if (fstat(fd, st) != 0) return sys_fail(err, errno, step_for(use));
+  if (!S_ISREG(st->st_mode)) return sys_fail(err, S_ISDIR(st->st_mode) ? EISDIR : EINVAL, step_for(use));
+  if (!file_trusted(path, st, err)) return 0;
+  int fl = fcntl(fd, F_GETFL);
+  return (fl >= 0 && fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) == 0) || sys_fail(err, errno, step_for(use));
+}
+
 int open_file(const char* path, FileUse use, struct stat* st, SysError* err) {
-  int fd = open(path, flags_for(use) | O_CLOEXEC, 0600);
-  if (fd < 0) return sys_fail(err, errno, step_for(use)), -1;
+  char real[SYS_PATH_MAX];
+  if (use == FILE_READ) {
+    if (!link_target(path, real, sizeof real, err)) return -1;
+    path = real;
+  }
+  int fd = open(path, flags_for(use), 0600);
+  // ENXIO: a FIFO opened for writing that nobody reads.
+  if (fd < 0) return sys_fail(err, errno == ENXIO ? EINVAL : errno, step_for(use)), -1;
   struct stat own;
-  if (!st && use != FILE_READ_REGULAR) return fd;
-  if (!st) st = &own;
-  int code = 0;
-  if (fstat(fd, st) != 0)
-    code = errno;
-  else if (use == FILE_READ_REGULAR && !S_ISREG(st->st_mode))
-    code = S_ISDIR(st->st_mode) ? EISDIR : EINVAL;
-  if (code == 0) return fd;
+  if (usable(fd, path, use, st ? st : &own, err)) return fd;
   close(fd);
-  return sys_fail(err, code, step_for(use)), -1;
+  return -1;
 }
 
 int open_new_temp(char* templ, SysError* err) {
   // mkostemp opens with O_CREAT | O_EXCL, mode 0600.
   int fd = mkostemp(templ, O_CLOEXEC);
   if (fd < 0) return sys_fail(err, errno, "cannot make the temporary file"), -1;
+  // Nobody else knows the file yet, so the lock is had at once.
+  (void)flock(fd, LOCK_EX | LOCK_NB);
   return fd;
 }

@@ -1,8 +1,11 @@
 // Opening the files of ours: the index, the visits and their aside files,
 // lock files, start-up files, the exclusions. Every open of one goes
 // through here, so that the rules for files in a folder others can write
-// (no symlink followed, no FIFO or device read, nothing another user owns)
-// have one place to live.
+// have one place to live: a symlink is followed only where the kernel's
+// protected-symlinks rule would, and only where we mean to; only a regular
+// file is opened, and a FIFO or device put in its place is refused at
+// once (EINVAL, a directory EISDIR) without blocking; a file or directory
+// another user owns (root aside) is refused (EACCES).
 #ifndef VORLIX_SYS_OPEN_FILE_H
 #define VORLIX_SYS_OPEN_FILE_H
 
@@ -12,19 +15,20 @@
 #include "sys/error.h"
 
 enum FileUse {
-  FILE_READ,          // read as it stands (a pipe given as /dev/fd/N too)
-  FILE_READ_REGULAR,  // read, and only a regular file: a directory (EISDIR) or a FIFO or
-                      // device (EINVAL) put in its place is refused without blocking
-  FILE_APPEND,        // append lines to; made with mode 0600 when missing
-  FILE_LOCK,          // hold a lock on; made with mode 0600 when missing, never through a symlink
+  FILE_READ,       // read; a symlink at the path is followed to its target
+  FILE_READ_HERE,  // read the file at this very name, no symlink followed
+  FILE_APPEND,     // append lines to; made with mode 0600 when missing, no symlink followed
+  FILE_LOCK,       // hold a lock on; made with mode 0600 when missing, no symlink followed
 };
 
-// Returns the descriptor (close-on-exec), or -1 with *err set. `st` (may be
-// NULL) gets the status of the file opened.
+// Returns the descriptor (close-on-exec, blocking), or -1 with *err set.
+// `st` (may be NULL) gets the status of the file opened.
 int open_file(const char* path, FileUse use, struct stat* st, SysError* err);
 
 // Makes and opens a new file of ours from `templ` (its name ending in
-// XXXXXX, which are replaced): never one that exists, mode 0600.
+// XXXXXX, which are replaced): never one that exists, mode 0600. It is
+// held under an exclusive flock until closed, so that a file nobody holds
+// is known to be left over.
 int open_new_temp(char* templ, SysError* err);
 
 #endif

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -229,6 +230,52 @@ TEST_F(ToolSandbox, GoneDirectoriesLeaveTheIndex) {
   EXPECT_EQ(kept + "\nvorlix-cd", o.fd3);
   EXPECT_EQ("vorlix: " + dir + "/gone/doc no longer exists; it is taken out of the index\n", o.err);
   EXPECT_EQ("\\other\n" + line_of(kept) + "\n", slurp(index));
+}
+
+// A FIFO where a file of ours is read, with nobody at its other end:
+// refused at once, never waited on.
+TEST_F(ToolSandbox, AFifoInPlaceOfAFileIsRefusedAtOnce) {
+  struct Case {
+    const char* what;
+    std::string fifo;
+    std::vector<std::string> args;
+    std::string said;
+  } cases[] = {
+      {"index, lookup", index, {"doc"}, "cannot read " + index},
+      {"index, /list", index, {"/list", "doc"}, "cannot read " + index},
+      {"visits, lookup", index + ".visits", {"doc"}, "cannot read " + index + ".visits"},
+      {"start-up file, /clear", home + "/.bashrc", {"/clear", "bash"}, "cannot read " + home + "/.bashrc"},
+  };
+  for (const Case& c : cases) {
+    spit(index, "\\x\\doc\n");
+    unlink(c.fifo.c_str());
+    ASSERT_EQ(0, mkfifo(c.fifo.c_str(), 0600)) << c.what;
+    Outcome o = run(c.args);
+    EXPECT_EQ(1, o.status) << c.what;
+    EXPECT_NE(std::string::npos, o.err.find(c.said + ": Invalid argument")) << c.what << ": " << o.err;
+    unlink(c.fifo.c_str());
+  }
+}
+
+// A lock nobody lets go (a stuck process, another user's flock): after
+// 10 s a writer fails and leaves the index, a lookup answers unpruned.
+TEST_F(ToolSandbox, ALockHeldForEverIsGivenUp) {
+  std::string kept = mkdirs("a/doc"), work = mkdirs("work");
+  std::string index_bytes = line_of(dir + "/gone/doc") + "\n" + line_of(kept) + "\n";
+  spit(index, index_bytes);
+  int holder = open((index + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_EQ(0, flock(holder, LOCK_EX));
+  std::string gave_up = "vorlix: gave up after 10 s waiting for the lock file " + index + ".lock beside " +
+                        index + ": Resource temporarily unavailable; it is unchanged\n";
+  Outcome md = run({"md", "new"}, {}, work);
+  EXPECT_EQ(1, md.status);
+  EXPECT_EQ(gave_up, md.err);
+  Outcome look = run({"--from-glue=bash", "doc"});
+  EXPECT_EQ(0, look.status);
+  EXPECT_EQ(kept + "\nvorlix-cd", look.fd3);
+  EXPECT_EQ(gave_up, look.err);
+  EXPECT_EQ(index_bytes, slurp(index));
+  close(holder);
 }
 
 TEST_F(ToolSandbox, TooManyAndExactAmongMany) {

@@ -1,5 +1,6 @@
 #include "tool/startup_files.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -138,10 +139,15 @@ int command_clear_startup(Context* cx, const char* shell) {
   int status = STATUS_NOTHING;
   const ShellGlue* g = startup_shell(cx, shell, path, sizeof path, &status);
   if (!g) return status;
-  int exists = open_file(path, FILE_READ, NULL, NULL);
-  if (exists < 0) {
+  SysError why = {0, NULL};
+  int exists = open_file(path, FILE_READ, NULL, &why);
+  if (exists < 0 && (why.code == ENOENT || why.code == ENOTDIR)) {
     say("%s does not load vorlix", path);
     return STATUS_CHANGED;
+  }
+  if (exists < 0) {
+    say_failure(&why, path, "; it is unchanged");
+    return STATUS_NOTHING;
   }
   close(exists);
   int marked = 0, changed = 0;

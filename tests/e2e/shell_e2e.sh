@@ -433,19 +433,25 @@ case_list() {
   check "$SH_KIND: /list stays" ended_in "$T/work/doc"
 }
 
-# Ctrl+C while the lookup waits on its index: the lookup ends, the shell
-# lives on where it was. (An interactive bash with errexit ends on Ctrl+C
-# of any command, so the line guards it as users of errexit must.)
+# Ctrl+C while the lookup waits for the lock to take a gone entry out of
+# its index: the lookup ends, the shell lives on where it was. (An
+# interactive bash with errexit ends on Ctrl+C of any command, so the line
+# guards it as users of errexit must.)
 case_interrupt() {
-  mkfifo "$SH_DIR/fifo.$SH_KIND"
-  cp "$TARGET" "$SH_DIR/before"
-  sh_begin try "VORLIX_INDEX=$SH_DIR/fifo.$SH_KIND vorlix ctrl-c-probe"
+  local held="$SH_DIR/held.$SH_KIND" lock
+  index_line "$T/gone/ctrl-c-probe" >"$held"
+  cp "$held" "$SH_DIR/before"
+  exec {lock}>"$held.lock"
+  flock "$lock"
+  sh_begin try "VORLIX_INDEX=$held vorlix ctrl-c-probe"
   sh_go
-  check "$SH_KIND: the lookup waits on its index" wait_for_process "$VORLIX" ctrl-c-probe wait_for_partner
+  check "$SH_KIND: the lookup waits for the lock" wait_for_process "$VORLIX" ctrl-c-probe \
+    'do_nanosleep|hrtimer_nanosleep'
   sh_keys C-c
   sh_run plain true
+  exec {lock}>&-
   check "$SH_KIND: Ctrl+C leaves the shell where it was" ended_in "$T/work/doc"
-  check "$SH_KIND: Ctrl+C leaves the index" same_file "$SH_DIR/before" "$TARGET"
+  check "$SH_KIND: Ctrl+C leaves the index" same_file "$SH_DIR/before" "$held"
 }
 
 # An engine that fails, or answers what it was not offered (a shell's

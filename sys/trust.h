@@ -1,0 +1,25 @@
+// Whom a file of ours may come from. A file in a folder others can write
+// may have been put there, or swapped for a symlink, by another user; these
+// rules decide what the program still takes as its own.
+#ifndef VORLIX_SYS_TRUST_H
+#define VORLIX_SYS_TRUST_H
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include "sys/error.h"
+
+// The kernel's protected-symlinks rule: a symlink in a sticky
+// world-writable directory is followed only when it belongs to the user
+// following it or to the directory's owner.
+int link_may_be_followed(const struct stat* link, const struct stat* dir, uid_t me);
+
+// A file or directory of ours may belong to the user or to root, never to
+// another user, who could change or replace it at will.
+int owner_trusted(uid_t owner, uid_t me);
+
+// Checks the owner of an open file of ours and of the directory that holds
+// `path`, its name; fails with EACCES when another user owns either.
+int file_trusted(const char* path, const struct stat* st, SysError* err);
+
+#endif
