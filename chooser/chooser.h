@@ -3,18 +3,7 @@
 #ifndef VORLIX_CHOOSER_CHOOSER_H
 #define VORLIX_CHOOSER_CHOOSER_H
 
-#include "chooser/candidate_list.h"
-
-// Copies `path` into a result buffer of LINE_BUF_SIZE bytes, cutting what
-// would not fit.
-inline void store_result(char* result, const char* path) {
-  int n = 0;
-  while (n < LINE_BUF_SIZE - 1 && path[n]) {
-    result[n] = path[n];
-    n++;
-  }
-  result[n] = '\0';
-}
+#include "match/candidate_list.h"
 
 // Shown in the banner's first line and in the chooser's frame.
 extern const char kTitle[];

@@ -2,7 +2,7 @@
 #ifndef VORLIX_CHOOSER_NAVIGATION_H
 #define VORLIX_CHOOSER_NAVIGATION_H
 
-#include "chooser/candidate_list.h"
+#include "match/candidate_list.h"
 #include "chooser/state.h"
 
 // Applies a vertical key (Up, Down, PgUp, PgDn and the Ctrl forms).

@@ -3,7 +3,7 @@
 #ifndef VORLIX_CHOOSER_STATE_H
 #define VORLIX_CHOOSER_STATE_H
 
-#include "chooser/candidate_list.h"
+#include "match/candidate_list.h"
 
 struct WmWindow;
 
