@@ -81,7 +81,6 @@ int screen_take_terminal(void) {
 
 void screen_release_terminal(void) {
   if (!g_layer.terminal_held) return;
-  screen_sync();
   g_layer.backend->close();
   g_layer.terminal_held = 0;
 }

@@ -67,7 +67,8 @@ int screen_grid_ready(void);
 void screen_sync(void);
 // Takes the terminal if not yet held; 0 (and g_layer.failure) when it cannot.
 int screen_take_terminal(void);
-// Mirrors the grid a last time and gives the terminal back.
+// Gives the terminal back; what the grid shows then is no longer sent,
+// since the user's screen comes back (or is cleared) at once.
 void screen_release_terminal(void);
 
 #endif
