@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "screen/cell_text.h"
+
 // A run of at most this many unchanged cells in the current attribute is
 // sent again rather than jumped over: a cursor address costs more.
 enum { SHORT_GAP = 4 };
@@ -20,6 +22,7 @@ static int grow(OutBuf* b, size_t need) {
 }
 
 void out_put(OutBuf* b, const char* s, size_t n) {
+  if (n == 0) return;  // an absent capability, maybe into a buffer not yet made
   if (!grow(b, n)) {
     if (b->spill && b->len) b->spill(b->data, b->len);
     b->len = 0;
@@ -105,20 +108,39 @@ static void move_to(OutBuf* out, const TermCaps* caps, FrameState* st, int x, in
   st->cy = y;
 }
 
-static void put_cell(OutBuf* out, const TermCaps* caps, FrameState* st, int x, ScreenCell c,
-                     int term_cols) {
-  const Glyph* g = &caps->glyph[c.ch];
-  set_pen(out, caps, st, c.attr);
-  if (g->line_drawing != st->line_drawing) {
-    out_puts(out, g->line_drawing ? caps->smacs : caps->rmacs);
-    st->line_drawing = g->line_drawing;
-  }
-  out_put(out, g->bytes, g->len);
-  // At the right edge the terminal's next move is its own affair.
-  st->cx = x + 1 < term_cols ? x + 1 : -1;
+static void leave_line_drawing(OutBuf* out, const TermCaps* caps, FrameState* st, int want) {
+  if (want == st->line_drawing) return;
+  out_puts(out, want ? caps->smacs : caps->rmacs);
+  st->line_drawing = want;
 }
 
-static int same_cell(ScreenCell a, ScreenCell b) { return a.ch == b.ch && a.attr == b.attr; }
+// A cell of UTF-8 text goes out as its bytes; a wide one moves the cursor
+// by two.
+static void put_cell(OutBuf* out, const TermCaps* caps, FrameState* st, int x, ScreenCell c,
+                     int term_cols) {
+  set_pen(out, caps, st, c.attr);
+  int cells = 1;
+  if (c.text) {
+    char bytes[CELL_TEXT_BYTES_MAX];
+    size_t n = cell_text_bytes(c.text, bytes);
+    leave_line_drawing(out, caps, st, 0);
+    if (n)
+      out_put(out, bytes, n);
+    else
+      out_put(out, "?", 1);
+    if (n && (c.text & CELL_TEXT_WIDE)) cells = 2;
+  } else {
+    const Glyph* g = &caps->glyph[c.ch];
+    leave_line_drawing(out, caps, st, g->line_drawing);
+    out_put(out, g->bytes, g->len);
+  }
+  // At the right edge the terminal's next move is its own affair.
+  st->cx = x + cells < term_cols ? x + cells : -1;
+}
+
+static int same_cell(ScreenCell a, ScreenCell b) {
+  return a.ch == b.ch && a.attr == b.attr && a.text == b.text;
+}
 
 // 1 when the cells from the cursor up to x can be sent again as they are
 // instead of a cursor address.
@@ -126,7 +148,8 @@ static int cheap_gap(const TermCaps* caps, const FrameState* st, const ScreenCel
                      int y) {
   if (st->cy != y || st->cx < 0 || st->cx >= x || x - st->cx > SHORT_GAP) return 0;
   for (int i = st->cx; i < x; i++)
-    if (row[i].attr != st->pen || caps->glyph[row[i].ch].line_drawing != st->line_drawing)
+    if (row[i].text || row[i].attr != st->pen ||
+        caps->glyph[row[i].ch].line_drawing != st->line_drawing)
       return 0;
   return 1;
 }
@@ -142,7 +165,7 @@ void frame_clear(OutBuf* out, const TermCaps* caps, FrameState* st) {
   }
   out_puts(out, caps->clear);
   for (size_t i = 0; i < (size_t)st->cols * (size_t)st->rows; i++)
-    st->shown[i] = ScreenCell{' ', DEFAULT_ATTR};
+    st->shown[i] = ScreenCell{' ', DEFAULT_ATTR, 0};
   st->valid = 1;
   st->cx = st->cy = 0;
 }
@@ -157,12 +180,19 @@ void frame_draw(OutBuf* out, const TermCaps* caps, FrameState* st, const ScreenC
     for (int x = 0; x < w; x++) {
       if (st->valid && same_cell(row[x], shown[x])) continue;
       if (caps->last_cell_scrolls && x == term_cols - 1 && y == term_rows - 1) continue;
-      if (cheap_gap(caps, st, row, x, y))
+      // The right half of a wide character comes with its left half.
+      int head = x;
+      if (row[x].text == CELL_TEXT_TAIL && x > 0 && (row[x - 1].text & CELL_TEXT_WIDE)) head = x - 1;
+      int wide = row[head].text && row[head].text != CELL_TEXT_TAIL && (row[head].text & CELL_TEXT_WIDE);
+      if (wide && head + 1 >= term_cols) continue;
+      if (head == x && cheap_gap(caps, st, row, x, y))
         for (int i = st->cx; i < x; i++) put_cell(out, caps, st, i, row[i], term_cols);
       else
-        move_to(out, caps, st, x, y);
-      put_cell(out, caps, st, x, row[x], term_cols);
-      shown[x] = row[x];
+        move_to(out, caps, st, head, y);
+      put_cell(out, caps, st, head, row[head], term_cols);
+      shown[head] = row[head];
+      if (wide && head + 1 < w) shown[head + 1] = row[head + 1];
+      if (wide && head == x) x++;
     }
   }
   // Cells beyond a smaller terminal were not sent; a resize clears anyway.

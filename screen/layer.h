@@ -28,6 +28,7 @@ const ScreenCell* screen_cell(int x, int y);
 
 // Writes one cell; positions off the screen are ignored.
 void screen_put(int x, int y, unsigned char ch, unsigned char attr);
+void screen_put_cell(int x, int y, ScreenCell c);
 
 // The backend the next wm_init will use; NULL restores the terminal.
 void screen_set_backend(const ScreenBackend* backend);
