@@ -12,5 +12,8 @@ extern const char kTitle[];
 // `result` (LINE_BUF_SIZE bytes) gets the picked path or "". Returns 0,
 // after saying why on standard output, when no window can be had.
 int chooser_run(const CandidateList* list, int cols, int rows, char* result);
+// The same in the face vorlix asks for: paths with slashes, UTF-8 text in
+// a UTF-8 locale, typing to filter the list.
+int chooser_run_native(const CandidateList* list, int cols, int rows, char* result);
 
 #endif
