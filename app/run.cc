@@ -1,10 +1,14 @@
 #include "app/run.h"
 
 #include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
 
+#include "app/engine_face.h"
 #include "chooser/chooser.h"
 #include "match/load_index.h"
 #include "match/lookup.h"
+#include "screen/colour_choice.h"
 #include "screen/layer.h"
 
 static void finish(CandidateList* list) {
@@ -34,10 +38,16 @@ int myc_w_scroll(const char* index_path, const char* name, int exact) {
       store_result(result, list.entries[0].path);
       fprintf(stderr, "%s", result);
       break;
-    case OUTCOME_SEVERAL:
-      chooser_run(&list, cols, rows, result);
+    case OUTCOME_SEVERAL: {
+      EngineFace face = engine_face_from(getenv(kEngineFaceVariable), (long)getppid());
+      screen_set_monochrome(face.monochrome);
+      if (face.native)
+        chooser_run_native(&list, cols, rows, result);
+      else
+        chooser_run(&list, cols, rows, result);
       fprintf(stderr, "%s", result);
       break;
+    }
   }
   finish(&list);
   return 1;

@@ -7,6 +7,7 @@
 #include <term.h>
 
 #include "screen/ascii_glyph.h"
+#include "screen/colour_choice.h"
 #include "screen/cp437.h"
 
 static int g_described = 0;
@@ -61,7 +62,7 @@ static void describe_colours(TermCaps* caps) {
     bg = capability("setb");
   }
   caps->colors = colors >= 16 ? 16 : colors >= 8 ? 8 : 0;
-  if (!fg || !bg) caps->colors = 0;
+  if (!fg || !bg || screen_monochrome()) caps->colors = 0;
   if (!caps->colors) return;
   for (int pc = 0; pc < 16; pc++) {
     int base = ansi ? kPcToAnsi[pc & 7] : pc & 7;

@@ -5,11 +5,14 @@
 #include <limits.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <vector>
 
 #include "index/write_all.h"
 #include "tool/say.h"
@@ -75,6 +78,22 @@ static int pending_waiting_signal(void) {
   return 0;
 }
 
+// Our environment with the engine's face asked for (app/engine_face.h):
+// vorlix's, naming our pid, so that only this engine takes it, and without
+// colour for a user who set NO_COLOR. `face` holds the variable's text.
+static std::vector<char*> engine_environment(char* face, size_t cap) {
+  static const char kName[] = "VORLIX_ENGINE_FACE=";
+  const char* no_color = getenv("NO_COLOR");
+  snprintf(face, cap, "%s%s:%ld", kName, no_color && *no_color ? "native-mono" : "native",
+           (long)getpid());
+  std::vector<char*> env;
+  for (char** e = environ; *e; e++)
+    if (strncmp(*e, kName, sizeof kName - 1) != 0) env.push_back(*e);
+  env.push_back(face);
+  env.push_back(NULL);
+  return env;
+}
+
 static int spawn_engine(pid_t* pid, const char* engine, int lines_fd, int result_fd, const char* name,
                         int exact) {
   posix_spawn_file_actions_t fa;
@@ -94,7 +113,9 @@ static int spawn_engine(pid_t* pid, const char* engine, int lines_fd, int result
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   char* argv[] = {(char*)"vorlixcmp", (char*)"/dev/fd/3", (char*)name, (char*)"/E", NULL};
   if (!exact) argv[3] = NULL;
-  int err = posix_spawn(pid, engine, &fa, &attr, argv, environ);
+  char face[64];
+  std::vector<char*> env = engine_environment(face, sizeof face);
+  int err = posix_spawn(pid, engine, &fa, &attr, argv, env.data());
   posix_spawn_file_actions_destroy(&fa);
   posix_spawnattr_destroy(&attr);
   errno = err;

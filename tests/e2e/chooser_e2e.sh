@@ -231,4 +231,57 @@ keys Down Enter
 check "resize: still picks" wait_for "CALL-ENDED"
 check "resize: result" same "$(cat "$dir/result")" 'C:\WORK\DOC02'
 
+# vorlix's face, asked for by the engine's parent (the pane script's
+# shell, which sh names as its parent and whose child the engine becomes by
+# exec): slashes, UTF-8 text in its cells, typing to filter.
+INDEX_NATIVE="$E2E_DIR/index-native"
+{
+  for d in ALPHA2 ALPHA BETA 'bad\xe9x' 'caf\xc3\xa9' 'e\xcc\x81t' '\xe6\x97\xa5\xe6\x9c\xac'; do
+    printf "C:\\\\WORK\\\\$d\\\\DOC\r\n"
+  done
+} >"$INDEX_NATIVE"
+NATIVE_FACE='export VORLIX_ENGINE_FACE=native:$PPID;'
+
+# The row of the text area showing TEXT (cells) padded to the frame.
+framed_row() { printf '  │ %s%*s│' "$1" $((73 - $2)) ''; }
+
+native_pane_has_row() { screen_text | grep -qxF -- "$(framed_row "$1" "$2")"; }
+
+dir="$E2E_DIR/native"
+INDEX="$INDEX_NATIVE" open_chooser "native face" "$dir" "$UTF8" 5 "" "$NATIVE_FACE"
+check "native: slashes" wait_for "C:/WORK/ALPHA2/DOC"
+check "native: é in one cell" native_pane_has_row "C:/WORK/café/DOC" 16
+check "native: wide characters in two cells each" native_pane_has_row "C:/WORK/日本/DOC" 16
+check "native: a combining mark joins its letter" native_pane_has_row $'C:/WORK/e\xcc\x81t/DOC' 14
+check "native: an invalid byte is its glyph" native_pane_has_row "C:/WORK/badΘx/DOC" 17
+keys -l alp
+check "native: the filter in the bottom line" wait_for "└─┤alp├"
+check "native: typing leaves the alpha rows" bash -c "! tmux -L '$E2E_SOCKET' capture-pane -p -t '$SESSION' | grep -q BETA"
+check "native: both alpha rows" wait_for "C:/WORK/ALPHA/DOC"
+keys BSpace BSpace BSpace
+check "native: Backspace brings the rest back" wait_for "C:/WORK/BETA/DOC"
+keys -l alp
+keys Down Enter
+check "native: Enter picks" wait_for "CALL-ENDED"
+check "native: result" same "$(cat "$dir/result")" 'C:\WORK\ALPHA\DOC'
+check "native: status" same "$(cat "$dir/status")" 1
+
+# Anyone else's request is none: the engine's own face.
+dir="$E2E_DIR/native-copy"
+INDEX="$INDEX_NATIVE" open_chooser "exported face" "$dir" "$UTF8" 5 "" 'export VORLIX_ENGINE_FACE=native;'
+check "exported face: backslashes" wait_for 'C:\WORK\ALPHA2\DOC'
+keys -l a
+keys Space
+check "exported face: Space picks, typing does nothing" wait_for "CALL-ENDED"
+check "exported face: result" same "$(cat "$dir/result")" 'C:\WORK\ALPHA2\DOC'
+
+# Without colour when asked.
+dir="$E2E_DIR/native-mono"
+INDEX="$INDEX_NATIVE" open_chooser "native, no colour" "$dir" "$UTF8" 5 "" 'export VORLIX_ENGINE_FACE=native-mono:$PPID;'
+check "no colour: slashes" wait_for "C:/WORK/ALPHA2/DOC"
+check "no colour: highlight reversed" bash -c "tmux -L '$E2E_SOCKET' capture-pane -p -e -t '$SESSION' | sed -n 4p | grep -q $'\e\\[7m'"
+check "no colour: no blue" bash -c "! tmux -L '$E2E_SOCKET' capture-pane -p -e -t '$SESSION' | grep -q '44m'"
+keys Escape
+check "no colour: Esc" wait_for "CALL-ENDED"
+
 e2e_summary
