@@ -3,7 +3,7 @@
 #include <string.h>
 
 #include "app/banner.h"
-#include "match/run.h"
+#include "app/run.h"
 
 // Command words count only as whole, case-sensitive arguments.
 static int is_word(const char* arg, const char* word) { return strcmp(arg, word) == 0; }

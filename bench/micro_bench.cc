@@ -1,5 +1,5 @@
 // The matching core over a 10,000-line index: name keys, scores, the sort
-// and loading the file.
+// and loading the file; a chooser keystroke on as many entries.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -10,10 +10,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include "chooser/draw.h"
+#include "chooser/navigation.h"
+#include "chooser/state.h"
 #include "match/load_index.h"
 #include "match/name_key.h"
 #include "match/order.h"
 #include "match/score.h"
+#include "screen/headless.h"
+#include "screen/layer.h"
+#include "screen/pc_keys.h"
 
 static std::vector<std::string> make_lines(void) {
   static const char* words[] = {"src", "lib", "docs", "build", "include", "share", "projects",
@@ -101,3 +107,49 @@ static void BM_LoadIndex(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * MAX_DIRS);
 }
 BENCHMARK(BM_LoadIndex);
+
+// One keystroke in vorlix's face of the chooser on 10,000 matching entries:
+// the filter applied to every entry and the window drawn again, on a
+// headless 80 x 25 screen. A typed character and a Backspace alternate, so
+// each pass filters all entries twice; the figure is per keystroke.
+static void BM_NativeKeystroke(benchmark::State& state) {
+  std::vector<Candidate> entries;
+  for (const std::string& l : lines()) entries.push_back({(char*)l.c_str(), 1});
+  CandidateList list = {entries.data(), (int)entries.size()};
+  screen_use_headless(80, 25, NULL, 0, NULL);
+  wm_init(2);
+  ChooserState st;
+  if (!chooser_setup(&st, &list, 80, 25, 1)) state.SkipWithError("no window");
+  chooser_redraw(&st, &list);
+  for (auto _ : state) {
+    chooser_filter_key(&st, &list, '1');
+    chooser_redraw(&st, &list);
+    chooser_filter_key(&st, &list, PC_DEL);
+    chooser_redraw(&st, &list);
+  }
+  state.SetItemsProcessed(state.iterations() * 2);
+  state.counters["per_key_us"] = benchmark::Counter(state.iterations() * 2.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  chooser_release_state(&st);
+  wm_exit();
+}
+BENCHMARK(BM_NativeKeystroke)->Unit(benchmark::kMicrosecond);
+
+// The engine's own face: one Down and its redraw, for comparison.
+static void BM_EngineKeystroke(benchmark::State& state) {
+  std::vector<Candidate> entries;
+  for (const std::string& l : lines()) entries.push_back({(char*)l.c_str(), 1});
+  CandidateList list = {entries.data(), (int)entries.size()};
+  screen_use_headless(80, 25, NULL, 0, NULL);
+  wm_init(2);
+  ChooserState st;
+  if (!chooser_setup(&st, &list, 80, 25)) state.SkipWithError("no window");
+  for (auto _ : state) {
+    chooser_vertical_key(&st, SCAN_DOWN);
+    chooser_redraw(&st, &list);
+    chooser_vertical_key(&st, SCAN_UP);
+    chooser_redraw(&st, &list);
+  }
+  state.counters["per_key_us"] = benchmark::Counter(state.iterations() * 2.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  wm_exit();
+}
+BENCHMARK(BM_EngineKeystroke)->Unit(benchmark::kMicrosecond);

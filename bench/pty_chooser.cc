@@ -1,7 +1,8 @@
 // Runs vorlixcmp on an 80 x 25 pseudo-terminal and reports what the chooser
 // costs the terminal: the time to its first complete frame and the bytes it
-// writes for single keys.
-//   pty_chooser VORLIXCMP INDEX NAME [RUNS]
+// writes for single keys, and the time until a key's last byte came. With
+// "native" the engine shows vorlix's face (asked for as vorlix asks).
+//   pty_chooser VORLIXCMP INDEX NAME [RUNS [native]]
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -30,7 +31,9 @@ struct Burst {
   double last_byte_ms;  // when the last byte of the burst arrived
 };
 
-// Reads until the terminal has been quiet for `quiet_ms`.
+// Reads until the terminal has been quiet for `quiet_ms`, answering the
+// question where the cursor stands as a terminal does, so that the frame
+// does not wait for the answer.
 static Burst read_burst(int fd, int quiet_ms) {
   Burst b = {0, now_ms()};
   char buf[65536];
@@ -41,8 +44,11 @@ static Burst read_burst(int fd, int quiet_ms) {
     if (n <= 0) return b;
     b.bytes += (size_t)n;
     b.last_byte_ms = now_ms();
+    if (memmem(buf, (size_t)n, "\033[6n", 4)) write(fd, "\033[1;1R", 6);
   }
 }
+
+static int g_native;
 
 static pid_t start_chooser(const char* prog, const char* index, const char* name, int* master) {
   struct winsize ws = {25, 80, 0, 0};
@@ -58,6 +64,11 @@ static pid_t start_chooser(const char* prog, const char* index, const char* name
     dup2(null, 2);
     setenv("TERM", "xterm-256color", 1);
     setenv("LANG", "C.UTF-8", 1);
+    if (g_native) {
+      char face[64];
+      snprintf(face, sizeof face, "native:%ld", (long)getppid());
+      setenv("VORLIX_ENGINE_FACE", face, 1);
+    }
     execl(prog, prog, index, name, (char*)NULL);
     _exit(127);
   }
@@ -87,6 +98,7 @@ struct KeyCost {
   const char* bytes;
   int repeat_uncounted;  // presses before the counted one
   size_t target;
+  double ms_target;  // vorlix's face: a keystroke's filter and redraw
 };
 
 int main(int argc, char** argv) {
@@ -95,6 +107,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   int runs = argc > 4 ? atoi(argv[4]) : 21;
+  g_native = argc > 5 && strcmp(argv[5], "native") == 0;
   std::vector<double> first, cat;
   for (int r = 0; r < runs; r++) {
     cat.push_back(time_cat(argv[2]));
@@ -109,17 +122,20 @@ int main(int argc, char** argv) {
     close(master);
   }
   KeyCost keys[] = {
-      {"Down that moves the highlight", "\033[B", 0, 300},
-      {"Down that scrolls the list", "\033[B", 15, 2560},
-      {"PgDn", "\033[6~", 0, 2560},
-      {"Right", "\033[C", 0, 0},
-      {"Enter (the close)", "\r", 0, 0},
+      {"Down that moves the highlight", "\033[B", 0, 300, 0},
+      {"Down that scrolls the list", "\033[B", 15, 2560, 0},
+      {"PgDn", "\033[6~", 0, 2560, 0},
+      {"Right", "\033[C", 0, 0, 0},
+      {"a typed 1 (filters every entry)", "1", 0, 0, 1.0},
+      {"Backspace (filters every entry)", "\177", 0, 0, 1.0},
+      {"Enter (the close)", "\r", 0, 0, 0},
   };
   int master;
   pid_t pid = start_chooser(argv[1], argv[2], argv[3], &master);
   Burst frame = read_burst(master, 150);
   double cat_ms = median(cat), first_ms = median(first);
-  printf("%-34s %10s %10s\n", "chooser on 80 x 25", "measured", "target");
+  printf("%-34s %10s %10s\n", g_native ? "chooser on 80 x 25, vorlix's face" : "chooser on 80 x 25",
+         "measured", "target");
   printf("%-34s %8.2f ms\n", "cat of the index (median)", cat_ms);
   printf("%-34s %8.2f ms %7.2fx   (<= 3x cat: %s)\n", "start to first frame (median)", first_ms,
          first_ms / cat_ms, first_ms <= 3 * cat_ms ? "met" : "NOT met");
@@ -129,13 +145,18 @@ int main(int argc, char** argv) {
       write(master, k.bytes, strlen(k.bytes));
       read_burst(master, 100);
     }
+    double sent = now_ms();
     write(master, k.bytes, strlen(k.bytes));
     Burst b = read_burst(master, 150);
+    double ms = b.bytes ? b.last_byte_ms - sent : 0;
     if (k.target)
-      printf("%-34s %8zu B   (<= %zu B: %s)\n", k.what, b.bytes, k.target,
+      printf("%-34s %8zu B %6.2f ms   (<= %zu B: %s)\n", k.what, b.bytes, ms, k.target,
              b.bytes <= k.target ? "met" : "NOT met");
+    else if (g_native && k.ms_target > 0)
+      printf("%-34s %8zu B %6.2f ms   (<= %.0f ms: %s)\n", k.what, b.bytes, ms, k.ms_target,
+             b.bytes && ms <= k.ms_target ? "met" : "NOT met");
     else
-      printf("%-34s %8zu B\n", k.what, b.bytes);
+      printf("%-34s %8zu B %6.2f ms\n", k.what, b.bytes, ms);
   }
   waitpid(pid, NULL, 0);
   close(master);

@@ -37,13 +37,44 @@ static int key_loop(ChooserState* st, const CandidateList* list) {
   }
 }
 
-int chooser_run(const CandidateList* list, int cols, int rows, char* result) {
+// vorlix's face: typing filters; Enter picks while an entry is shown,
+// Space only while the filter is empty; with nothing shown only Esc and
+// the filter's keys act.
+static int native_key_loop(ChooserState* st, const CandidateList* list) {
+  for (;;) {
+    if (st->redraw) chooser_redraw(st, list);
+    int code = _read_kbd(0, 1, 0);
+    if (code == PC_ESC) return code;
+    if (code == PC_ENTER && st->count > 0) return code;
+    if (code == PC_SPACE && st->filter.len == 0) return code;
+    if (code != 0) {
+      chooser_filter_key(st, list, code);
+      continue;
+    }
+    int scan = _read_kbd(0, 1, 0);
+    if (st->count <= 0) continue;
+    if (chooser_vertical_key(st, scan)) continue;
+    if (chooser_sideways_key(st, list, scan)) chooser_redraw(st, list);
+  }
+}
+
+static int run(const CandidateList* list, int cols, int rows, char* result, int native) {
   result[0] = '\0';
   const char* reason = missing_window_reason(cols, rows);
   if (reason) return say_no_window(reason);
   ChooserState st;
-  if (!chooser_setup(&st, list, cols, rows)) return say_no_window(wm_failure_reason());
-  if (key_loop(&st, list) != PC_ESC) store_result(result, list->entries[st.sel].path);
+  if (!chooser_setup(&st, list, cols, rows, native)) return say_no_window(wm_failure_reason());
+  int code = native ? native_key_loop(&st, list) : key_loop(&st, list);
+  if (code != PC_ESC) store_result(result, list->entries[chooser_entry(&st, st.sel)].path);
   wm_close(st.win);
+  chooser_release_state(&st);
   return 1;
+}
+
+int chooser_run(const CandidateList* list, int cols, int rows, char* result) {
+  return run(list, cols, rows, result, 0);
+}
+
+int chooser_run_native(const CandidateList* list, int cols, int rows, char* result) {
+  return run(list, cols, rows, result, 1);
 }

@@ -3,18 +3,7 @@
 #ifndef VORLIX_CHOOSER_CHOOSER_H
 #define VORLIX_CHOOSER_CHOOSER_H
 
-#include "chooser/candidate_list.h"
-
-// Copies `path` into a result buffer of LINE_BUF_SIZE bytes, cutting what
-// would not fit.
-inline void store_result(char* result, const char* path) {
-  int n = 0;
-  while (n < LINE_BUF_SIZE - 1 && path[n]) {
-    result[n] = path[n];
-    n++;
-  }
-  result[n] = '\0';
-}
+#include "match/candidate_list.h"
 
 // Shown in the banner's first line and in the chooser's frame.
 extern const char kTitle[];
@@ -23,5 +12,8 @@ extern const char kTitle[];
 // `result` (LINE_BUF_SIZE bytes) gets the picked path or "". Returns 0,
 // after saying why on standard output, when no window can be had.
 int chooser_run(const CandidateList* list, int cols, int rows, char* result);
+// The same in the face vorlix asks for: paths with slashes, UTF-8 text in
+// a UTF-8 locale, typing to filter the list.
+int chooser_run_native(const CandidateList* list, int cols, int rows, char* result);
 
 #endif

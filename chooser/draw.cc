@@ -1,7 +1,9 @@
 #include "chooser/draw.h"
 
+#include <stdio.h>
 #include <string.h>
 
+#include "chooser/chooser.h"
 #include "screen/video.h"
 #include "screen/window.h"
 
@@ -23,15 +25,100 @@ static void draw_entry_row(ChooserState* st, const CandidateList* list, int i, i
   if (selected) wm_attrib(st->win, TEXT_ATTR);
 }
 
-// How far down the list the highlight stands, set into the top frame line.
+// How far down the list the highlight stands; 0 with nothing shown.
+static int percent(const ChooserState* st) { return st->count > 0 ? (100 * st->sel) / st->count + 1 : 0; }
+
+// Set into the top frame line.
 static void draw_indicator(const ChooserState* st) {
   v_gotoxy(st->inner - 3, 2);
   v_attrib(FRAME_ATTR);
-  v_printf("\xB4%3d%%\xC3", (100 * st->sel) / st->count + 1);
+  v_printf("\xB4%3d%%\xC3", percent(st));
+}
+
+static ScreenCell cell(unsigned char ch, unsigned char attr) { return ScreenCell{ch, attr, 0}; }
+
+// vorlix's face: the path in cells, by the text style, markers counting cells.
+static void draw_native_row(ChooserState* st, const CandidateList* list, int i, int row) {
+  int width = st->inner - 2;
+  ScreenCell* cells = st->cells;
+  if (i < 0 || i >= st->count) {
+    for (int x = 0; x < st->inner; x++) cells[x] = cell(' ', TEXT_ATTR);
+    wm_put_cells(st->win, 0, row, cells, st->inner);
+    return;
+  }
+  const char* path = list->entries[chooser_entry(st, i)].path;
+  size_t len = strlen(path);
+  int selected = i == st->sel;
+  int shift = selected ? st->hoff : 0;
+  unsigned char attr = selected ? HIGHLIGHT_ATTR : TEXT_ATTR;
+  cells[0] = cell(shift > 0 ? (unsigned char)LEFT_MARKER : ' ', attr);
+  text_layout(path, len, st->style, shift, width, attr, cells + 1);
+  int cut = text_cells(path, len, st->style) - shift > width;
+  cells[st->inner - 1] = cell(cut ? (unsigned char)RIGHT_MARKER : ' ', attr);
+  wm_put_cells(st->win, 0, row, cells, st->inner);
+}
+
+// At NARROW_COLS and below: the indicator at the top line's right end,
+// losing its tees and then its percent sign where room is short, and the
+// title, between tees where it fits, in what is left.
+static void draw_narrow_top(ChooserState* st) {
+  int room = st->inner;  // the top line between its corners
+  ScreenCell* cells = st->cells;
+  for (int x = 0; x < room; x++) cells[x] = cell(0xC4, FRAME_ATTR);
+  char text[16];
+  if (room >= 6)
+    snprintf(text, sizeof text, "\xB4%3d%%\xC3", percent(st));
+  else
+    snprintf(text, sizeof text, room >= 4 ? "%3d%%" : "%3d", percent(st));
+  int n = (int)strlen(text);
+  for (int k = 0; k < n && k < room; k++) cells[room - n + k] = cell((unsigned char)text[k], FRAME_ATTR);
+  int left = room - n, title = (int)strlen(kTitle);
+  if (left >= title + 2) {
+    int s = (left - title - 2) / 2;
+    cells[s] = cell(0xB4, FRAME_ATTR);
+    for (int k = 0; k < title; k++) cells[s + 1 + k] = cell((unsigned char)kTitle[k], TITLE_ATTR);
+    cells[s + title + 1] = cell(0xC3, FRAME_ATTR);
+  } else {
+    for (int k = 0; k < left; k++) cells[k] = cell((unsigned char)kTitle[k], TITLE_ATTR);
+  }
+  wm_put_frame_cells(st->win, 1, 0, cells, room);
+}
+
+// The filter in the bottom frame line, between tees; its end when it is
+// longer than the line.
+static void draw_filter(ChooserState* st) {
+  int room = st->inner;
+  ScreenCell* cells = st->cells;
+  for (int x = 0; x < room; x++) cells[x] = cell(0xC4, FRAME_ATTR);
+  if (st->filter.len > 0) {
+    TextStyle style = {st->style.utf8, 0};
+    int lead = room >= 4 ? 1 : 0, tees = room >= 3 ? 2 : 0;
+    int width = room - lead - tees;
+    int total = text_cells(st->filter.text, (size_t)st->filter.len, style);
+    int shown = total < width ? total : width;
+    ScreenCell* at = cells + lead;
+    if (tees) *at++ = cell(0xB4, FRAME_ATTR);
+    text_layout(st->filter.text, (size_t)st->filter.len, style, total - shown, shown, TITLE_ATTR, at);
+    if (tees) at[shown] = cell(0xC3, FRAME_ATTR);
+  }
+  wm_put_frame_cells(st->win, 1, 1, cells, room);
+}
+
+static void redraw_native(ChooserState* st, const CandidateList* list) {
+  for (int i = st->top; i < st->top + st->page; i++) draw_native_row(st, list, i, i - st->top);
+  draw_filter(st);
+  if (st->inner + 6 <= NARROW_COLS)
+    draw_narrow_top(st);
+  else
+    draw_indicator(st);
 }
 
 void chooser_redraw(ChooserState* st, const CandidateList* list) {
   st->redraw = 0;
+  if (st->native) {
+    redraw_native(st, list);
+    return;
+  }
   for (int i = st->top; i < st->top + st->page; i++) {
     int row = i - st->top;
     wm_gotoxy(st->win, 0, row);

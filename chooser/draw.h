@@ -2,7 +2,7 @@
 #ifndef VORLIX_CHOOSER_DRAW_H
 #define VORLIX_CHOOSER_DRAW_H
 
-#include "chooser/candidate_list.h"
+#include "match/candidate_list.h"
 #include "chooser/state.h"
 
 // Draws every list row and the indicator; clears the redraw flag.

@@ -2,7 +2,9 @@
 
 #include <string.h>
 
+#include "chooser/filter.h"
 #include "screen/pc_keys.h"
+#include "screen/text_layout.h"
 
 static void key_up(ChooserState* st) {
   int s = st->sel, t = st->top;
@@ -67,17 +69,57 @@ static int is_vertical(int scan) {
          scan == SCAN_CTRL_PGUP;
 }
 
+// vorlix's face: paging never shows rows before the first entry, nor
+// blank rows after the last while there are entries to fill them.
+static void keep_top_in_list(ChooserState* st) {
+  int last_top = st->count - st->page > 0 ? st->count - st->page : 0;
+  if (st->top > last_top) st->top = last_top;
+  if (st->top < 0) st->top = 0;
+}
+
 int chooser_vertical_key(ChooserState* st, int scan) {
   if (!is_vertical(scan)) return 0;
   if (move_vertically(st, scan)) {
     st->redraw = 1;
     st->hoff = 0;
     keep_in_view(st);
+    if (st->native) keep_top_in_list(st);
   }
   return 1;
 }
 
+// vorlix's face counts cells, and moves by whole characters; End puts the
+// last character at the right edge, so Right stops there too.
+static int sideways_in_cells(ChooserState* st, const char* path, int scan) {
+  size_t len = strlen(path);
+  int total = text_cells(path, len, st->style);
+  int width = st->inner - 2;
+  int cut_on_right = total - st->hoff > width;
+  switch (scan) {
+    case SCAN_HOME: st->hoff = 0; return 1;
+    case SCAN_LEFT:
+      if (st->hoff <= 0) return 0;
+      st->hoff = text_char_start(path, len, st->style, st->hoff - 1);
+      return 1;
+    case SCAN_RIGHT: {
+      if (!cut_on_right) return 0;
+      int next = text_char_end(path, len, st->style, st->hoff);
+      st->hoff = next < total - width ? next : total - width;
+      return 1;
+    }
+    case SCAN_END:
+      if (!cut_on_right) return 0;
+      st->hoff = total - width;
+      return 1;
+  }
+  return 0;
+}
+
 int chooser_sideways_key(ChooserState* st, const CandidateList* list, int scan) {
+  if (st->native) {
+    if (st->count <= 0) return 0;
+    return sideways_in_cells(st, list->entries[chooser_entry(st, st->sel)].path, scan);
+  }
   size_t length = strlen(list->entries[st->sel].path);
   size_t width = (size_t)(unsigned)(st->inner - 2);
   int cut_on_right = length - (size_t)st->hoff > width;
@@ -97,4 +139,22 @@ int chooser_sideways_key(ChooserState* st, const CandidateList* list, int scan) 
       return 1;
   }
   return 0;
+}
+
+int chooser_filter_key(ChooserState* st, const CandidateList* list, int code) {
+  if (!st->native) return 0;
+  if (code == PC_BACKSPACE || code == PC_DEL) {
+    if (!filter_drop_char(&st->filter, st->style.utf8)) return 0;
+    st->count = filter_entries(&st->filter, list, st->matches, st->shown);
+  } else if (code == PC_CTRL_U) {
+    if (!filter_clear(&st->filter)) return 0;
+    st->count = filter_entries(&st->filter, list, st->matches, st->shown);
+  } else {
+    // A longer filter lets through only entries the shorter one did.
+    if (!filter_add(&st->filter, code)) return 0;
+    st->count = filter_narrow(&st->filter, list, st->shown, st->count);
+  }
+  st->sel = st->top = st->hoff = 0;
+  st->redraw = 1;
+  return 1;
 }

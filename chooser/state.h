@@ -3,7 +3,10 @@
 #ifndef VORLIX_CHOOSER_STATE_H
 #define VORLIX_CHOOSER_STATE_H
 
-#include "chooser/candidate_list.h"
+#include "chooser/filter.h"
+#include "match/candidate_list.h"
+#include "screen/grid.h"
+#include "screen/text_layout.h"
 
 struct WmWindow;
 
@@ -28,11 +31,30 @@ struct ChooserState {
   WmWindow* win;
   char row_format[32];
   char blank[BLANK_SIZE];
+  // vorlix's face: paths in cells (slashes, UTF-8), typing to filter. The
+  // engine's own face has native 0, shown NULL and matches == count.
+  int native;
+  TextStyle style;
+  int matches;        // the matching entries; the filter shows `count` of them
+  int* shown;         // list indexes of the entries shown, in the list's order
+  ScreenCell* cells;  // one row's cells (`inner` of them)
+  ChooserFilter filter;
 };
+
+// The list index of shown entry i.
+inline int chooser_entry(const ChooserState* st, int i) { return st->shown ? st->shown[i] : i; }
 
 // The state of a fresh chooser, without any window.
 void chooser_init_state(ChooserState* st, const CandidateList* list, int cols, int rows);
-// Fresh state plus the framed, titled window on the screen; 0 without a window.
-int chooser_setup(ChooserState* st, const CandidateList* list, int cols, int rows);
+// The same in vorlix's face, every match shown; 0 when memory runs out.
+int chooser_init_native(ChooserState* st, const CandidateList* list, int cols, int rows,
+                        TextStyle style);
+void chooser_release_state(ChooserState* st);
+// Fresh state plus the framed, titled window on the screen; 0 without a
+// window. `native` asks for vorlix's face, in the locale's text style.
+int chooser_setup(ChooserState* st, const CandidateList* list, int cols, int rows, int native = 0);
+
+// At this width and below, vorlix's face keeps title and indicator apart.
+enum { NARROW_COLS = 30 };
 
 #endif

@@ -7,7 +7,7 @@
 
 #include "match/load_index.h"
 #include "match/order.h"
-#include "match/run.h"
+#include "match/lookup.h"
 
 static const uint8_t* g_data;
 static size_t g_size, g_pos, g_chunk;

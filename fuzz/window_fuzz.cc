@@ -6,9 +6,12 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <locale.h>
+
 #include "screen/grid.h"
 #include "screen/headless.h"
 #include "screen/layer.h"
+#include "screen/text_layout.h"
 #include "screen/window.h"
 #include "screen/video.h"
 
@@ -24,13 +27,15 @@ struct Input {
 };
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static int utf8_locale = setlocale(LC_CTYPE, "C.UTF-8") != NULL;
+  (void)utf8_locale;
   Input in = {data, size};
   int cols = 1 + in.next() % 250, rows = 1 + in.next() % 80;
   screen_use_headless(cols, rows, NULL, 0, NULL);
   wm_init(2);
   WmWindow* wins[2] = {NULL, NULL};
   while (in.n) {
-    int op = in.next() % 12, w = in.next() & 1;
+    int op = in.next() % 13, w = in.next() & 1;
     WmWindow* win = wins[w];
     switch (op) {
       case 0: {
@@ -79,6 +84,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 11: {
         const ScreenCell* c = screen_cell(in.coord(), in.coord());
         if (c && c->attr == 0xFF && c->ch == 0xFF) in.next();
+        break;
+      }
+      case 12: {
+        // A path laid out in cells, as vorlix's face draws its rows.
+        char path[200];
+        ScreenCell cells[300];
+        size_t len = (size_t)in.next() % sizeof path;
+        for (size_t i = 0; i < len; i++) path[i] = (char)in.next();
+        TextStyle style = {in.next() & 1, in.next() & 1};
+        int skip = in.next(), width = in.next() % 300, x = in.coord(), y = in.coord();
+        text_layout(path, len, style, skip, width, (unsigned char)in.next(), cells);
+        wm_put_cells(win, x, y, cells, width);
+        wm_put_frame_cells(win, x, in.next() & 1, cells, width);
         break;
       }
     }

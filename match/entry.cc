@@ -3,7 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "chooser/candidate_list.h"
+#include "match/candidate_list.h"
 #include "match/name_key.h"
 #include "match/score.h"
 

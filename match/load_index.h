@@ -1,7 +1,7 @@
 #ifndef VORLIX_MATCH_LOAD_INDEX_H
 #define VORLIX_MATCH_LOAD_INDEX_H
 
-#include "chooser/candidate_list.h"
+#include "match/candidate_list.h"
 #include "match/entry.h"
 #include "match/text_stream.h"
 

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "chooser/candidate_list.h"
+#include "match/candidate_list.h"
 
 int schnipp(char* key, const char* text) { return name_key_of(key, text, strlen(text)); }
 

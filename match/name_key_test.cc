@@ -1,6 +1,6 @@
 #include "match/name_key.h"
 
-#include "chooser/candidate_list.h"
+#include "match/candidate_list.h"
 #include "match/order.h"
 #include "match/score.h"
 

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "chooser/candidate_list.h"
+#include "match/candidate_list.h"
 
 int compare_ranked(int score_a, const char* a, size_t a_len, int score_b, const char* b,
                    size_t b_len) {

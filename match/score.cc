@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "chooser/candidate_list.h"
+#include "match/candidate_list.h"
 
 int compare_char_order(const char* line_key, const char* pattern_key, int exact) {
   if (exact) return strcmp(line_key, pattern_key) == 0 ? 0 : NO_MATCH;

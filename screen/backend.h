@@ -1,5 +1,6 @@
-// What the window layer needs of a terminal. The real one is curses on
-// /dev/tty; tests install a headless one with scripted keys.
+// What the window layer needs of a terminal. The real one is /dev/tty, as
+// its terminfo description says to drive it; tests install a headless one
+// with scripted keys.
 #ifndef VORLIX_SCREEN_BACKEND_H
 #define VORLIX_SCREEN_BACKEND_H
 
@@ -16,7 +17,7 @@ struct ScreenBackend {
   void (*close)(void);
 };
 
-// The terminal itself, in backend_curses.cc.
+// The terminal itself, in backend_terminal.cc.
 extern const ScreenBackend kTerminalBackend;
 
 #endif

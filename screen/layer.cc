@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include "screen/cell_text.h"
 #include "screen/tty_size.h"
 
 ScreenLayer g_layer;
@@ -15,6 +16,7 @@ static void clear_grid(void) {
   for (size_t i = 0; i < (size_t)g_layer.cols * (size_t)g_layer.rows; i++) {
     g_layer.cells[i].ch = ' ';
     g_layer.cells[i].attr = DEFAULT_ATTR;
+    g_layer.cells[i].text = 0;
   }
 }
 
@@ -81,7 +83,6 @@ int screen_take_terminal(void) {
 
 void screen_release_terminal(void) {
   if (!g_layer.terminal_held) return;
-  screen_sync();
   g_layer.backend->close();
   g_layer.terminal_held = 0;
 }
@@ -91,11 +92,13 @@ const ScreenCell* screen_cell(int x, int y) {
   return &g_layer.cells[y * g_layer.cols + x];
 }
 
-void screen_put(int x, int y, unsigned char ch, unsigned char attr) {
+void screen_put_cell(int x, int y, ScreenCell c) {
   if (!g_layer.cells || x < 0 || y < 0 || x >= g_layer.cols || y >= g_layer.rows) return;
-  ScreenCell* c = &g_layer.cells[y * g_layer.cols + x];
-  c->ch = ch;
-  c->attr = attr;
+  g_layer.cells[y * g_layer.cols + x] = c;
+}
+
+void screen_put(int x, int y, unsigned char ch, unsigned char attr) {
+  screen_put_cell(x, y, ScreenCell{ch, attr, 0});
 }
 
 const char* wm_failure_reason(void) {
@@ -115,6 +118,7 @@ void wm_exit(void) {
     if (g_layer.slots[i]) free_window(g_layer.slots[i]);
   free(g_layer.slots);
   free(g_layer.cells);
+  cell_text_reset();
   ScreenLayer fresh = {};
   g_layer = fresh;
 }

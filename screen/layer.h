@@ -28,6 +28,7 @@ const ScreenCell* screen_cell(int x, int y);
 
 // Writes one cell; positions off the screen are ignored.
 void screen_put(int x, int y, unsigned char ch, unsigned char attr);
+void screen_put_cell(int x, int y, ScreenCell c);
 
 // The backend the next wm_init will use; NULL restores the terminal.
 void screen_set_backend(const ScreenBackend* backend);
@@ -67,7 +68,8 @@ int screen_grid_ready(void);
 void screen_sync(void);
 // Takes the terminal if not yet held; 0 (and g_layer.failure) when it cannot.
 int screen_take_terminal(void);
-// Mirrors the grid a last time and gives the terminal back.
+// Gives the terminal back; what the grid shows then is no longer sent,
+// since the user's screen comes back (or is cleared) at once.
 void screen_release_terminal(void);
 
 #endif

@@ -6,9 +6,12 @@
 
 enum PcCode {
   PC_CTRL_C = 3,
+  PC_BACKSPACE = 8,
   PC_ENTER = 13,
+  PC_CTRL_U = 21,
   PC_ESC = 27,  // also the byte that starts a terminal's key sequences
   PC_SPACE = 32,
+  PC_DEL = 127,  // what most terminals send for Backspace
 };
 
 enum PcScan {

@@ -18,13 +18,16 @@ enum {
 
 static struct sigaction g_old_ending[ENDING_COUNT];
 static struct sigaction g_old_crash[CRASH_COUNT];
-static struct sigaction g_old_winch;
+static struct sigaction g_old_winch, g_old_stop, g_old_cont;
 static int g_installed_ending[ENDING_COUNT];
 static int g_installed_crash[CRASH_COUNT];
+static int g_installed_stop, g_installed_cont;
 static sigset_t g_old_mask;
 static TtyRestore g_restore = {-1, NULL, 0, NULL};
 static volatile sig_atomic_t g_ending = 0;
 static volatile sig_atomic_t g_resized = 0;
+static volatile sig_atomic_t g_stop = 0;
+static volatile sig_atomic_t g_continued = 0;
 static int g_taken = 0;
 
 static void on_ending(int sig) {
@@ -32,6 +35,8 @@ static void on_ending(int sig) {
 }
 
 static void on_resize(int) { g_resized = 1; }
+static void on_stop(int) { g_stop = 1; }
+static void on_cont(int) { g_continued = 1; }
 
 // Async-signal-safe calls only: the reset and the modes, then the signal
 // goes on to whatever would have handled it.
@@ -58,11 +63,17 @@ static int install(int sig, void (*handler)(int), struct sigaction* old) {
   return 1;
 }
 
+static void job_control_set(sigset_t* set) {
+  sigemptyset(set);
+  sigaddset(set, SIGTSTP);
+  sigaddset(set, SIGCONT);
+}
+
 void tty_signals_take(const TtyRestore* restore) {
   g_restore = *restore;
-  g_ending = g_resized = 0;
+  g_ending = g_resized = g_stop = g_continued = 0;
   sigset_t block;
-  sigemptyset(&block);
+  job_control_set(&block);
   for (int sig : kEnding) sigaddset(&block, sig);
   sigaddset(&block, SIGWINCH);
   sigprocmask(SIG_BLOCK, &block, &g_old_mask);
@@ -71,7 +82,16 @@ void tty_signals_take(const TtyRestore* restore) {
   for (int i = 0; i < CRASH_COUNT; i++)
     g_installed_crash[i] = install(kCrash[i], on_crash, &g_old_crash[i]);
   install(SIGWINCH, on_resize, &g_old_winch);
+  g_installed_stop = install(SIGTSTP, on_stop, &g_old_stop);
+  g_installed_cont = install(SIGCONT, on_cont, &g_old_cont);
   g_taken = 1;
+}
+
+void tty_signals_set_reset(const char* reset, size_t len) {
+  // The handler may run between the two stores: it then writes nothing.
+  g_restore.reset_len = 0;
+  g_restore.reset = reset;
+  g_restore.reset_len = len;
 }
 
 int tty_signals_poll(struct pollfd* p, int timeout_ms) {
@@ -86,6 +106,32 @@ int tty_signals_resized(void) {
 }
 
 int tty_signals_ending(void) { return g_ending; }
+
+int tty_signals_stop_requested(void) {
+  if (!g_stop) return 0;
+  g_stop = 0;
+  return 1;
+}
+
+int tty_signals_continued(void) {
+  if (!g_continued) return 0;
+  g_continued = 0;
+  return 1;
+}
+
+void tty_signals_stop_self(void) {
+  if (!g_installed_stop) return;
+  sigaction(SIGTSTP, &g_old_stop, NULL);
+  sigset_t set;
+  job_control_set(&set);
+  // Pending while blocked; let in, it stops the process here, and the
+  // SIGCONT that continues it is noted before the mask is back.
+  raise(SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, NULL);
+  sigprocmask(SIG_BLOCK, &set, NULL);
+  install(SIGTSTP, on_stop, &g_old_stop);
+  g_stop = g_continued = 0;
+}
 
 int tty_signals_note(int sig) {
   for (int i = 0; i < ENDING_COUNT; i++)
@@ -104,6 +150,8 @@ void tty_signals_give_back(void) {
   for (int i = 0; i < CRASH_COUNT; i++)
     if (g_installed_crash[i]) sigaction(kCrash[i], &g_old_crash[i], NULL);
   sigaction(SIGWINCH, &g_old_winch, NULL);
+  if (g_installed_stop) sigaction(SIGTSTP, &g_old_stop, NULL);
+  if (g_installed_cont) sigaction(SIGCONT, &g_old_cont, NULL);
   g_restore.fd = -1;
   // Raised while still blocked, it is delivered, with the action of before,
   // the moment the mask of before is back; so is any signal still pending.

@@ -26,11 +26,13 @@ static int text_height(const WmWindow* w) { return w->y1 - w->y0 + 1; }
 
 // Sets a cell of the window's rectangle (frame coordinates) and, while the
 // window is open, the screen cell under it.
+static void rect_put_cell(WmWindow* w, int rx, int ry, ScreenCell c) {
+  w->cells[ry * rect_width(w) + rx] = c;
+  if (w->is_open) screen_put_cell(w->x0 - w->border + rx, w->y0 - w->border + ry, c);
+}
+
 static void rect_put(WmWindow* w, int rx, int ry, unsigned char ch, unsigned char attr) {
-  ScreenCell* c = &w->cells[ry * rect_width(w) + rx];
-  c->ch = ch;
-  c->attr = attr;
-  if (w->is_open) screen_put(w->x0 - w->border + rx, w->y0 - w->border + ry, ch, attr);
+  rect_put_cell(w, rx, ry, ScreenCell{ch, attr, 0});
 }
 
 static void text_put(WmWindow* w, int x, int y, unsigned char ch, unsigned char attr) {
@@ -144,8 +146,7 @@ static void swap_with_screen(WmWindow* w, ScreenCell* save, const ScreenCell* sh
       const ScreenCell* on_screen = screen_cell(left + rx, top + ry);
       if (!on_screen) continue;
       if (save) save[ry * W + rx] = *on_screen;
-      const ScreenCell* c = &show[ry * W + rx];
-      screen_put(left + rx, top + ry, c->ch, c->attr);
+      screen_put_cell(left + rx, top + ry, show[ry * W + rx]);
     }
 }
 
@@ -183,7 +184,7 @@ static void scroll_text_up(WmWindow* w) {
   for (int y = 1; y < th; y++)
     for (int x = 0; x < tw; x++) {
       const ScreenCell c = w->cells[(y + w->border) * rect_width(w) + x + w->border];
-      text_put(w, x, y - 1, c.ch, c.attr);
+      rect_put_cell(w, x + w->border, y - 1 + w->border, c);
     }
   for (int x = 0; x < tw; x++) text_put(w, x, th - 1, ' ', w->text_attr);
 }
@@ -210,4 +211,17 @@ void wm_printf(WmWindow* w, const char* fmt, ...) {
   va_end(ap);
   for (int i = 0; i < n; i++) window_emit(w, (unsigned char)text[i]);
   format_release(small, text);
+}
+
+void wm_put_cells(WmWindow* w, int x, int y, const ScreenCell* cells, int n) {
+  if (!w || y < 0 || y >= text_height(w)) return;
+  for (int i = 0; i < n; i++)
+    if (x + i >= 0 && x + i < text_width(w)) rect_put_cell(w, x + i + w->border, y + w->border, cells[i]);
+}
+
+void wm_put_frame_cells(WmWindow* w, int x, int bottom, const ScreenCell* cells, int n) {
+  if (!w || !w->border) return;
+  int ry = bottom ? rect_height(w) - 1 : 0;
+  for (int i = 0; i < n; i++)
+    if (x + i > 0 && x + i < rect_width(w) - 1) rect_put_cell(w, x + i, ry, cells[i]);
 }

@@ -4,6 +4,8 @@
 #ifndef VORLIX_SCREEN_WINDOW_H
 #define VORLIX_SCREEN_WINDOW_H
 
+#include "screen/grid.h"
+
 struct WmWindow;
 
 // The text area spans columns x0..x1 and rows y0..y1 of the screen; a frame
@@ -20,5 +22,12 @@ void wm_gotoxy(WmWindow* win, int x, int y);
 void wm_attrib(WmWindow* win, int attr);
 void wm_printf(WmWindow* win, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void wm_putc_at(WmWindow* win, int x, int y, int c);
+
+// Cells as the text layout makes them, attributes included, from (x, y) of
+// the text area on; what falls outside it is dropped.
+void wm_put_cells(WmWindow* win, int x, int y, const ScreenCell* cells, int n);
+// The same on the frame's top line (bottom 0) or bottom line (bottom 1), x
+// counted from the left corner; the corners stay.
+void wm_put_frame_cells(WmWindow* win, int x, int bottom, const ScreenCell* cells, int n);
 
 #endif

@@ -22,8 +22,8 @@ int usable_cpus(void) {
   return n > 0 ? (int)n : 1;
 }
 
-int process_spawn(pid_t* pid, const char* path, char* const argv[], const SpawnFd* fds, int fd_count,
-                  int reset_signals, SysError* err) {
+int process_spawn(pid_t* pid, const char* path, char* const argv[], char* const envp[], const SpawnFd* fds,
+                  int fd_count, int reset_signals, SysError* err) {
   posix_spawn_file_actions_t fa;
   posix_spawnattr_t attr;
   posix_spawn_file_actions_init(&fa);
@@ -37,7 +37,7 @@ int process_spawn(pid_t* pid, const char* path, char* const argv[], const SpawnF
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   }
-  int code = posix_spawn(pid, path, &fa, &attr, argv, environ);
+  int code = posix_spawn(pid, path, &fa, &attr, argv, envp ? envp : environ);
   posix_spawn_file_actions_destroy(&fa);
   posix_spawnattr_destroy(&attr);
   return code == 0 || sys_fail(err, code, "cannot run");

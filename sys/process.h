@@ -19,11 +19,12 @@ struct SpawnFd {
   int from, to;
 };
 
-// Starts the program at `path` with `argv`, the descriptors moved in the
-// order given. With `reset_signals`, the child starts with every signal at
-// its default and none blocked, whatever this process ignores or blocks.
-int process_spawn(pid_t* pid, const char* path, char* const argv[], const SpawnFd* fds, int fd_count,
-                  int reset_signals, SysError* err);
+// Starts the program at `path` with `argv` and `envp` (NULL: ours), the
+// descriptors moved in the order given. With `reset_signals`, the child
+// starts with every signal at its default and none blocked, whatever this
+// process ignores or blocks.
+int process_spawn(pid_t* pid, const char* path, char* const argv[], char* const envp[], const SpawnFd* fds,
+                  int fd_count, int reset_signals, SysError* err);
 
 // Waits for the child to end, through interruptions; *wait_status as
 // waitpid gives it.

@@ -336,6 +336,31 @@ TEST_F(ToolSandbox, EngineContract) {
   EXPECT_EQ(bytes, slurp(index));
 }
 
+// The engine is asked for vorlix's face by a variable naming vorlix itself,
+// without colour when NO_COLOR is set and not empty; a copy in the user's
+// environment is replaced.
+TEST_F(ToolSandbox, EngineFaceNamesItsParent) {
+  mkdirs("p/doc"), mkdirs("q/doc");
+  spit(index, line_of(dir + "/p/doc") + "\n" + line_of(dir + "/q/doc") + "\n");
+  std::string seen = dir + "/face";
+  std::string prog = with_engine("env | grep -c '^VORLIX_ENGINE_FACE=' >'" + seen +
+                                 "'; echo \"$VORLIX_ENGINE_FACE\" | sed \"s/:$PPID\\$/:PARENT/\" >>'" +
+                                 seen + "'; exit 1\n");
+  struct Case {
+    std::vector<std::string> env;
+    const char* face;
+  } cases[] = {
+      {{}, "native:PARENT"},
+      {{"NO_COLOR=1"}, "native-mono:PARENT"},
+      {{"NO_COLOR="}, "native:PARENT"},
+      {{"VORLIX_ENGINE_FACE=native:1"}, "native:PARENT"},
+  };
+  for (const Case& c : cases) {
+    run({"--from-glue=bash", "doc"}, c.env, "", prog);
+    EXPECT_EQ(std::string("1\n") + c.face + "\n", slurp(seen)) << (c.env.empty() ? "" : c.env[0]);
+  }
+}
+
 TEST_F(ToolSandbox, InterruptedEngineEndsTheLookupBySigint) {
   mkdirs("p/doc"), mkdirs("q/doc");
   std::string bytes = line_of(dir + "/p/doc") + "\n" + line_of(dir + "/q/doc") + "\n\\gone\\doc\n";

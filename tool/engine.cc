@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "sys/file_io.h"
 #include "sys/path.h"
 #include "sys/process.h"
@@ -74,6 +76,22 @@ static int pending_waiting_signal(void) {
   return 0;
 }
 
+// Our environment with the engine's face asked for (app/engine_face.h):
+// vorlix's, naming our pid, so that only this engine takes it, and without
+// colour for a user who set NO_COLOR. `face` holds the variable's text.
+static std::vector<char*> engine_environment(char* face, size_t cap) {
+  static const char kName[] = "VORLIX_ENGINE_FACE=";
+  const char* no_color = getenv("NO_COLOR");
+  snprintf(face, cap, "%s%s:%ld", kName, no_color && *no_color ? "native-mono" : "native",
+           (long)getpid());
+  std::vector<char*> env;
+  for (char** e = environ; *e; e++)
+    if (strncmp(*e, kName, sizeof kName - 1) != 0) env.push_back(*e);
+  env.push_back(face);
+  env.push_back(NULL);
+  return env;
+}
+
 static int spawn_engine(pid_t* pid, const char* engine, int lines_fd, int result_fd, const char* name,
                         int exact, SysError* err) {
   // The list on fd 3, the engine's messages on the user's standard error,
@@ -81,7 +99,9 @@ static int spawn_engine(pid_t* pid, const char* engine, int lines_fd, int result
   const SpawnFd fds[] = {{lines_fd, 3}, {2, 1}, {result_fd, 2}};
   char* argv[] = {(char*)"vorlixcmp", (char*)"/dev/fd/3", (char*)name, (char*)"/E", NULL};
   if (!exact) argv[3] = NULL;
-  return process_spawn(pid, engine, argv, fds, 3, 1, err);
+  char face[64];
+  std::vector<char*> env = engine_environment(face, sizeof face);
+  return process_spawn(pid, engine, argv, env.data(), fds, 3, 1, err);
 }
 
 static void write_lines(int fd, const Line* lines, size_t count) {
@@ -210,7 +230,7 @@ int command_copyright(void) {
   pid_t pid;
   SysError err = {0, NULL};
   int ws = 0;
-  if (!process_spawn(&pid, engine, argv, NULL, 0, 0, &err)) {
+  if (!process_spawn(&pid, engine, argv, NULL, NULL, 0, 0, &err)) {
     say("cannot run %s: %s", engine, strerror(err.code));
     return STATUS_NOTHING;
   }

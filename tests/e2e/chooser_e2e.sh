@@ -50,42 +50,88 @@ check "typed ahead: Enter picks" same "$(cat "$dir/result")" 'C:\WORK\DOC03'
 run_pick "Enter, UTF-8" "$UTF8" "Enter" 'C:\WORK\DOC01'
 
 # The cursor comes back where it stood, column included: a calling script
-# may go on writing on the same line. The pane script holds its own output
-# until the cursor has been read.
-cursor_at() { tm display-message -p -t "$SESSION" '#{cursor_x},#{cursor_y}'; }
-wait_for_cursor() {
-  local want=$1 deadline=$((SECONDS + 5))
-  while ((SECONDS < deadline)); do
-    [ "$(cursor_at)" = "$want" ] && return 0
-    sleep 0.05
-  done
-  same "$(cursor_at)" "$want"
-}
-#   cursor_case WHAT ENV
-cursor_case() {
-  local what=$1 env=$2 dir="$E2E_DIR/cursor$RANDOM"
+# may go on writing on the same line. The list has scrolled first (tmux and
+# GNU screen keep one saved cursor for both screens, and a terminal's own
+# save is not to be trusted), and the call ends by its keys, by an ending
+# signal or by a crash. While the list is open the hidden cursor waits at
+# the top left, so that a terminal that is made smaller keeps what lies
+# above it. The pane script holds its own output until the cursor has
+# been read.
+INDEX42="$E2E_DIR/index42"
+for i in $(seq -w 1 42); do printf 'C:\\PROJ\\PROJ%s\r\n' "$i"; done >"$INDEX42"
+# shellcheck disable=SC2046
+DOWN18=$(printf 'Down %.0s' $(seq 1 18))
+
+#   cursor_script DIR: writes DIR/run.sh, which calls the program after
+#   9 columns of text on its line
+cursor_script() {
+  local dir=$1
   mkdir -p "$dir"
   cat >"$dir/run.sh" <<SCRIPT
+exec 2>/dev/null
 echo MARKER-BEFORE-CALL
-printf 'PROMPT> '
-"$VORLIXCMP" "$INDEX" doc 2>"$dir/result" >"$dir/stdout" </dev/null
+printf 'mid-line>'
+sh -c 'ulimit -c 0; echo \$\$ >"$dir/pid"; exec "$VORLIXCMP" "$INDEX42" proj' 2>"$dir/result" >"$dir/stdout" </dev/null
 echo \$? >"$dir/status"
 while [ ! -e "$dir/go" ]; do sleep 0.05; done
 echo
 echo CALL-ENDED
 SCRIPT
-  start_session "$dir/run.sh" "$env"
+}
+
+# The part of a cursor case after the session has started.
+#   cursor_steps WHAT DIR [SIGNAL]
+cursor_steps() {
+  local what=$1 dir=$2 sig=${3-}
   check "$what: window appears" wait_for "Vorlix v2.31"
-  keys Down Escape
+  check "$what: hidden cursor parked at the top left" wait_for_cursor "0,0"
+  # shellcheck disable=SC2086
+  keys $DOWN18
+  check "$what: list scrolled" wait_for 'C:\PROJ\PROJ21'
+  check "$what: cursor parked after a key" wait_for_cursor "0,0"
+  if [ -n "$sig" ]; then kill -s "$sig" "$(cat "$dir/pid")"; else keys Escape; fi
   check "$what: call ends" wait_for_file "$dir/status"
-  check "$what: back in its row and column" wait_for_cursor "8,1"
+  check "$what: back in its row and column" wait_for_cursor "9,1"
   check "$what: shown" same "$(tm display-message -p -t "$SESSION" '#{cursor_flag}')" 1
+  check "$what: nothing handed back" same "$(cat "$dir/result")" ""
   touch "$dir/go"
   check "$what: the script goes on" wait_for CALL-ENDED
 }
+
+#   cursor_case WHAT ENV [SIGNAL]
+cursor_case() {
+  local what=$1 env=$2 sig=${3-} dir="$E2E_DIR/cursor$RANDOM"
+  cursor_script "$dir"
+  start_session "$dir/run.sh" "$env"
+  cursor_steps "$what" "$dir" "$sig"
+}
 cursor_case "cursor" "$UTF8"
+cursor_case "cursor, TERM=tmux-256color" "TERM=tmux-256color LANG=C.UTF-8"
+cursor_case "cursor, TERM=screen-256color" "TERM=screen-256color LANG=C.UTF-8"
 cursor_case "cursor, TERM=screen" "TERM=screen LANG=C.UTF-8"
 cursor_case "cursor, TERM=tmux-256color, C locale" "TERM=tmux-256color LANG=C"
+cursor_case "cursor after SIGTERM" "$UTF8" TERM
+cursor_case "cursor after a crash" "$UTF8" SEGV
+
+# GNU screen with its alternate screen on, inside the tmux pane: what tmux
+# shows is screen's window. screen runs with a folder of its own for its
+# sockets and ends with the pane.
+#   gnu_screen_case WHAT TERM
+gnu_screen_case() {
+  local what=$1 term=$2 dir="$E2E_DIR/gnu$RANDOM"
+  cursor_script "$dir"
+  mkdir -m 700 "$dir/sockets"
+  printf 'altscreen on\nstartup_message off\nautodetach off\nterm %s\n' "$term" >"$dir/screenrc"
+  printf 'env -i PATH=/usr/bin:/bin HOME=%s TERM=%s LANG=C.UTF-8 bash --norc --noprofile %s\nsleep 600\n' \
+    "$E2E_DIR" "$term" "$dir/run.sh" >"$dir/window.sh"
+  start_command env -i PATH=/usr/bin:/bin HOME="$E2E_DIR" SCREENDIR="$dir/sockets" TERM=xterm-256color \
+    LANG=C.UTF-8 screen -c "$dir/screenrc" -S "vorlix-e2e-$$" sh "$dir/window.sh"
+  cursor_steps "$what" "$dir"
+  SCREENDIR="$dir/sockets" screen -S "vorlix-e2e-$$" -X quit >/dev/null 2>&1
+}
+gnu_screen_case "GNU screen" screen
+gnu_screen_case "GNU screen, TERM=screen-256color" screen-256color
+
 run_pick "Down Down Space" "$UTF8" "Down Down Space" 'C:\WORK\DOC03'
 run_pick "Esc" "$UTF8" "Down Escape" ''
 LONG="C:\\$(printf 'x%.0s' $(seq 1 90))\\DOCLONG"
@@ -184,5 +230,58 @@ check "resize: repainted" wait_for "┤  1%├┐"
 keys Down Enter
 check "resize: still picks" wait_for "CALL-ENDED"
 check "resize: result" same "$(cat "$dir/result")" 'C:\WORK\DOC02'
+
+# vorlix's face, asked for by the engine's parent (the pane script's
+# shell, which sh names as its parent and whose child the engine becomes by
+# exec): slashes, UTF-8 text in its cells, typing to filter.
+INDEX_NATIVE="$E2E_DIR/index-native"
+{
+  for d in ALPHA2 ALPHA BETA 'bad\xe9x' 'caf\xc3\xa9' 'e\xcc\x81t' '\xe6\x97\xa5\xe6\x9c\xac'; do
+    printf "C:\\\\WORK\\\\$d\\\\DOC\r\n"
+  done
+} >"$INDEX_NATIVE"
+NATIVE_FACE='export VORLIX_ENGINE_FACE=native:$PPID;'
+
+# The row of the text area showing TEXT (cells) padded to the frame.
+framed_row() { printf '  │ %s%*s│' "$1" $((73 - $2)) ''; }
+
+native_pane_has_row() { screen_text | grep -qxF -- "$(framed_row "$1" "$2")"; }
+
+dir="$E2E_DIR/native"
+INDEX="$INDEX_NATIVE" open_chooser "native face" "$dir" "$UTF8" 5 "" "$NATIVE_FACE"
+check "native: slashes" wait_for "C:/WORK/ALPHA2/DOC"
+check "native: é in one cell" native_pane_has_row "C:/WORK/café/DOC" 16
+check "native: wide characters in two cells each" native_pane_has_row "C:/WORK/日本/DOC" 16
+check "native: a combining mark joins its letter" native_pane_has_row $'C:/WORK/e\xcc\x81t/DOC' 14
+check "native: an invalid byte is its glyph" native_pane_has_row "C:/WORK/badΘx/DOC" 17
+keys -l alp
+check "native: the filter in the bottom line" wait_for "└─┤alp├"
+check "native: typing leaves the alpha rows" bash -c "! tmux -L '$E2E_SOCKET' capture-pane -p -t '$SESSION' | grep -q BETA"
+check "native: both alpha rows" wait_for "C:/WORK/ALPHA/DOC"
+keys BSpace BSpace BSpace
+check "native: Backspace brings the rest back" wait_for "C:/WORK/BETA/DOC"
+keys -l alp
+keys Down Enter
+check "native: Enter picks" wait_for "CALL-ENDED"
+check "native: result" same "$(cat "$dir/result")" 'C:\WORK\ALPHA\DOC'
+check "native: status" same "$(cat "$dir/status")" 1
+
+# Anyone else's request is none: the engine's own face.
+dir="$E2E_DIR/native-copy"
+INDEX="$INDEX_NATIVE" open_chooser "exported face" "$dir" "$UTF8" 5 "" 'export VORLIX_ENGINE_FACE=native;'
+check "exported face: backslashes" wait_for 'C:\WORK\ALPHA2\DOC'
+keys -l a
+keys Space
+check "exported face: Space picks, typing does nothing" wait_for "CALL-ENDED"
+check "exported face: result" same "$(cat "$dir/result")" 'C:\WORK\ALPHA2\DOC'
+
+# Without colour when asked.
+dir="$E2E_DIR/native-mono"
+INDEX="$INDEX_NATIVE" open_chooser "native, no colour" "$dir" "$UTF8" 5 "" 'export VORLIX_ENGINE_FACE=native-mono:$PPID;'
+check "no colour: slashes" wait_for "C:/WORK/ALPHA2/DOC"
+check "no colour: highlight reversed" bash -c "tmux -L '$E2E_SOCKET' capture-pane -p -e -t '$SESSION' | sed -n 4p | grep -q $'\e\\[7m'"
+check "no colour: no blue" bash -c "! tmux -L '$E2E_SOCKET' capture-pane -p -e -t '$SESSION' | grep -q '44m'"
+keys Escape
+check "no colour: Esc" wait_for "CALL-ENDED"
 
 e2e_summary

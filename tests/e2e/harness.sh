@@ -69,6 +69,18 @@ wait_for_file() {
 
 keys() { tm send-keys -t "$SESSION" "$@"; }
 
+cursor_at() { tm display-message -p -t "$SESSION" '#{cursor_x},#{cursor_y}'; }
+
+# Waits up to 5 s for the cursor to stand at "x,y".
+wait_for_cursor() {
+  local want=$1 deadline=$((SECONDS + 5))
+  while ((SECONDS < deadline)); do
+    [ "$(cursor_at)" = "$want" ] && return 0
+    sleep 0.05
+  done
+  same "$(cursor_at)" "$want"
+}
+
 check() {
   local what=$1
   shift

@@ -1,7 +1,7 @@
 // The sorted list of index entries, as the matcher builds it and the
-// chooser reads it.
-#ifndef VORLIX_CHOOSER_CANDIDATE_LIST_H
-#define VORLIX_CHOOSER_CANDIDATE_LIST_H
+// chooser reads it, and the result text a run hands back.
+#ifndef VORLIX_MATCH_CANDIDATE_LIST_H
+#define VORLIX_MATCH_CANDIDATE_LIST_H
 
 #include <stdint.h>
 
@@ -22,5 +22,16 @@ struct CandidateList {
   Candidate* entries;  // room for MAX_DIRS, reserved once
   int length;
 };
+
+// Copies `path` into a result buffer of LINE_BUF_SIZE bytes, cutting what
+// would not fit.
+inline void store_result(char* result, const char* path) {
+  int n = 0;
+  while (n < LINE_BUF_SIZE - 1 && path[n]) {
+    result[n] = path[n];
+    n++;
+  }
+  result[n] = '\0';
+}
 
 #endif

@@ -1,0 +1,335 @@
+// vorlix's face of the chooser: slashes, UTF-8 cells, typing to filter.
+#include <locale.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "chooser/chooser.h"
+#include "chooser/draw.h"
+#include "chooser/filter.h"
+#include "chooser/navigation.h"
+#include "chooser/state.h"
+#include "screen/cell_text.h"
+#include "screen/headless.h"
+#include "screen/layer.h"
+#include "screen/pc_keys.h"
+
+namespace {
+
+// The given paths, all matching, then one that does not.
+struct Fixture {
+  std::vector<std::string> paths;
+  std::vector<Candidate> entries;
+  CandidateList list;
+  explicit Fixture(std::vector<std::string> given) : paths(given) {
+    paths.push_back("C:\\ZZZ");
+    for (size_t i = 0; i < paths.size(); i++)
+      entries.push_back({(char*)paths[i].c_str(), i + 1 < paths.size() ? 1 : NO_MATCH});
+    list = {entries.data(), (int)entries.size()};
+  }
+};
+
+std::vector<std::string> numbered(const char* format, int n) {
+  std::vector<std::string> v;
+  for (int i = 0; i < n; i++) {
+    char p[64];
+    snprintf(p, sizeof p, format, i);
+    v.push_back(p);
+  }
+  return v;
+}
+
+ChooserFilter filter_of(const char* text) {
+  ChooserFilter f = {};
+  for (const char* p = text; *p; p++) filter_add(&f, (unsigned char)*p);
+  return f;
+}
+
+TEST(NativeFilter, Matching) {
+  struct Case {
+    const char* filter;
+    const char* path;
+    int want;
+  } cases[] = {
+      {"alp", "C:\\WORK\\ALPHA\\SRC", 1},  {"ALP", "c:\\work\\alpha", 1},
+      {"k/al", "C:\\WORK\\ALPHA", 1},      {"k\\al", "C:\\WORK\\ALPHA", 0},
+      {"alpx", "C:\\ALPHA", 0},            {"a b", "C:\\A B", 1},
+      {"caf\xc3\xa9", "C:\\CAF\xc3\xa9", 1}, {"\xc3\xa9", "C:\\CAF\xc3\x89", 0},  // only a-z fold
+      {"", "C:\\X", 1},                     {"ha\\", "C:\\ALPHA", 0},
+  };
+  for (const Case& c : cases) {
+    ChooserFilter f = filter_of(c.filter);
+    EXPECT_EQ(c.want, filter_matches(&f, c.path)) << c.filter << " in " << c.path;
+  }
+}
+
+TEST(NativeFilter, TypingAndTakingAway) {
+  ChooserFilter f = {};
+  EXPECT_EQ(0, filter_add(&f, '\t'));
+  EXPECT_EQ(0, filter_add(&f, PC_DEL));
+  EXPECT_EQ(0, filter_add(&f, -1));
+  EXPECT_EQ(1, filter_add(&f, 'a'));
+  for (unsigned char b : std::string("\xe6\x97\xa5\xc3\xa9")) EXPECT_EQ(1, filter_add(&f, b));
+  EXPECT_EQ(1, filter_drop_char(&f, 1));
+  EXPECT_STREQ("a\xe6\x97\xa5", f.text);
+  EXPECT_EQ(1, filter_drop_char(&f, 0));  // without UTF-8 a byte is a character
+  EXPECT_STREQ("a\xe6\x97", f.text);
+  EXPECT_EQ(1, filter_drop_char(&f, 1));  // a cut sequence goes a byte at a time
+  EXPECT_STREQ("a\xe6", f.text);
+  EXPECT_EQ(1, filter_clear(&f));
+  EXPECT_EQ(0, filter_clear(&f));
+  EXPECT_EQ(0, filter_drop_char(&f, 1));
+  for (int i = 0; i < FILTER_MAX + 5; i++) filter_add(&f, 'x');
+  EXPECT_EQ(FILTER_MAX - 1, f.len);
+}
+
+struct View {
+  int count, sel, top;
+};
+
+// Feeds codes as the key loop does: a 0 takes the next code as a scan code.
+View feed(ChooserState* st, const CandidateList* list, const std::vector<int>& codes) {
+  for (size_t i = 0; i < codes.size(); i++) {
+    if (codes[i] != 0) {
+      chooser_filter_key(st, list, codes[i]);
+      continue;
+    }
+    int scan = codes[++i];
+    if (st->count > 0 && !chooser_vertical_key(st, scan)) chooser_sideways_key(st, list, scan);
+  }
+  return View{st->count, st->sel, st->top};
+}
+
+std::vector<int> typed(const char* s) {
+  std::vector<int> v;
+  for (const char* p = s; *p; p++) v.push_back((unsigned char)*p);
+  return v;
+}
+
+std::vector<int> join(std::vector<std::vector<int>> parts) {
+  std::vector<int> all;
+  for (auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+TEST(NativeKeys, FilterAndView) {
+  // 40 entries: ALPHA0..ALPHA9 and BETA10..BETA39.
+  std::vector<std::string> paths = numbered("C:\\WORK\\ALPHA%d", 10);
+  for (auto& p : numbered("C:\\WORK\\BETA%d", 40)) paths.push_back(p);
+  paths.erase(paths.begin() + 10, paths.begin() + 20);
+  const int D = SCAN_DOWN, PGDN = SCAN_PGDN, END = SCAN_CTRL_END;
+  struct Case {
+    const char* what;
+    std::vector<int> codes;
+    View want;
+  } cases[] = {
+      {"nothing typed", {}, {40, 0, 0}},
+      {"typing narrows, order kept", typed("alp"), {10, 0, 0}},
+      {"case folded, slash as shown", typed("K/ALPHA1"), {1, 0, 0}},
+      {"Backspace brings entries back", join({typed("alpha1"), {PC_DEL}}), {10, 0, 0}},
+      {"Ctrl+H is Backspace too", join({typed("alpha1"), {PC_BACKSPACE}}), {10, 0, 0}},
+      {"Ctrl+U clears", join({typed("beta3"), {PC_CTRL_U}}), {40, 0, 0}},
+      {"Backspace on nothing changes nothing", join({{0, D}, {PC_DEL}}), {40, 1, 0}},
+      {"a filter change puts the highlight on the first", join({{0, END}, typed("beta")}), {30, 0, 0}},
+      {"none shown", typed("gamma"), {0, 0, 0}},
+      {"none shown: keys do nothing", join({typed("gamma"), {0, D, 0, PGDN, 0, END}}), {0, 0, 0}},
+      {"Ctrl+End keeps top in the list", {0, END}, {40, 39, 21}},
+      {"PgDn twice: top within the list", {0, PGDN, 0, PGDN}, {40, 38, 21}},
+      {"fewer shown than the page: PgDn keeps top 0", join({typed("alpha"), {0, PGDN}}), {10, 9, 0}},
+      {"fewer shown than the page: Ctrl+End keeps top 0", join({typed("alpha"), {0, END}}), {10, 9, 0}},
+      {"a space types once something is typed", typed("a 1"), {0, 0, 0}},
+      {"tab and control codes type nothing", join({typed("alpha"), {9, 1, 31}}), {10, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    Fixture f(paths);
+    ChooserState st;
+    ASSERT_EQ(1, chooser_init_native(&st, &f.list, 80, 25, TextStyle{0, 1}));
+    View v = feed(&st, &f.list, c.codes);
+    EXPECT_EQ(c.want.count, v.count) << c.what;
+    EXPECT_EQ(c.want.sel, v.sel) << c.what;
+    EXPECT_EQ(c.want.top, v.top) << c.what;
+    EXPECT_EQ(19, st.page) << c.what;  // the window keeps its size
+    chooser_release_state(&st);
+  }
+}
+
+// The vertical keys are the engine's; the face only keeps `top` within
+// 0..max(0, shown - page).
+TEST(NativeKeys, VerticalKeysAsTheEngineWithTopInTheList) {
+  const int PGDN = SCAN_PGDN, PGUP = SCAN_PGUP, UP = SCAN_UP, DOWN = SCAN_DOWN;
+  struct Case {
+    int matches;
+    std::vector<int> scans;
+  } cases[] = {
+      {30, {PGDN}}, {30, {PGDN, PGDN, PGUP}}, {40, {PGDN, PGDN}}, {40, {PGDN, PGDN, PGDN, PGUP}},
+      {45, {PGDN, PGDN, PGDN}}, {22, {PGDN, UP, UP}}, {2, {PGDN}}, {30, {DOWN, DOWN, DOWN}},
+      {30, {SCAN_CTRL_END, SCAN_CTRL_HOME}},
+  };
+  for (const Case& c : cases) {
+    Fixture f(numbered("C:\\DIR%03d", c.matches));
+    ChooserState face;
+    ASSERT_EQ(1, chooser_init_native(&face, &f.list, 80, 25, TextStyle{0, 1}));
+    for (int scan : c.scans) {
+      ChooserState engine = face;
+      engine.native = 0;
+      chooser_vertical_key(&engine, scan);
+      chooser_vertical_key(&face, scan);
+      int last_top = engine.count - engine.page > 0 ? engine.count - engine.page : 0;
+      int want_top = engine.top < 0 ? 0 : engine.top > last_top ? last_top : engine.top;
+      EXPECT_EQ(engine.sel, face.sel) << c.matches;
+      EXPECT_EQ(want_top, face.top) << c.matches;
+    }
+    chooser_release_state(&face);
+  }
+}
+
+class NativeScreen : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    wm_exit();
+    screen_use_terminal();
+    setlocale(LC_CTYPE, "C");
+    unsetenv("LC_ALL");
+  }
+  void start(int cols, int rows, const char* locale, const std::vector<int>& keys = {}) {
+    setenv("LC_ALL", locale, 1);
+    keys_ = keys;
+    screen_use_headless(cols, rows, keys_.data(), (int)keys_.size(), NULL);
+    ASSERT_EQ(1, wm_init(2));
+  }
+  std::vector<int> keys_;
+};
+
+// What a terminal would show of screen row y, columns x0..x1: glyph cells
+// as their byte, text cells as their UTF-8, wide characters' right halves
+// as nothing.
+std::string row_shown(int x0, int x1, int y) {
+  std::string s;
+  for (int x = x0; x <= x1; x++) {
+    const ScreenCell* c = screen_cell(x, y);
+    if (c->text == CELL_TEXT_TAIL) continue;
+    char bytes[CELL_TEXT_BYTES_MAX];
+    if (c->text)
+      s.append(bytes, cell_text_bytes(c->text, bytes));
+    else
+      s += (char)c->ch;
+  }
+  return s;
+}
+
+TEST_F(NativeScreen, SlashesUtf8CellsAndMarkers) {
+  start(30, 12, "C.UTF-8");
+  // 24 cells of text per row on 30 columns.
+  std::string wide = "C:\\" + std::string(18, 'w') + "\xe6\x97\xa5\xe6\x9c\xac";
+  Fixture f({"C:\\caf\xc3\xa9", wide, "C:\\e\xcc\x81t\xe9"});
+  ChooserState st;
+  ASSERT_EQ(1, chooser_setup(&st, &f.list, 30, 12, 1));
+  chooser_redraw(&st, &f.list);
+  EXPECT_EQ(" C:/caf\xc3\xa9" + std::string(16, ' '), row_shown(3, 26, 3));
+  EXPECT_EQ(" C:/" + std::string(18, 'w') + " \x1a", row_shown(3, 26, 4));  // not split
+  EXPECT_EQ(" C:/e\xcc\x81t\xe9" + std::string(17, ' '), row_shown(3, 26, 5));
+  EXPECT_EQ(0xE9, screen_cell(9, 5)->ch);  // the invalid byte is its glyph
+  feed(&st, &f.list, {0, SCAN_DOWN});
+  chooser_redraw(&st, &f.list);
+  feed(&st, &f.list, {0, SCAN_END});
+  chooser_redraw(&st, &f.list);
+  EXPECT_EQ(3, st.hoff);  // 25 cells, 22 shown: the last character at the right edge
+  EXPECT_EQ("\x1b" + std::string(18, 'w') + "\xe6\x97\xa5\xe6\x9c\xac ", row_shown(3, 26, 4));
+  feed(&st, &f.list, {0, SCAN_LEFT});
+  EXPECT_EQ(2, st.hoff);
+  feed(&st, &f.list, {0, SCAN_RIGHT, 0, SCAN_RIGHT});
+  EXPECT_EQ(3, st.hoff);  // Right stops where End does
+  chooser_release_state(&st);
+}
+
+TEST_F(NativeScreen, WithoutUtf8OneGlyphPerByte) {
+  start(80, 25, "C");
+  Fixture f({"C:\\caf\xc3\xa9", "D:\\X"});
+  ChooserState st;
+  ASSERT_EQ(1, chooser_setup(&st, &f.list, 80, 25, 1));
+  chooser_redraw(&st, &f.list);
+  EXPECT_EQ(" C:/caf\xc3\xa9 ", row_shown(3, 12, 3));
+  EXPECT_EQ(0u, screen_cell(9, 3)->text);
+  chooser_release_state(&st);
+}
+
+TEST_F(NativeScreen, FilterLineAndIndicator) {
+  start(80, 25, "C.UTF-8");
+  Fixture f(numbered("C:\\DIR%03d", 30));
+  ChooserState st;
+  ASSERT_EQ(1, chooser_setup(&st, &f.list, 80, 25, 1));
+  feed(&st, &f.list, typed("r01"));
+  chooser_redraw(&st, &f.list);
+  EXPECT_EQ("\xc0\xc4\xb4r01\xc3\xc4", row_shown(2, 9, 22));
+  EXPECT_EQ("\xb4  1%\xc3", row_shown(71, 76, 2));
+  EXPECT_EQ(" C:/DIR010 ", row_shown(3, 13, 3));
+  EXPECT_EQ(std::string(74, ' '), row_shown(3, 76, 13));  // 10 shown, the window keeps its rows
+  feed(&st, &f.list, typed("x"));
+  chooser_redraw(&st, &f.list);
+  EXPECT_EQ("\xb4  0%\xc3", row_shown(71, 76, 2));
+  feed(&st, &f.list, {PC_CTRL_U});
+  chooser_redraw(&st, &f.list);
+  EXPECT_EQ("\xc0" + std::string(74, '\xc4') + "\xd9", row_shown(2, 77, 22));
+  chooser_release_state(&st);
+}
+
+TEST_F(NativeScreen, NarrowTopLineKeepsTitleAndIndicatorApart) {
+  struct Case {
+    int cols;
+    std::string top;  // between the corners
+  } cases[] = {
+      {31, "\xc4\xc4\xc4\xc4\xc4\xb4Vorlix v2.31\xc3\xb4  1%\xc3"},  // the engine's
+      {30, "\xc4\xc4\xb4Vorlix v2.31\xc3\xc4\xc4\xb4  1%\xc3"},
+      {20, "Vorlix v\xb4  1%\xc3"},
+      {12, "\xb4  1%\xc3"},
+      {10, "  1%"},
+      {9, "  1"},
+  };
+  for (const Case& c : cases) {
+    start(c.cols, 10, "C");
+    Fixture f({"A\\X", "B\\X"});
+    ChooserState st;
+    ASSERT_EQ(1, chooser_setup(&st, &f.list, c.cols, 10, 1));
+    chooser_redraw(&st, &f.list);
+    EXPECT_EQ(c.top, row_shown(3, c.cols - 4, 2)) << c.cols;
+    if (c.cols >= 20) {
+      EXPECT_EQ(TITLE_ATTR, screen_cell(c.cols == 20 ? 3 : 12, 2)->attr) << c.cols;
+    }
+    chooser_release_state(&st);
+    wm_exit();
+  }
+}
+
+TEST_F(NativeScreen, RunPicksAsTyped) {
+  std::vector<std::string> paths = {"C:\\WORK\\BETA", "C:\\WORK\\ALPHA\\ONE", "C:\\WORK\\ALPHA\\TWO"};
+  struct Case {
+    const char* what;
+    std::vector<int> keys;
+    std::string result;
+  } cases[] = {
+      {"Space picks while nothing is typed", {0, SCAN_DOWN, PC_SPACE}, "C:\\WORK\\ALPHA\\ONE"},
+      {"typed, then Enter", join({typed("two"), {PC_ENTER}}), "C:\\WORK\\ALPHA\\TWO"},
+      {"Space types once something is typed", join({typed("a"), {PC_SPACE, PC_DEL, 0, SCAN_DOWN, PC_ENTER}}),
+       "C:\\WORK\\ALPHA\\ONE"},
+      {"Enter with nothing shown does nothing",
+       join({typed("q"), {PC_ENTER, PC_DEL}, typed("beta"), {PC_ENTER}}), "C:\\WORK\\BETA"},
+      {"Esc", join({typed("alp"), {PC_ESC}}), ""},
+  };
+  for (const Case& c : cases) {
+    start(80, 25, "C.UTF-8", c.keys);
+    Fixture f(paths);
+    char result[LINE_BUF_SIZE] = "junk";
+    EXPECT_EQ(1, chooser_run_native(&f.list, 80, 25, result)) << c.what;
+    EXPECT_EQ(c.result, result) << c.what;
+    EXPECT_EQ((int)c.keys.size(), headless_keys_read()) << c.what;
+    EXPECT_EQ(0, headless_terminal_held()) << c.what;
+    wm_exit();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+// Turns the grid into the bytes that bring a terminal up to date: only the
+// cells that changed, each attribute and cursor move once, and the hidden
+// cursor parked at the top left at the end. Pure: the bytes go into a
+// buffer, and the terminal backend writes a frame with one call.
+#ifndef VORLIX_SCREEN_FRAME_H
+#define VORLIX_SCREEN_FRAME_H
+
+#include <stddef.h>
+
+#include "screen/grid.h"
+
+enum { CAP_MAX = 64 };
+
+// How one code page 437 byte is sent: its bytes (UTF-8, ASCII or a letter
+// of the line-drawing set) and whether they need that set selected.
+struct Glyph {
+  char bytes[4];
+  unsigned char len;
+  unsigned char line_drawing;
+};
+
+// What frames are drawn with, taken from the terminal's description.
+// Strings carry no padding; an empty one is a capability the terminal lacks.
+struct TermCaps {
+  char sgr0[CAP_MAX], bold[CAP_MAX], rev[CAP_MAX];
+  char smacs[CAP_MAX], rmacs[CAP_MAX];
+  char clear[CAP_MAX], home[CAP_MAX];
+  char fg[16][CAP_MAX], bg[16][CAP_MAX];  // by PC colour number
+  int colors;             // 0 without colours, else 8, or 16 and more
+  int last_cell_scrolls;  // writing the bottom-right cell scrolls the screen
+  Glyph glyph[256];
+  // Writes the cursor address of column x, row y into `out` (CAP_MAX bytes).
+  int (*move)(char* out, int x, int y);
+};
+
+// Bytes for the terminal. When it would grow past its limit the bytes so
+// far go to `spill` (for a frame larger than any screen shows at once).
+struct OutBuf {
+  char* data;
+  size_t len, cap;
+  void (*spill)(const char* data, size_t len);
+};
+
+enum { OUT_BUF_LIMIT = 1 << 20 };
+
+void out_put(OutBuf* b, const char* s, size_t n);
+void out_puts(OutBuf* b, const char* s);
+void out_release(OutBuf* b);
+
+// What the terminal shows, as far as the frames know.
+struct FrameState {
+  ScreenCell* shown;  // grid-sized
+  int cols, rows;
+  int valid;          // 0: `shown` says nothing, every cell is sent
+  int cx, cy;         // the cursor; -1 when unknown
+  int pen;            // the attribute later text gets; -1 when unknown
+  int line_drawing;   // the line-drawing set is selected
+};
+
+// Makes room for a cols x rows grid; 0 when memory runs out.
+int frame_state_init(FrameState* st, int cols, int rows);
+void frame_state_release(FrameState* st);
+// The terminal's screen and modes are unknown (after a resize or a stop).
+void frame_forget(FrameState* st);
+// Clears the terminal in its default colours.
+void frame_clear(OutBuf* out, const TermCaps* caps, FrameState* st);
+// Sends what differs between `cells` (st->cols x st->rows) and what is
+// shown, within a terminal of term_cols x term_rows, then parks the cursor.
+void frame_draw(OutBuf* out, const TermCaps* caps, FrameState* st, const ScreenCell* cells,
+                int term_cols, int term_rows);
+
+#endif

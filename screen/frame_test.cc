@@ -1,0 +1,58 @@
+#include "screen/frame.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "screen/cell_text.h"
+
+namespace {
+
+int fake_move(char* out, int x, int y) { return snprintf(out, CAP_MAX, "<%d,%d>", x, y); }
+
+TermCaps plain_caps() {
+  TermCaps caps = {};
+  caps.move = fake_move;
+  for (int b = 0; b < 256; b++) caps.glyph[b] = Glyph{{(char)b, 0, 0, 0}, 1, 0};
+  return caps;
+}
+
+std::string sent(OutBuf* out) {
+  std::string s(out->data, out->len);
+  out->len = 0;
+  return s;
+}
+
+// A wide character goes out once, as its bytes, and moves the cursor by
+// two; what replaces it is sent where it stood.
+TEST(Frame, WideTextCells) {
+  TermCaps caps = plain_caps();
+  FrameState st;
+  OutBuf out = {};
+  ASSERT_EQ(1, frame_state_init(&st, 4, 1));
+  frame_clear(&out, &caps, &st);
+  sent(&out);
+  unsigned day = cell_text_of("\xe6\x97\xa5", 3, 1), book = cell_text_of("\xe6\x9c\xac", 3, 1);
+  ScreenCell tail = {' ', DEFAULT_ATTR, CELL_TEXT_TAIL};
+  std::vector<ScreenCell> cells = {{'a', DEFAULT_ATTR, 0}, {'?', DEFAULT_ATTR, day}, tail, {'b', DEFAULT_ATTR, 0}};
+  frame_draw(&out, &caps, &st, cells.data(), 4, 1);
+  EXPECT_EQ("<0,0>a\xe6\x97\xa5" "b<0,0>", sent(&out));
+  cells[1].text = book;
+  frame_draw(&out, &caps, &st, cells.data(), 4, 1);
+  EXPECT_EQ("a\xe6\x9c\xac<0,0>", sent(&out));  // the short gap sent again
+  cells[1] = {'x', DEFAULT_ATTR, 0};
+  cells[2] = {'y', DEFAULT_ATTR, 0};
+  frame_draw(&out, &caps, &st, cells.data(), 4, 1);
+  EXPECT_EQ("axy<0,0>", sent(&out));
+  frame_draw(&out, &caps, &st, cells.data(), 4, 1);
+  EXPECT_EQ("", sent(&out));
+  out_release(&out);
+  frame_state_release(&st);
+  cell_text_reset();
+}
+
+}  // namespace
