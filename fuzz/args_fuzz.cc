@@ -14,13 +14,18 @@
 #include "screen/headless.h"
 #include "screen/pc_keys.h"
 
-static char g_index[] = "/tmp/vorlix-fuzz-index-XXXXXX";
+static char g_index[32];
 
+// The index is unlinked at once and named through its open descriptor, so
+// that no run, however it ends, leaves a file behind.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  int fd = mkstemp(g_index);
+  char name[] = "/tmp/vorlix-fuzz-index-XXXXXX";
+  int fd = mkstemp(name);
+  if (fd < 0) return 1;
+  unlink(name);
   const char lines[] = "C:\\DOC\nD:\\doc\nE:\\MYDOCS\nC:\\\n\nC:\\/E\nC:\\*\n";
   if (write(fd, lines, sizeof lines - 1) < 0) return 1;
-  close(fd);
+  snprintf(g_index, sizeof g_index, "/dev/fd/%d", fd);
   return 0;
 }
 
