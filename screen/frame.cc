@@ -22,7 +22,8 @@ static int grow(OutBuf* b, size_t need) {
 }
 
 void out_put(OutBuf* b, const char* s, size_t n) {
-  if (n == 0) return;  // an absent capability, maybe into a buffer not yet made
+  // An empty capability adds nothing, and the buffer may not exist yet.
+  if (n == 0) return;
   if (!grow(b, n)) {
     if (b->spill && b->len) b->spill(b->data, b->len);
     b->len = 0;

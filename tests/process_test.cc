@@ -1,7 +1,11 @@
 // Runs the built program as a caller would and compares its two streams,
 // byte for byte, and its exit status.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <string.h>
+#include <termios.h>
+#include <time.h>
 #include <sys/ioctl.h>
 #include <sys/types.h>
 #include <spawn.h>
@@ -73,6 +77,38 @@ class Sandbox {
     close(master);
     EXPECT_TRUE(WIFEXITED(ws_status)) << "ended by signal " << WTERMSIG(ws_status);
     return Outcome{WEXITSTATUS(ws_status), slurp(out), slurp(err)};
+  }
+
+  // Starts the program with a pseudo-terminal of cols x rows as its
+  // controlling terminal, which this test plays: it reads what the program
+  // writes (or, to stall it, reads nothing) and types the keys.
+  struct OnPty {
+    pid_t pid;
+    int master;  // non-blocking
+    int slave;   // kept open here, to look at the modes and the unread input
+    struct termios modes;  // as the program found them
+  };
+  OnPty start_on_pty(const std::vector<std::string>& args, int cols, int rows) {
+    int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    EXPECT_GE(master, 0);
+    EXPECT_EQ(0, grantpt(master));
+    EXPECT_EQ(0, unlockpt(master));
+    std::string slave_name = ptsname(master);
+    int slave = open(slave_name.c_str(), O_RDWR | O_NOCTTY);
+    struct winsize ws = {(unsigned short)rows, (unsigned short)cols, 0, 0};
+    ioctl(slave, TIOCSWINSZ, &ws);
+    struct termios modes;
+    tcgetattr(slave, &modes);
+    std::string out = path("stdout"), err = path("stderr");
+    pid_t pid = fork();
+    if (pid == 0) {
+      setsid();
+      close(master);
+      int tty = open(slave_name.c_str(), O_RDWR);  // becomes the controlling terminal
+      close(slave);
+      exec_child(args, out, err, tty);
+    }
+    return OnPty{pid, master, slave, modes};
   }
 
   // Runs the program with its address space limited to `limit` bytes, with
@@ -425,6 +461,149 @@ TEST(Process, TwoMatchesWithoutTerminal) {
   EXPECT_EQ(1, o.status);
   EXPECT_EQ("", o.err);
   EXPECT_EQ("vorlixcmp: cannot show the list of matches: there is no terminal.\n", o.out);
+}
+
+double now_ms() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// Reads what the program wrote to the terminal into `shown` until it holds
+// `want`, for at most 5 s; true when it came.
+bool read_until(int master, std::string* shown, const std::string& want) {
+  double deadline = now_ms() + 5000;
+  while (shown->find(want) == std::string::npos) {
+    int left = (int)(deadline - now_ms());
+    if (left <= 0) return false;
+    struct pollfd p = {master, POLLIN, 0};
+    if (poll(&p, 1, left) <= 0) continue;
+    char buf[65536];
+    ssize_t n = read(master, buf, sizeof buf);
+    if (n > 0) shown->append(buf, (size_t)n);
+    if (n <= 0 && errno != EAGAIN && errno != EINTR) return false;
+  }
+  return true;
+}
+
+// Reaps the program within `ms` milliseconds, reading what it writes
+// meanwhile into `shown` when that is given; its wait status, or -1 when it
+// still runs (it is then killed).
+int reap_within(pid_t pid, int ms, int master = -1, std::string* shown = nullptr) {
+  double deadline = now_ms() + ms;
+  for (;;) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return status;
+    if (now_ms() > deadline) break;
+    if (shown) {
+      char buf[65536];
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n > 0) shown->append(buf, (size_t)n);
+    }
+    usleep(5000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return -1;
+}
+
+// The modes that matter (struct termios has padding that memcmp would see).
+bool same_modes(const struct termios& a, const struct termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+void type(int master, const std::string& keys) {
+  ASSERT_EQ((ssize_t)keys.size(), write(master, keys.data(), keys.size()));
+}
+
+std::string proj_index(int n) {
+  std::string lines;
+  for (int i = 1; i <= n; i++) lines += "C:\\PROJ\\PROJ" + std::to_string(1000 + i) + "\n";
+  return lines;
+}
+
+// The terminal answers the cursor query early, late, after the choice or
+// never. Keys typed before the answer stay keys, Enter included; an answer
+// however late is taken out of the input, never left there for the shell,
+// and the cursor goes back where it said; with no answer the terminal's own
+// saved cursor stands in.
+TEST(Process, CursorQueryAnswers) {
+  const std::string query = "\x1b[6n", answer = "\x1b[5;10R", down = "\x1b[B";
+  // xterm's way back to the user's screen, then the cursor.
+  const std::string put_back = "\x1b[?1049l\x1b[23;0;0t\x1b[5;10H";
+  const std::string restore = "\x1b[?1049l\x1b[23;0;0t\x1b" "8";
+  enum When { BEFORE_THE_KEYS, AFTER_THE_KEYS, AFTER_THE_FIRST_FRAME, AFTER_THE_CHOICE, NEVER };
+  struct Case {
+    const char* what;
+    When when;
+    std::string ending;
+  } cases[] = {
+      {"answer at once", BEFORE_THE_KEYS, put_back},
+      {"keys typed before the answer", AFTER_THE_KEYS, put_back},
+      {"answer after the wait", AFTER_THE_FIRST_FRAME, put_back},
+      {"answer after the choice", AFTER_THE_CHOICE, put_back},
+      {"no answer", NEVER, restore},
+  };
+  for (const Case& c : cases) {
+    Sandbox box;
+    std::string idx = box.file("index", proj_index(3));
+    Sandbox::OnPty t = box.start_on_pty({idx, "proj"}, 80, 25);
+    std::string shown;
+    ASSERT_TRUE(read_until(t.master, &shown, query)) << c.what;
+    if (c.when == BEFORE_THE_KEYS) type(t.master, answer);
+    if (c.when != AFTER_THE_FIRST_FRAME && c.when != AFTER_THE_CHOICE) type(t.master, down + "\r");
+    if (c.when == AFTER_THE_KEYS) type(t.master, answer);
+    if (c.when == AFTER_THE_FIRST_FRAME || c.when == AFTER_THE_CHOICE) {
+      ASSERT_TRUE(read_until(t.master, &shown, "Vorlix v2.31")) << c.what;
+      if (c.when == AFTER_THE_FIRST_FRAME) type(t.master, answer + down + "\r");
+      if (c.when == AFTER_THE_CHOICE) type(t.master, down + "\r" + answer);
+    }
+    int status = reap_within(t.pid, 5000, t.master, &shown);
+    read_until(t.master, &shown, "\x1b[?25h\x1b[?1049l");  // the way back, if not read yet
+    ASSERT_TRUE(WIFEXITED(status)) << c.what;
+    EXPECT_EQ(1, WEXITSTATUS(status)) << c.what;
+    EXPECT_EQ("C:\\PROJ\\PROJ1002", slurp(box.path("stderr"))) << c.what;
+    int unread = -1;
+    ioctl(t.slave, FIONREAD, &unread);
+    EXPECT_EQ(0, unread) << c.what << ": left for the shell";
+    size_t tail = shown.size() < c.ending.size() ? 0 : shown.size() - c.ending.size();
+    EXPECT_EQ(c.ending, shown.substr(tail)) << c.what;
+    struct termios after;
+    tcgetattr(t.slave, &after);
+    EXPECT_TRUE(same_modes(t.modes, after)) << c.what << ": modes back";
+    close(t.master);
+    close(t.slave);
+  }
+}
+
+// A terminal that takes no more output, a pseudo-terminal nobody reads
+// with a frame larger than it holds: an ending signal still ends the
+// program within a second, by that signal, with the modes put back.
+TEST(Process, EndingSignalsOnAStuckTerminal) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    Sandbox box;
+    std::string idx = box.file("index", proj_index(400));
+    Sandbox::OnPty t = box.start_on_pty({idx, "proj"}, 1000, 300);
+    // Stalled: the terminal's queue towards this end is full.
+    int queued = 0;
+    for (double deadline = now_ms() + 5000; now_ms() < deadline && queued < 4000;) {
+      usleep(5000);
+      ioctl(t.master, FIONREAD, &queued);
+    }
+    ASSERT_GE(queued, 4000) << strsignal(sig);
+    double sent = now_ms();
+    kill(t.pid, sig);
+    int status = reap_within(t.pid, 1000);
+    double took = now_ms() - sent;
+    ASSERT_TRUE(status != -1 && WIFSIGNALED(status)) << strsignal(sig) << ": still running";
+    EXPECT_EQ(sig, WTERMSIG(status)) << strsignal(sig) << ", " << took << " ms";
+    struct termios after;
+    tcgetattr(t.slave, &after);
+    EXPECT_TRUE(same_modes(t.modes, after)) << strsignal(sig) << ": modes back";
+    close(t.master);
+    close(t.slave);
+  }
 }
 
 }  // namespace

@@ -132,6 +132,65 @@ gnu_screen_case() {
 gnu_screen_case "GNU screen" screen
 gnu_screen_case "GNU screen, TERM=screen-256color" screen-256color
 
+# Job control in an interactive shell: the chooser stopped from outside
+# (SIGSTOP gives it no say; SIGTSTP lets it give the terminal back first),
+# then fg. The chooser takes the terminal again, its modes and its screen,
+# and paints the whole window anew over whatever the shell wrote meanwhile.
+#   job_control_case SHELL SIGNAL SAYS (the shell's word for a stopped job)
+job_control_case() {
+  local sh=$1 sig=$2 says=$3 what="$1, SIG$2, fg" dir="$E2E_DIR/job$RANDOM"
+  local cmd="bash --norc --noprofile -i"
+  [ "$sh" = zsh ] && cmd="zsh -f -i"
+  mkdir -p "$dir"
+  start_command env -i PATH=/usr/bin:/bin HOME="$dir" TERM=xterm-256color LANG=C.UTF-8 \
+    "PS1='PROMPT> '" $cmd
+  check "$what: prompt" wait_for "PROMPT>"
+  type_line "sh -c 'echo \$\$ >$dir/pid; exec $VORLIXCMP $INDEX42 proj' 2>$dir/result"
+  check "$what: window appears" wait_for "Vorlix v2.31"
+  check "$what: first frame" wait_for "┤  1%├┐"
+  kill -s "$sig" "$(cat "$dir/pid")"
+  check "$what: the shell has the terminal" wait_for "$says"
+  type_line fg
+  check "$what: repainted" wait_gone "$says"
+  check "$what: the shell's lines gone" wait_gone "PROMPT>"
+  check "$what: window back" wait_for "Vorlix v2.31"
+  keys Down
+  check "$what: keys read again" wait_for "┤  3%├┐"
+  check "$what: nothing echoed" bash -c "! tmux -L '$E2E_SOCKET' capture-pane -p -t '$SESSION' | grep -qF '^['"
+  keys Enter
+  check "$what: window gone" wait_gone "Vorlix v2.31"
+  check "$what: picks" same "$(cat "$dir/result")" 'C:\PROJ\PROJ02'
+  check "$what: prompt again" wait_for "PROMPT>"
+}
+job_control_case bash STOP Stopped
+job_control_case bash TSTP Stopped
+job_control_case zsh STOP suspended
+job_control_case zsh TSTP suspended
+
+# One write a frame: the first frame and a PgDn each reach the terminal
+# with one call, as do the cursor query before and the way back after.
+# Counted where the system call is made, with strace; reads of the
+# terminal separate the frames.
+if strace -o /dev/null true 2>/dev/null; then
+  dir="$E2E_DIR/writes"
+  INDEX=$INDEX42 make_call "$dir" proj "" "" "strace -o $dir/trace -e trace=openat,read,write"
+  start_session "$dir/run.sh" "$UTF8"
+  check "writes: first frame" wait_for "┤  1%├┐"
+  keys PageDown
+  check "writes: PgDn shown" wait_for "┤ 46%├┐"
+  keys Escape
+  check "writes: ends" wait_for CALL-ENDED
+  # Writes to the terminal the chooser draws on, between its reads.
+  per_read=$(awk '
+    /openat\(.*"\/dev\/tty", O_RDWR/ { split($0, a, "= "); tty = a[2] + 0 }
+    tty && $0 ~ "^write\\(" tty "," { n++ }
+    tty && $0 ~ "^read\\(" tty "," { printf "%d ", n; n = 0 }
+    END { printf "%d", n }' "$dir/trace")
+  check "writes: one a frame" same "$per_read" "1 1 1 1"
+else
+  echo "writes per frame not counted: strace cannot trace here" >&2
+fi
+
 run_pick "Down Down Space" "$UTF8" "Down Down Space" 'C:\WORK\DOC03'
 run_pick "Esc" "$UTF8" "Down Escape" ''
 LONG="C:\\$(printf 'x%.0s' $(seq 1 90))\\DOCLONG"

@@ -46,6 +46,18 @@ wait_for() {
   return 1
 }
 
+# Waits up to 5 s for a fixed string to be gone from the screen.
+wait_gone() {
+  local gone=$1 deadline=$((SECONDS + 5))
+  while ((SECONDS < deadline)); do
+    screen_text | grep -qF -- "$gone" || return 0
+    sleep 0.05
+  done
+  echo "  still on the screen: $gone" >&2
+  screen_text | sed 's/^/  | /' >&2
+  return 1
+}
+
 # Waits until the pane has the given size.
 wait_for_size() {
   local want="$1x$2" deadline=$((SECONDS + ${3:-5}))
