@@ -4,6 +4,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+size_t line_without_cr(const char* text, size_t len) {
+  return len > 0 && text[len - 1] == '\r' ? len - 1 : len;
+}
+
 int line_list_push(LineList* list, const char* text, size_t len) {
   if (list->count == list->cap) {
     size_t cap = list->cap ? list->cap * 2 : 1024;

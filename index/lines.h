@@ -15,6 +15,10 @@ struct LineList {
   size_t cap;
 };
 
+// The length of the entry a line stands for: a CR before its line feed (a
+// line written with CR LF) is no part of it.
+size_t line_without_cr(const char* text, size_t len);
+
 // Appends the lines of `data` (each ended by LF; a last line without one is
 // kept; an empty buffer has no lines). Returns 0 when memory runs out.
 int line_list_split(LineList* list, const char* data, size_t len);

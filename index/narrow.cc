@@ -1,9 +1,7 @@
 #include "index/narrow.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <pthread.h>
-#include <sched.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -12,6 +10,9 @@
 #include "index/fold_search.h"
 #include "index/line_rules.h"
 #include "match/order.h"
+#include "sys/file_io.h"
+#include "sys/open_file.h"
+#include "sys/process.h"
 
 // A read chunk small enough to stay in a core's own cache, so the search
 // reads what the copy from the page cache has just written; 1 MB chunks
@@ -112,8 +113,7 @@ static int adopt_candidates(Candidates* c, Candidates* from) {
 // The entry a line stands for, as the engine will read it back when the
 // line is sent on its own; 0 when the line cannot be a candidate.
 static int usable_entry(const char* line, size_t* len) {
-  size_t n = *len;
-  if (n > 0 && line[n - 1] == '\r') n--;
+  size_t n = line_without_cr(line, *len);
   if (n == 0 || n > INDEX_LINE_MAX || line[0] != '\\') return 0;
   if (memchr(line, '\r', n) || memchr(line, '\0', n)) return 0;
   *len = n;
@@ -173,39 +173,34 @@ int narrow_buffer(Candidates* c, const char* data, size_t len, const EntryPatter
   return 1;
 }
 
-struct ReadBuffer {
-  char* data;
-  size_t cap, len;
-};
-
 // Reads what comes next onto the end of the buffer: from file offset `at`,
 // or, with `at` below 0, from where the descriptor stands (a pipe, say).
-static int read_more(int fd, ReadBuffer* b, off_t at, int* eof) {
-  if (b->cap - b->len < READ_CHUNK / 2) {
-    size_t cap = b->cap ? b->cap * 2 : (size_t)READ_CHUNK;
-    char* grown = (char*)realloc(b->data, cap);
-    if (!grown) return 0;
-    b->data = grown;
-    b->cap = cap;
-  }
+static int read_more(int fd, Bytes* b, off_t at, int* eof, SysError* err) {
+  size_t more = b->cap == 0 ? (size_t)READ_CHUNK : b->cap - b->len < READ_CHUNK / 2 ? b->cap : 0;
+  if (more && !bytes_reserve(b, more, err)) return sys_fail(err, ENOMEM, "cannot read");
   ssize_t n;
   char* to = b->data + b->len;
   size_t room = b->cap - b->len;
   do n = at < 0 ? read(fd, to, room) : pread(fd, to, room, at);
   while (n < 0 && errno == EINTR);
-  if (n < 0) return 0;
+  if (n < 0) return sys_fail(err, errno, "cannot read");
   *eof = n == 0;
   b->len += (size_t)n;
   return 1;
 }
 
+// Narrows a run of whole lines; running out of memory is a failed read.
+static int narrow_run(Candidates* c, const char* data, size_t len, const EntryPattern* p, SysError* err) {
+  return narrow_buffer(c, data, len, p) || sys_fail(err, ENOMEM, "cannot read");
+}
+
 // Reads in chunks that stay in the cache and narrows each run of whole
 // lines as it comes; a line cut by a chunk's end waits for the next.
-static int narrow_fd(Candidates* c, int fd, const EntryPattern* p) {
-  ReadBuffer b = {NULL, 0, 0};
+static int narrow_fd(Candidates* c, int fd, const EntryPattern* p, SysError* err) {
+  Bytes b = {NULL, 0, 0};
   int eof = 0, ok = 1;
   while (ok && !eof && !c->over) {
-    if (!(ok = read_more(fd, &b, -1, &eof))) break;
+    if (!(ok = read_more(fd, &b, -1, &eof, err))) break;
     size_t whole = b.len;
     if (!eof) {
       const char* lf = (const char*)memrchr(b.data, '\n', b.len);
@@ -214,11 +209,11 @@ static int narrow_fd(Candidates* c, int fd, const EntryPattern* p) {
       whole--;  // a Ctrl-Z as the file's very last byte is no part of it
     }
     if (whole == 0) continue;
-    ok = narrow_buffer(c, b.data, whole, p);
+    ok = narrow_run(c, b.data, whole, p, err);
     memmove(b.data, b.data + whole, b.len - whole);
     b.len -= whole;
   }
-  free(b.data);
+  bytes_free(&b);
   return ok;
 }
 
@@ -234,10 +229,11 @@ struct NarrowPart {
   const EntryPattern* pattern;
   Candidates* found;  // the caller's own for part 0, else `own`
   Candidates own;
-  int ok, error;
+  int ok;
+  SysError error;
 };
 
-static void drop_front(ReadBuffer* b, off_t* base, size_t n) {
+static void drop_front(Bytes* b, off_t* base, size_t n) {
   memmove(b->data, b->data + n, b->len - n);
   b->len -= n;
   *base += (off_t)n;
@@ -247,11 +243,11 @@ static void drop_front(ReadBuffer* b, off_t* base, size_t n) {
 // starts in it where that byte, or a later one, is a line feed.
 static int narrow_part(NarrowPart* part) {
   Candidates* c = part->found;
-  ReadBuffer b = {NULL, 0, 0};
+  Bytes b = {NULL, 0, 0};
   off_t base = part->begin > 0 ? part->begin - 1 : 0;  // file offset of b.data[0]
   int skipping = part->begin > 0, eof = 0, done = 0, ok = 1;
   while (ok && !eof && !done && !c->over) {
-    if (!(ok = read_more(part->fd, &b, base + (off_t)b.len, &eof))) break;
+    if (!(ok = read_more(part->fd, &b, base + (off_t)b.len, &eof, &part->error))) break;
     if (skipping) {
       const char* lf = (const char*)memchr(b.data, '\n', b.len);
       if (!lf) {
@@ -276,11 +272,10 @@ static int narrow_part(NarrowPart* part) {
       whole--;  // a Ctrl-Z as the file's very last byte is no part of it
     }
     if (whole == 0) continue;
-    ok = narrow_buffer(c, b.data, whole, part->pattern);
+    ok = narrow_run(c, b.data, whole, part->pattern, &part->error);
     drop_front(&b, &base, whole);
   }
-  free(b.data);
-  part->error = ok ? 0 : errno;
+  bytes_free(&b);
   return ok;
 }
 
@@ -290,13 +285,8 @@ static void* run_part(void* arg) {
   return NULL;
 }
 
-static int usable_cpus(void) {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  return CPU_COUNT(&set);
-}
-
-static int narrow_in_parts(Candidates* c, int fd, off_t size, int parts, const EntryPattern* p) {
+static int narrow_in_parts(Candidates* c, int fd, off_t size, int parts, const EntryPattern* p,
+                           SysError* err) {
   NarrowPart part[PARTS_MAX];
   pthread_t thread[PARTS_MAX];
   int started[PARTS_MAX];
@@ -308,7 +298,7 @@ static int narrow_in_parts(Candidates* c, int fd, off_t size, int parts, const E
     candidates_init(&part[k].own, c->limit);
     part[k].found = k == 0 ? c : &part[k].own;
     part[k].ok = 1;
-    part[k].error = 0;
+    part[k].error = SysError{0, NULL};
   }
   // Part 0 is this thread's own; a thread that cannot start is run here.
   for (int k = 1; k < parts; k++) started[k] = pthread_create(&thread[k], NULL, run_part, &part[k]) == 0;
@@ -317,30 +307,31 @@ static int narrow_in_parts(Candidates* c, int fd, off_t size, int parts, const E
     if (started[k]) pthread_join(thread[k], NULL);
     else run_part(&part[k]);
   }
-  int ok = 1, error = 0;
+  int ok = 1;
   for (int k = 0; k < parts; k++) {
-    if (!part[k].ok && ok) ok = 0, error = part[k].error;
-    if (k > 0 && ok && !adopt_candidates(c, &part[k].own)) ok = 0, error = ENOMEM;
+    if (!part[k].ok && ok) ok = sys_fail(err, part[k].error.code, part[k].error.step);
+    if (k > 0 && ok && !adopt_candidates(c, &part[k].own)) ok = sys_fail(err, ENOMEM, "cannot read");
     candidates_free(&part[k].own);
   }
-  if (!ok) errno = error;
   return ok;
 }
 
-int narrow_file(Candidates* c, const char* path, const EntryPattern* p, int* existed) {
+int narrow_file(Candidates* c, const char* path, const EntryPattern* p, int* existed, SysError* err) {
   *existed = 0;
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR;
-  *existed = 1;
   struct stat st;
+  SysError open_err = {0, NULL};
+  int fd = open_file(path, FILE_READ, &st, &open_err);
+  if (fd < 0)
+    return open_err.code == ENOENT || open_err.code == ENOTDIR || sys_fail(err, open_err.code, open_err.step);
+  *existed = 1;
   int parts = 1;
-  if (p->key && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 2 * PART_MIN) {
+  if (p->key && S_ISREG(st.st_mode) && st.st_size >= 2 * PART_MIN) {
     parts = (int)(st.st_size / PART_MIN);
     int cpus = usable_cpus();
     if (parts > cpus) parts = cpus;
     if (parts > PARTS_MAX) parts = PARTS_MAX;
   }
-  int ok = parts > 1 && !c->over ? narrow_in_parts(c, fd, st.st_size, parts, p) : narrow_fd(c, fd, p);
+  int ok = parts > 1 && !c->over ? narrow_in_parts(c, fd, st.st_size, parts, p, err) : narrow_fd(c, fd, p, err);
   close(fd);
   return ok;
 }

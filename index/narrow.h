@@ -7,6 +7,7 @@
 
 #include "index/lines.h"
 #include "match/entry.h"
+#include "sys/error.h"
 
 struct Candidates {
   Line* items;    // each a copy in `arena`, without its line end
@@ -24,9 +25,10 @@ void candidates_free(Candidates* c);
 // Adds the entries of the file at `path` that `pattern` matches. Only lines
 // that are one whole engine entry, an absolute path with no CR or NUL and
 // at most INDEX_LINE_MAX bytes, can be candidates. A missing file adds
-// nothing and sets *existed to 0. Returns 0 when the file cannot be read
-// or memory runs out.
-int narrow_file(Candidates* c, const char* path, const EntryPattern* pattern, int* existed);
+// nothing and sets *existed to 0. Fails ("cannot read") when the file
+// cannot be read or memory runs out.
+int narrow_file(Candidates* c, const char* path, const EntryPattern* pattern, int* existed,
+                SysError* err);
 // The same over a buffer in memory.
 int narrow_buffer(Candidates* c, const char* data, size_t len, const EntryPattern* pattern);
 

@@ -155,7 +155,7 @@ TEST(Narrow, FileReadInChunksAsTheBufferWhole) {
   Candidates from_file;
   candidates_init(&from_file, 0);
   int existed = 0;
-  EXPECT_EQ(1, narrow_file(&from_file, name, &p, &existed));
+  EXPECT_EQ(1, narrow_file(&from_file, name, &p, &existed, NULL));
   EXPECT_EQ(1, existed);
   data.pop_back();  // the final Ctrl-Z is no part of the file's text
   Candidates whole;
@@ -167,7 +167,7 @@ TEST(Narrow, FileReadInChunksAsTheBufferWhole) {
   candidates_free(&whole);
   Candidates none;
   candidates_init(&none, 0);
-  EXPECT_EQ(1, narrow_file(&none, "/nonexistent/index", &p, &existed));
+  EXPECT_EQ(1, narrow_file(&none, "/nonexistent/index", &p, &existed, NULL));
   EXPECT_EQ(0, existed);
   candidates_free(&none);
   entry_pattern_free(&p);

@@ -7,7 +7,7 @@
 // The index: $VORLIX_INDEX when set and not empty, else
 // ${XDG_DATA_HOME:-$HOME/.local/share}/vorlix/index (an XDG_DATA_HOME that is
 // not absolute is ignored, as the XDG rules say). Returns 0 when it cannot be
-// named (no HOME) or does not fit.
+// named (no absolute HOME) or does not fit.
 int index_file_path(char* out, size_t cap);
 // The visits file beside it: the index's path with ".visits" added.
 int visits_file_path(const char* index_path, char* out, size_t cap);

@@ -64,6 +64,8 @@ TEST(Paths, FromTheEnvironment) {
       {"XDG needs no HOME", {NULL, "/d", "/c", NULL}, "/d/vorlix/index", "/c/vorlix/init"},
       {"no HOME", {NULL, NULL, NULL, NULL}, NULL, NULL},
       {"empty HOME", {NULL, NULL, NULL, ""}, NULL, NULL},
+      // It would name another file in every directory a command runs in.
+      {"relative HOME", {NULL, NULL, NULL, "home/u"}, NULL, NULL},
       {"root as HOME", {NULL, NULL, NULL, "/"}, "/.local/share/vorlix/index", "/.config/vorlix/init"},
   };
   for (const Case& c : cases) {

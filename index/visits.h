@@ -7,23 +7,26 @@
 
 #include <stddef.h>
 
+#include "sys/error.h"
+#include "sys/path.h"
+
 // Appends one line (without its LF) to the visits file, made with mode
-// 0600 when missing, its directory too (0700). Never waits: if a fold has the file, it starts a new
-// one. Returns 0 when the line could not be written.
-int visits_append(const char* visits_path, const char* line, size_t len);
+// 0600 when missing, its directory too (0700). Never waits: if a fold has
+// the file, it starts a new one.
+int visits_append(const char* visits_path, const char* line, size_t len, SysError* err);
 
 // What a fold took from the visits file.
 struct VisitsTaken {
   char* data;  // the recorded lines (heap), LF after each
   size_t len;
-  char aside[4096];  // where the taken file waits until the fold is done
-  int fd;            // holds the taken file's lock; -1 when nothing was taken
+  char aside[SYS_PATH_MAX];  // where the taken file waits until the fold is done
+  int fd;                   // holds the taken file's lock; -1 when nothing was taken
 };
 
 // Moves the visits recorded so far aside and reads them, once every hook
-// that was writing to the file has finished. Returns 1 (data empty when
-// there were none), or 0 when the file exists but cannot be read.
-int visits_take(const char* visits_path, VisitsTaken* t);
+// that was writing to the file has finished. Data is empty when there were
+// none; fails when the file exists but cannot be read.
+int visits_take(const char* visits_path, VisitsTaken* t, SysError* err);
 // The index holds the visits now: the taken file goes.
 void visits_fold_done(VisitsTaken* t);
 // The index could not be written: the taken visits go back to the file.

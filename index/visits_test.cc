@@ -22,7 +22,7 @@
 namespace {
 
 int append(const std::string& path, const std::string& line) {
-  return visits_append(path.c_str(), line.data(), line.size());
+  return visits_append(path.c_str(), line.data(), line.size(), NULL);
 }
 
 // A pid that no process has: a child that has ended and been reaped.
@@ -54,7 +54,7 @@ TEST_F(VisitsTest, AppendedLinesAreTakenAndGoWhenDone) {
   EXPECT_EQ(0600u, st.st_mode & 07777);
 
   VisitsTaken t;
-  ASSERT_EQ(1, visits_take(visits.c_str(), &t));
+  ASSERT_EQ(1, visits_take(visits.c_str(), &t, NULL));
   EXPECT_EQ("\\a\n\\b c\n", taken(t));
   EXPECT_GE(t.fd, 0);
   EXPECT_EQ(std::string::npos, std::string(t.aside).find('/', dir.size() + 1)) << "beside the file";
@@ -62,7 +62,7 @@ TEST_F(VisitsTest, AppendedLinesAreTakenAndGoWhenDone) {
   visits_fold_done(&t);
   EXPECT_EQ(std::vector<std::string>{}, names_in(dir));
 
-  ASSERT_EQ(1, visits_take(visits.c_str(), &t));
+  ASSERT_EQ(1, visits_take(visits.c_str(), &t, NULL));
   EXPECT_EQ("", taken(t));
   EXPECT_EQ(-1, t.fd);
   visits_fold_done(&t);
@@ -79,12 +79,12 @@ TEST_F(VisitsTest, LinesOfAnyLengthGoInWhole) {
 TEST_F(VisitsTest, AppendDuringAFoldGoesToANewFile) {
   ASSERT_EQ(1, append(visits, "\\a"));
   VisitsTaken t;
-  ASSERT_EQ(1, visits_take(visits.c_str(), &t));
+  ASSERT_EQ(1, visits_take(visits.c_str(), &t, NULL));
   ASSERT_EQ(1, append(visits, "\\during"));
   EXPECT_EQ("\\a\n", taken(t));
   EXPECT_EQ("\\during\n", file_bytes(visits));
   visits_fold_done(&t);
-  ASSERT_EQ(1, visits_take(visits.c_str(), &t));
+  ASSERT_EQ(1, visits_take(visits.c_str(), &t, NULL));
   EXPECT_EQ("\\during\n", taken(t));
   visits_fold_done(&t);
 }
@@ -104,7 +104,7 @@ TEST_F(VisitsTest, UndoPutsTheTakenLinesBack) {
   for (const Case& c : cases) {
     put_file(visits, c.before);
     VisitsTaken t;
-    ASSERT_EQ(1, visits_take(visits.c_str(), &t)) << c.what;
+    ASSERT_EQ(1, visits_take(visits.c_str(), &t, NULL)) << c.what;
     if (!c.during.empty()) {
       ASSERT_EQ(1, append(visits, c.during)) << c.what;
     }
@@ -134,7 +134,7 @@ struct TakeRun {
 
 void* take_in_thread(void* arg) {
   TakeRun* run = (TakeRun*)arg;
-  run->ok = visits_take(run->path, &run->t);
+  run->ok = visits_take(run->path, &run->t, NULL);
   return NULL;
 }
 
@@ -165,7 +165,7 @@ TEST_F(VisitsTest, AsideOfAFoldThatDiedIsTakenAgain) {
   put_file(visits + ".fold.x", "\\other\n");
   ASSERT_EQ(1, append(visits, "\\new"));
   VisitsTaken t;
-  ASSERT_EQ(1, visits_take(visits.c_str(), &t));
+  ASSERT_EQ(1, visits_take(visits.c_str(), &t, NULL));
   EXPECT_EQ("\\new\n\\lost\n", taken(t));
   visits_fold_done(&t);
   EXPECT_EQ("(missing)", file_bytes(dead));
@@ -176,15 +176,15 @@ TEST_F(VisitsTest, AsideOfAFoldThatDiedIsTakenAgain) {
 TEST_F(VisitsTest, SecondTakeWhileAFoldRunsIsRefused) {
   ASSERT_EQ(1, append(visits, "\\a"));
   VisitsTaken first, second;
-  ASSERT_EQ(1, visits_take(visits.c_str(), &first));
+  ASSERT_EQ(1, visits_take(visits.c_str(), &first, NULL));
   ASSERT_EQ(1, append(visits, "\\b"));
-  EXPECT_EQ(0, visits_take(visits.c_str(), &second));
+  EXPECT_EQ(0, visits_take(visits.c_str(), &second, NULL));
   EXPECT_EQ(-1, second.fd);
   EXPECT_EQ("\\a\n", file_bytes(first.aside));
   EXPECT_EQ("\\b\n", file_bytes(visits));
   visits_fold_done(&second);
   visits_fold_done(&first);
-  ASSERT_EQ(1, visits_take(visits.c_str(), &second));
+  ASSERT_EQ(1, visits_take(visits.c_str(), &second, NULL));
   EXPECT_EQ("\\b\n", taken(second));
   visits_fold_done(&second);
 }
@@ -203,7 +203,7 @@ TEST_F(VisitsTest, NoVisitIsLostWhileFoldsRun) {
         // Folds back to back can outrun a hook's few tries; it then says
         // so, and only lines it reported written are owed.
         int tries = 0;
-        while (!visits_append(visits.c_str(), line.data(), line.size()))
+        while (!visits_append(visits.c_str(), line.data(), line.size(), NULL))
           if (++tries == 10000) _exit(1);
       }
       _exit(0);
@@ -213,7 +213,7 @@ TEST_F(VisitsTest, NoVisitIsLostWhileFoldsRun) {
   std::map<std::string, int> seen;
   auto take_once = [&]() {
     VisitsTaken t;
-    ASSERT_EQ(1, visits_take(visits.c_str(), &t));
+    ASSERT_EQ(1, visits_take(visits.c_str(), &t, NULL));
     std::string data = taken(t);
     for (size_t s = 0, lf; (lf = data.find('\n', s)) != std::string::npos; s = lf + 1)
       seen[data.substr(s, lf - s)]++;

@@ -37,6 +37,7 @@ void spit(const std::string& path, const std::string& bytes) {
 class ToolSandbox : public ::testing::Test {
  protected:
   std::string dir, home, index, program;
+  std::string stdout_to;  // where standard output goes when not to a file of its own ("/dev/full")
 
   void SetUp() override {
     char tmpl[] = "/tmp/vorlix-tool-XXXXXX";
@@ -79,7 +80,7 @@ class ToolSandbox : public ::testing::Test {
       setsid();
       if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
       int in = open("/dev/null", O_RDONLY);
-      int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int o = open(stdout_to.empty() ? out.c_str() : stdout_to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       int t = open(fd3.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(in, 0), dup2(o, 1), dup2(e, 2), dup2(t, 3);
@@ -95,7 +96,7 @@ class ToolSandbox : public ::testing::Test {
     int ws = 0;
     waitpid(pid, &ws, 0);
     int status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
-    return Outcome{status, slurp(out), slurp(err), slurp(fd3)};
+    return Outcome{status, stdout_to.empty() ? slurp(out) : "", slurp(err), slurp(fd3)};
   }
 
   // A copy of the program with a stand-in engine beside it.
@@ -143,6 +144,41 @@ TEST_F(ToolSandbox, UsageWordsAndErrors) {
     EXPECT_NE(std::string::npos, o.err.find(c.says)) << o.err;
     EXPECT_NE(std::string::npos, o.err.find("usage:")) << c.says;
     EXPECT_EQ("", o.fd3);
+  }
+}
+
+// What the program writes to standard output counts only once it is out:
+// a full disk fails the run with a message.
+TEST_F(ToolSandbox, OutputThatCannotBeWrittenFailsTheRun) {
+  std::string doc = mkdirs("w/doc");
+  spit(index, line_of(doc) + "\n");
+  stdout_to = "/dev/full";
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--version"}, {"--help"}, {}, {"/list", "doc"}, {"--complete", "do"}}) {
+    Outcome o = run(args);
+    std::string what = args.empty() ? "(no words)" : args[0];
+    EXPECT_EQ(1, o.status) << what;
+    EXPECT_EQ("vorlix: cannot write to standard output: No space left on device\n", o.err) << what;
+  }
+  stdout_to = "";
+  EXPECT_EQ(0, run({"/list", "doc"}).status);
+}
+
+// Control bytes and backslashes of a path or a word never reach the
+// terminal as they are: each shows as an escape.
+TEST_F(ToolSandbox, MessagesShowControlBytesEscaped) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      {{"md", dir + "/a\x1b[2Jb/c"}, "vorlix: cannot make " + dir + "/a\\x1b[2Jb/c: No such file or directory\n"},
+      {{"md", dir + "/n\nl\\b\x7f/c"}, "vorlix: cannot make " + dir + "/n\\nl\\\\b\\x7f/c: No such file or directory\n"},
+      {{"/scan", "--\x1b]0;title\x07"}, "vorlix: /scan has no option --\\x1b]0;title\\x07\n"},
+  };
+  for (const Case& c : cases) {
+    Outcome o = run(c.args);
+    // The first line: the usage may follow.
+    EXPECT_EQ(c.says, o.err.substr(0, o.err.find('\n') + 1)) << c.args[1];
   }
 }
 

@@ -1,31 +1,55 @@
 #include "tool/cli.h"
 
+#include <errno.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
-#include <sys/stat.h>
 
+#include "sys/dirs.h"
 #include "tool/complete.h"
 #include "tool/context.h"
 #include "tool/copyright.h"
 #include "tool/directories.h"
 #include "tool/glue_command.h"
 #include "tool/lookup.h"
+#include "tool/say.h"
 #include "tool/scan.h"
 #include "tool/startup_files.h"
-#include "tool/usage.h"
-#include "tool/version.h"
 #include "tool/visit.h"
+
+static const char kUsage[] =
+    "usage: vorlix NAME [/e]               go to the directory whose name contains NAME\n"
+    "                                      (a to z in any case; /e: whose name is NAME)\n"
+    "       vorlix DIR                     go to DIR as cd would, when it holds a / or is . .. -\n"
+    "       vorlix -- NAME [/e]            the same, for a NAME that begins with / or -\n"
+    "       vorlix /list NAME [/e]         print the directories NAME could mean, best first\n"
+    "       vorlix /scan [--hidden] [--one-file-system] [--exclude PATTERN]... [DIR...]\n"
+    "                                      index every directory at or below each DIR\n"
+    "                                      (default: your home)\n"
+    "       vorlix md DIR                  make DIR and add it to the index\n"
+    "       vorlix rd DIR                  remove DIR and take it out of the index\n"
+    "       vorlix init bash|zsh|fish      print the shell glue: eval \"$(vorlix init bash)\"\n"
+    "       vorlix /init [bash|zsh|fish]   load the glue from the shell's start-up file\n"
+    "       vorlix /clear [bash|zsh|fish]  take that line out of the start-up file again\n"
+    "       vorlix copyright               the banner\n"
+    "       vorlix help, -h, --help        this text\n"
+    "       vorlix --version               the version\n";
+
+int usage_error(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  vsay(fmt, args);
+  va_end(args);
+  // Standard error: a usage that cannot be written has nowhere else to go.
+  (void)fputs(kUsage, stderr);
+  return STATUS_USAGE;
+}
 
 static int is(const char* arg, const char* word) { return strcmp(arg, word) == 0; }
 
-static int is_directory(const char* path) {
-  struct stat st;
-  return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // NAME [/e]: the only words after a name.
 static int go_or_list(Context* cx, int list, char** args, int count) {
-  if (count < 1) return usage_error("%sa name is missing", NULL);
+  if (count < 1) return usage_error("a name is missing");
   if (count > 2) return usage_error("too many arguments after %s", args[0]);
   int exact = 0;
   if (count == 2) {
@@ -48,24 +72,27 @@ static int optional_shell(Context* cx, const char* command, char** args, int cou
   return is(command, "/init") ? command_init_startup(cx, shell) : command_clear_startup(cx, shell);
 }
 
+// Standard output is checked once, when the run ends.
+static int print(const char* text) {
+  fputs(text, stdout);
+  return STATUS_CHANGED;
+}
+
 static int command_word(Context* cx, const char* word, char** rest, int count, int* status) {
   if (is(word, "/scan")) *status = command_scan(cx, rest, count);
   else if (is(word, "md") || is(word, "rd")) *status = one_directory(cx, word, rest, count);
   else if (is(word, "/list")) *status = go_or_list(cx, 1, rest, count);
   else if (is(word, "/init") || is(word, "/clear")) *status = optional_shell(cx, word, rest, count);
   else if (is(word, "init")) *status = command_print_glue(cx, rest, count);
-  else if (is(word, "copyright")) *status = count ? usage_error("%scopyright takes nothing", NULL) : command_copyright();
-  else if (is(word, "help") || is(word, "-h") || is(word, "--help")) usage_print(stdout), *status = 0;
-  else if (is(word, "--version")) printf("vorlix %s\n", kVersion), *status = 0;
+  else if (is(word, "copyright")) *status = count ? usage_error("copyright takes nothing") : command_copyright();
+  else if (is(word, "help") || is(word, "-h") || is(word, "--help")) *status = print(kUsage);
+  else if (is(word, "--version")) *status = print("vorlix " VORLIX_VERSION "\n");
   else return 0;
   return 1;
 }
 
 static int run_words(Context* cx, char** args, int count) {
-  if (count == 0) {
-    usage_print(stdout);
-    return STATUS_CHANGED;
-  }
+  if (count == 0) return print(kUsage);
   if (is(args[0], "--")) return go_or_list(cx, 0, args + 1, count - 1);
   int status;
   if (command_word(cx, args[0], args + 1, count - 1, &status)) return status;
@@ -75,7 +102,7 @@ static int run_words(Context* cx, char** args, int count) {
   return go_or_list(cx, 0, args, count);
 }
 
-int vorlix_main(int argc, char** argv) {
+static int run(int argc, char** argv) {
   Context cx;
   memset(&cx, 0, sizeof cx);
   char** args = argv + 1;
@@ -91,4 +118,14 @@ int vorlix_main(int argc, char** argv) {
     return command_complete(&cx, args + 1, count - 1);
   }
   return run_words(&cx, args, count);
+}
+
+int vorlix_main(int argc, char** argv) {
+  int status = run(argc, argv);
+  // Every write to standard output lands in its buffer; whether one failed
+  // (a full disk, a closed pipe) shows here, once, for all of them.
+  int flushed = fflush(stdout) == 0;
+  if (flushed && !ferror(stdout)) return status;
+  say("cannot write to standard output%s%s", flushed ? "" : ": ", flushed ? "" : strerror(errno));
+  return STATUS_NOTHING;
 }

@@ -16,6 +16,7 @@ static int starts_with(const char* s, const char* prefix) {
   return strncmp(s, prefix, strlen(prefix)) == 0;
 }
 
+// Standard output is checked once, as the run ends.
 static void print_words(const char* const* words, size_t n, const char* prefix) {
   for (size_t i = 0; i < n; i++)
     if (starts_with(words[i], prefix)) printf("%s\n", words[i]);
@@ -103,6 +104,5 @@ int command_complete(Context* cx, char** words, int count) {
   } else if (count == 2 && !is_first_word(words[0]) && cur[0] == '/') {
     print_words(kAfterName, 1, cur);
   }
-  fflush(stdout);
   return 0;
 }

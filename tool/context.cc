@@ -1,8 +1,5 @@
 #include "tool/context.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include "index/paths.h"
 #include "tool/say.h"
 
@@ -15,16 +12,4 @@ int context_paths(Context* cx) {
   }
   cx->have_paths = 1;
   return 1;
-}
-
-void end_by_signal(int sig) {
-  struct sigaction dfl = {};
-  dfl.sa_handler = SIG_DFL;
-  sigaction(sig, &dfl, NULL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  raise(sig);
-  sigprocmask(SIG_UNBLOCK, &set, NULL);
-  _exit(128 + sig);
 }

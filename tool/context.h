@@ -2,13 +2,13 @@
 #ifndef VORLIX_TOOL_CONTEXT_H
 #define VORLIX_TOOL_CONTEXT_H
 
-enum { CONTEXT_PATH_MAX = 4096 };
+#include "sys/path.h"
 
 struct Context {
   int from_glue;        // called by the shell glue: the destination goes on fd 3
   const char* shell;    // the glue's shell (bash, zsh, fish), or NULL
-  char index[CONTEXT_PATH_MAX];
-  char visits[CONTEXT_PATH_MAX];
+  char index[SYS_PATH_MAX];
+  char visits[SYS_PATH_MAX];
   int have_paths;       // 0 when the index could not be named (no HOME)
 };
 
@@ -17,8 +17,5 @@ enum { STATUS_CHANGED = 0, STATUS_NOTHING = 1, STATUS_USAGE = 2 };
 
 // Names the index and visits files; 0 (after saying why) when they cannot be named.
 int context_paths(Context* cx);
-
-// Ends the process by `sig` as if it had never been caught or blocked.
-void end_by_signal(int sig);
 
 #endif

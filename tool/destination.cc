@@ -1,11 +1,10 @@
 #include "tool/destination.h"
 
-#include <errno.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
-#include "index/write_all.h"
+#include "sys/file_io.h"
 #include "tool/say.h"
 
 int destination_emit(const Context* cx, const char* path, size_t len) {
@@ -15,10 +14,11 @@ int destination_emit(const Context* cx, const char* path, size_t len) {
   if (!text) return STATUS_NOTHING;
   memcpy(text, path, len);
   memcpy(text + len, end, end_len);
-  int ok = write_all(cx->from_glue ? 3 : 1, text, len + end_len);
+  SysError err = {0, NULL};
+  int ok = write_all(cx->from_glue ? 3 : 1, text, len + end_len, &err);
   free(text);
   if (!ok) {
-    say("cannot hand the directory to the shell: %s", strerror(errno));
+    say("cannot hand the directory to the shell: %s", strerror(err.code));
     return STATUS_NOTHING;
   }
   return STATUS_CHANGED;

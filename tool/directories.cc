@@ -1,13 +1,13 @@
 #include "tool/directories.h"
 
 #include <errno.h>
-#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "index/line_rules.h"
+#include "sys/path.h"
 #include "tool/prune.h"
 #include "tool/say.h"
 
@@ -23,7 +23,7 @@ static int add_line(LineList* lines, void* ctx) {
 
 static int is_the_line(const Line* line, void* ctx) {
   const OneLine* l = (const OneLine*)ctx;
-  size_t len = line->len > 0 && line->text[line->len - 1] == '\r' ? line->len - 1 : line->len;
+  size_t len = line_without_cr(line->text, line->len);
   return len == l->len && memcmp(line->text, l->text, len) == 0;
 }
 
@@ -44,17 +44,17 @@ static int line_of(const char* real, char* line, size_t* len) {
 int command_md(Context* cx, const char* dir) {
   if (!context_paths(cx)) return STATUS_NOTHING;
   if (mkdir(dir, 0777) != 0) {
-    say("cannot make %s: %s", shown(dir), strerror(errno));
+    say("cannot make %s: %s", dir, strerror(errno));
     return STATUS_NOTHING;
   }
-  char real[PATH_MAX], line[INDEX_LINE_MAX + 1];
+  char real[SYS_PATH_MAX], line[INDEX_LINE_MAX + 1];
   size_t len;
   if (!realpath(dir, real)) {
-    say("%s was made, but cannot be found again: %s", shown(dir), strerror(errno));
+    say("%s was made, but cannot be found again: %s", dir, strerror(errno));
     return STATUS_NOTHING;
   }
   if (!line_of(real, line, &len)) {
-    say("%s was made, but an index line cannot carry its path", shown(real));
+    say("%s was made, but an index line cannot carry its path", real);
     return STATUS_CHANGED;
   }
   OneLine l = {line, len};
@@ -63,11 +63,11 @@ int command_md(Context* cx, const char* dir) {
 
 int command_rd(Context* cx, const char* dir) {
   if (!context_paths(cx)) return STATUS_NOTHING;
-  char real[PATH_MAX], line[INDEX_LINE_MAX + 1];
+  char real[SYS_PATH_MAX], line[INDEX_LINE_MAX + 1];
   size_t len = 0;
   int has_line = realpath(dir, real) && line_of(real, line, &len);
   if (rmdir(dir) != 0) {
-    say("cannot remove %s: %s", shown(dir), strerror(errno));
+    say("cannot remove %s: %s", dir, strerror(errno));
     return STATUS_NOTHING;
   }
   if (!has_line) return STATUS_CHANGED;

@@ -2,21 +2,20 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <limits.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "index/write_all.h"
+#include "sys/file_io.h"
+#include "sys/path.h"
+#include "sys/process.h"
 #include "tool/say.h"
 
-extern char** environ;
-
-enum { RESULT_MAX = 4096 };
+// The engine hands back one of the lines it was given, and a line is a path.
+enum { RESULT_MAX = SYS_PATH_MAX };
 
 static const int kWaitingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 
@@ -26,10 +25,8 @@ static int is_executable_file(const char* path) {
 }
 
 static int beside_self(char* out, size_t cap) {
-  char self[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return 0;
-  self[n] = '\0';
+  char self[SYS_PATH_MAX];
+  if (!self_path(self, sizeof self)) return 0;
   char* slash = strrchr(self, '/');
   if (!slash) return 0;
   slash[1] = '\0';
@@ -76,29 +73,13 @@ static int pending_waiting_signal(void) {
 }
 
 static int spawn_engine(pid_t* pid, const char* engine, int lines_fd, int result_fd, const char* name,
-                        int exact) {
-  posix_spawn_file_actions_t fa;
-  posix_spawnattr_t attr;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawnattr_init(&attr);
+                        int exact, SysError* err) {
   // The list on fd 3, the engine's messages on the user's standard error,
   // its result on a pipe of ours.
-  posix_spawn_file_actions_adddup2(&fa, lines_fd, 3);
-  posix_spawn_file_actions_adddup2(&fa, 2, 1);
-  posix_spawn_file_actions_adddup2(&fa, result_fd, 2);
-  sigset_t all, none;
-  sigfillset(&all);
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  const SpawnFd fds[] = {{lines_fd, 3}, {2, 1}, {result_fd, 2}};
   char* argv[] = {(char*)"vorlixcmp", (char*)"/dev/fd/3", (char*)name, (char*)"/E", NULL};
   if (!exact) argv[3] = NULL;
-  int err = posix_spawn(pid, engine, &fa, &attr, argv, environ);
-  posix_spawn_file_actions_destroy(&fa);
-  posix_spawnattr_destroy(&attr);
-  errno = err;
-  return err == 0;
+  return process_spawn(pid, engine, argv, fds, 3, 1, err);
 }
 
 static void write_lines(int fd, const Line* lines, size_t count) {
@@ -106,14 +87,14 @@ static void write_lines(int fd, const Line* lines, size_t count) {
   size_t used = 0;
   for (size_t i = 0; i < count; i++) {
     if (used + lines[i].len + 1 > sizeof buf) {
-      if (!write_all(fd, buf, used)) return;  // the engine stopped reading
+      if (!write_all(fd, buf, used, NULL)) return;  // the engine stopped reading
       used = 0;
     }
     memcpy(buf + used, lines[i].text, lines[i].len);
     used += lines[i].len;
     buf[used++] = '\n';
   }
-  if (used) write_all(fd, buf, used);
+  if (used) write_all(fd, buf, used, NULL);
 }
 
 static size_t read_result(int fd, char* buf, size_t cap) {
@@ -128,13 +109,6 @@ static size_t read_result(int fd, char* buf, size_t cap) {
     len += take;
   }
   return len;
-}
-
-static int wait_engine(pid_t pid) {
-  int ws = 0;
-  while (waitpid(pid, &ws, 0) < 0)
-    if (errno != EINTR) return -1;
-  return ws;
 }
 
 // The line the engine handed back, byte for byte, or -1 for none of them.
@@ -190,8 +164,8 @@ EngineRun engine_choose(const char* engine, const Line* lines, size_t count, con
   sigset_t old_mask;
   block_waiting_signals(&old_mask);
   pid_t pid;
-  int started = spawn_engine(&pid, engine, list_pipe[0], result_pipe[1], name, exact);
-  int spawn_errno = errno;
+  SysError err = {0, NULL};
+  int started = spawn_engine(&pid, engine, list_pipe[0], result_pipe[1], name, exact, &err);
   close(list_pipe[0]);
   close(result_pipe[1]);
   EngineRun run = failed;
@@ -202,11 +176,14 @@ EngineRun engine_choose(const char* engine, const Line* lines, size_t count, con
     close(list_pipe[1]);
     char result[RESULT_MAX];
     size_t len = read_result(result_pipe[0], result, sizeof result);
-    int ws = wait_engine(pid);
-    run = judge(ws, lines, count, result, len);
+    int ws;
+    if (process_wait(pid, &ws, &err))
+      run = judge(ws, lines, count, result, len);
+    else
+      say("cannot wait for the chooser (vorlixcmp): %s; nothing was changed", strerror(err.code));
   } else {
     close(list_pipe[1]);
-    say("cannot run the chooser %s: %s", shown(engine), strerror(spawn_errno));
+    say("cannot run the chooser %s: %s", engine, strerror(err.code));
   }
   close(result_pipe[0]);
   int sig = pending_waiting_signal();

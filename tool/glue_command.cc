@@ -4,12 +4,12 @@
 #include <stdio.h>
 
 #include "shell/glue.h"
+#include "sys/process.h"
+#include "tool/cli.h"
 #include "tool/say.h"
-#include "tool/self.h"
-#include "tool/usage.h"
 
 int command_print_glue(Context*, char** args, int count) {
-  if (count != 1) return usage_error("%sinit takes one shell name: bash, zsh or fish", NULL);
+  if (count != 1) return usage_error("init takes one shell name: bash, zsh or fish");
   const ShellGlue* g = glue_for(args[0]);
   if (!g) return usage_error("there is no glue for %s; bash, zsh and fish have one", args[0]);
   char self[PATH_MAX];

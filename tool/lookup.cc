@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include "index/line_rules.h"
+#include "sys/dirs.h"
+#include "sys/path.h"
+#include "sys/process.h"
 #include "tool/destination.h"
 #include "tool/engine.h"
 #include "tool/prune.h"
@@ -33,8 +36,9 @@ int lookup_gather(Context* cx, const char* engine_name, int exact, size_t limit,
   int ok = 1;
   for (const char* f : files) {
     int existed = 0;
-    if (!narrow_file(c, f, &pattern, &existed)) {
-      say("cannot read %s: %s", shown(f), strerror(errno));
+    SysError err = {0, NULL};
+    if (!narrow_file(c, f, &pattern, &existed, &err)) {
+      say_failure(&err, f, "");
       ok = 0;
       break;
     }
@@ -52,17 +56,12 @@ static int is_path_form(const char* name) {
          strcmp(name, "-") == 0;
 }
 
-static int is_directory(const char* path) {
-  struct stat st;
-  return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // The absolute form of a path the user typed, relative to the shell's
 // logical directory, so that cd treats .. and symlinks as it always does.
 static char* absolute_form(const char* path) {
   if (path[0] == '/') return strdup(path);
   const char* pwd = getenv("PWD");
-  char cwd[4096];
+  char cwd[SYS_PATH_MAX];
   struct stat a, b;
   if (!pwd || pwd[0] != '/' || stat(pwd, &a) != 0 || stat(".", &b) != 0 || a.st_ino != b.st_ino ||
       a.st_dev != b.st_dev) {
@@ -91,7 +90,7 @@ static int go_direct(Context* cx, const char* name) {
   if (!is_directory(target)) return -1;
   char* abs = absolute_form(target);
   if (!abs) {
-    say("cannot tell where %s is: %s", shown(target), strerror(errno));
+    say("cannot tell where %s is: %s", target, strerror(errno));
     return STATUS_NOTHING;
   }
   int status = destination_emit(cx, abs, strlen(abs));
@@ -100,7 +99,7 @@ static int go_direct(Context* cx, const char* name) {
 }
 
 static void say_no_index(const Context* cx) {
-  say("there is no index at %s yet; run 'vorlix /scan' to make one", shown(cx->index));
+  say("there is no index at %s yet; run 'vorlix /scan' to make one", cx->index);
 }
 
 static void say_too_many(const char* engine_name) {
@@ -144,7 +143,7 @@ static void prune_gone(Context* cx, const Line* gone, size_t count) {
   char path[INDEX_LINE_MAX + 1];
   index_path_for_line(path, gone[0].text, gone[0].len);
   if (count == 1)
-    say("%s no longer exists; it is taken out of the index", shown(path));
+    say("%s no longer exists; it is taken out of the index", path);
   else
     say("%zu directories no longer exist; they are taken out of the index", count);
 }
@@ -158,7 +157,7 @@ static int go_to_line(Context* cx, const Line* l) {
 // Lets the engine choose among two or more candidates.
 static int choose(Context* cx, Candidates* c, const char* engine_name, int exact, const Line* gone,
                   size_t gone_count) {
-  char engine[4096];
+  char engine[SYS_PATH_MAX];
   if (!engine_locate(engine, sizeof engine)) {
     say("cannot show the list of matches: vorlixcmp is neither beside vorlix nor on PATH");
     return STATUS_NOTHING;
@@ -202,7 +201,7 @@ static int go_by_name(Context* cx, const char* name, int exact) {
       if (n == 1)
         status = go_to_line(cx, &c.items[0]);
       else
-        fputs("No directories...\n", stderr);
+        (void)fputs("No directories...\n", stderr);  // as the engine says it; stderr has no one to tell
     }
     free(gone);
   }

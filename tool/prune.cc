@@ -1,18 +1,11 @@
 #include "tool/prune.h"
 
-#include <errno.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
 
-#include "index/file_edit.h"
 #include "index/visits.h"
+#include "sys/file_edit.h"
 #include "tool/say.h"
-
-static void say_edit_failed(const FileEdit* e, const char* path) {
-  say("%s %s: %s; it is unchanged", e->failed ? e->failed : "cannot write", shown(path),
-      strerror(e->error));
-}
 
 static int merged_contents(FileEdit* e, VisitsTaken* t, int (*change)(LineList*, void*), void* ctx,
                            char** out, size_t* out_len) {
@@ -28,29 +21,19 @@ static int merged_contents(FileEdit* e, VisitsTaken* t, int (*change)(LineList*,
   return ok;
 }
 
-// Takes the index's lock. With `stop`, the wait ends once *stop is set (a
-// scan's Ctrl+C), so that a command told to stop never writes after all.
-static int begin_edit(FileEdit* e, const char* path, volatile sig_atomic_t* stop) {
-  if (!stop) return file_edit_begin(e, path, 0600, NULL);
-  for (;;) {
-    if (file_edit_try_begin(e, path, 0600, NULL)) return 1;
-    if (e->error != EWOULDBLOCK || *stop) return 0;
-    struct timespec pause = {0, 10 * 1000 * 1000};
-    nanosleep(&pause, NULL);
-    if (*stop) return 0;
-  }
-}
-
 int rewrite_index_until(Context* cx, int (*change)(LineList*, void*), void* ctx,
                         volatile sig_atomic_t* stop) {
   FileEdit e;
-  if (!begin_edit(&e, cx->index, stop)) {
-    if (!(stop && *stop)) say_edit_failed(&e, cx->index);
+  SysError err = {0, NULL};
+  // With `stop`, the wait for the lock ends once *stop is set (a scan's
+  // Ctrl+C), so that a command told to stop never writes after all.
+  if (!file_edit_begin(&e, cx->index, 0600, LockWait{0, stop}, NULL, &err)) {
+    if (!(stop && *stop)) say_failure(&err, cx->index, "; it is unchanged");
     return 0;
   }
   VisitsTaken t;
-  if (!visits_take(cx->visits, &t)) {
-    say("cannot read the visits in %s; the index is unchanged", shown(cx->visits));
+  if (!visits_take(cx->visits, &t, NULL)) {
+    say("cannot read the visits in %s; the index is unchanged", cx->visits);
     file_edit_end(&e);
     return 0;
   }
@@ -58,7 +41,7 @@ int rewrite_index_until(Context* cx, int (*change)(LineList*, void*), void* ctx,
   size_t len = 0;
   int ok = merged_contents(&e, &t, change, ctx, &data, &len);
   if (!ok) say("out of memory; the index is unchanged");
-  if (ok && !(ok = file_edit_commit(&e, data, len))) say_edit_failed(&e, e.target);
+  if (ok && !(ok = file_edit_commit(&e, data, len, &err))) say_failure(&err, e.target, "; it is unchanged");
   if (ok)
     visits_fold_done(&t);
   else
@@ -78,13 +61,9 @@ struct GoneSet {
 };
 
 // A line written with CR LF is the same entry as one without.
-static size_t without_cr(const Line* l) {
-  return l->len > 0 && l->text[l->len - 1] == '\r' ? l->len - 1 : l->len;
-}
-
 static int is_gone(const Line* line, void* ctx) {
   const GoneSet* g = (const GoneSet*)ctx;
-  Line key = {line->text, without_cr(line)};
+  Line key = {line->text, line_without_cr(line->text, line->len)};
   return bsearch(&key, g->lines, g->count, sizeof(Line), line_compare) != NULL;
 }
 

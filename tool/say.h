@@ -1,16 +1,20 @@
 // Messages for the user, on standard error, each line starting "vorlix: ".
+// Every control byte and backslash of a message is written as a C escape
+// (\n, \x1b, \\), so that a path in it can never move the cursor or clear
+// the screen; the formats themselves hold neither.
 #ifndef VORLIX_TOOL_SAY_H
 #define VORLIX_TOOL_SAY_H
 
-#include <stddef.h>
+#include <stdarg.h>
+
+#include "sys/error.h"
 
 // printf-like; ends the line itself.
 void say(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void vsay(const char* fmt, va_list args) __attribute__((format(printf, 1, 0)));
 
-// `text` with control bytes and backslashes written as C escapes (\n, \x1b,
-// \\), so that a path can never move the cursor or clear the screen. The
-// result lives in one of a few rotating buffers: valid until a few more calls.
-const char* shown(const char* text);
-const char* shown_n(const char* text, size_t len);
+// A failure of the plumbing with the file it met: "<step> <path>: <reason>"
+// and `then` ("; it is unchanged", or "").
+void say_failure(const SysError* err, const char* path, const char* then);
 
 #endif

@@ -1,22 +1,21 @@
 #include "tool/scan.h"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <limits.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "index/line_rules.h"
 #include "index/paths.h"
-#include "index/read_whole.h"
+#include "sys/clock.h"
+#include "sys/dirs.h"
+#include "sys/file_io.h"
+#include "sys/process.h"
+#include "tool/cli.h"
 #include "tool/prune.h"
 #include "tool/say.h"
-#include "tool/usage.h"
 #include "walk/exclude.h"
 #include "walk/walk.h"
 
@@ -57,10 +56,9 @@ static int add_root(ScanArgs* a, const char* dir) {
     say("at most %d directories can be scanned at once; the index is unchanged", MAX_ROOTS);
     return 0;
   }
-  char real[PATH_MAX];
-  struct stat st;
-  if (!realpath(dir, real) || stat(real, &st) != 0 || !S_ISDIR(st.st_mode)) {
-    say("%s is not a directory; the index is unchanged", shown(dir));
+  char real[SYS_PATH_MAX];
+  if (!realpath(dir, real) || !is_directory(real)) {
+    say("%s is not a directory; the index is unchanged", dir);
     return 0;
   }
   a->roots[a->root_count] = strdup(real);
@@ -78,7 +76,7 @@ static int parse_scan_args(ScanArgs* a, char** args, int count, int* status) {
     } else if (options && strcmp(w, "--one-file-system") == 0) {
       a->one_file_system = 1;
     } else if (options && strcmp(w, "--exclude") == 0) {
-      if (i + 1 == count) return *status = usage_error("%s--exclude needs a pattern", NULL), 0;
+      if (i + 1 == count) return *status = usage_error("--exclude needs a pattern"), 0;
       if (!exclude_add(&a->excludes, args[++i])) return *status = STATUS_NOTHING, 0;
     } else if (options && w[0] == '-') {
       return *status = usage_error("/scan has no option %s", w), 0;
@@ -121,29 +119,19 @@ int scan_merge(LineList* lines, void* merge) {
 // The index as the walk starts (none yet: no lines), read without the
 // lock: a rewrite renames a whole file into place, so this is one version.
 struct IndexBefore {
-  char* data;
+  Bytes data;
   LineList lines;
 };
 
 static int read_index_before(const char* path, IndexBefore* b) {
   memset(b, 0, sizeof *b);
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return 1;
-    say("cannot read %s: %s; the index is unchanged", shown(path), strerror(errno));
+  SysError err = {0, NULL};
+  if (!read_file(path, &b->data, &err)) {
+    if (err.code == ENOENT) return 1;
+    say_failure(&err, path, "; the index is unchanged");
     return 0;
   }
-  struct stat st;
-  size_t hint = fstat(fd, &st) == 0 && st.st_size > 0 ? (size_t)st.st_size : 0;
-  size_t len = 0;
-  int ok = read_whole(fd, read, hint, &b->data, &len);
-  int err = errno;
-  close(fd);
-  if (!ok) {
-    say("cannot read %s: %s; the index is unchanged", shown(path), strerror(err));
-    return 0;
-  }
-  if (!line_list_split(&b->lines, b->data, len)) {
+  if (!line_list_split(&b->lines, b->data.data, b->data.len)) {
     say("out of memory; the index is unchanged");
     return 0;
   }
@@ -153,30 +141,25 @@ static int read_index_before(const char* path, IndexBefore* b) {
 
 static void index_before_free(IndexBefore* b) {
   line_list_free(&b->lines);
-  free(b->data);
+  bytes_free(&b->data);
 }
 
 struct Progress {
-  struct timespec start;
+  long long start_ns;
   int shown;
 };
 
-static double seconds_since(const struct timespec* t0) {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return (double)(now.tv_sec - t0->tv_sec) + (double)(now.tv_nsec - t0->tv_nsec) / 1e9;
-}
-
 static void show_progress(void* ctx, size_t found) {
   Progress* p = (Progress*)ctx;
-  double s = seconds_since(&p->start);
-  fprintf(stderr, "\rvorlix: %zu directories, %.0f a second\033[K", found, s > 0 ? (double)found / s : 0.0);
-  fflush(stderr);
+  double s = (double)(clock_ns() - p->start_ns) / 1e9;
+  // Progress on standard error, as messages go: a failed write has no one to tell.
+  (void)fprintf(stderr, "\rvorlix: %zu directories, %.0f a second\033[K", found, s > 0 ? (double)found / s : 0.0);
+  (void)fflush(stderr);
   p->shown = 1;
 }
 
 static void clear_progress(Progress* p) {
-  if (p->shown) fputs("\r\033[K", stderr);
+  if (p->shown) (void)fputs("\r\033[K", stderr);
 }
 
 static void say_summary(const WalkCounts* k) {
@@ -197,10 +180,11 @@ static void say_summary(const WalkCounts* k) {
 }
 
 static int load_excludes(ScanArgs* a) {
-  char path[PATH_MAX];
+  char path[SYS_PATH_MAX];
   if (!config_file_path("exclude", path, sizeof path)) return 1;
-  if (exclude_load(&a->excludes, path)) return 1;
-  say("cannot read %s: %s; the index is unchanged", shown(path), strerror(errno));
+  SysError err = {0, NULL};
+  if (exclude_load(&a->excludes, path, &err)) return 1;
+  say_failure(&err, path, "; the index is unchanged");
   return 0;
 }
 
@@ -214,9 +198,7 @@ static int walk_roots(ScanArgs* a, WalkResult* r) {
   o.excludes = a->excludes.patterns;
   o.exclude_count = a->excludes.count;
   o.stop = &g_stop;
-  Progress p;
-  clock_gettime(CLOCK_MONOTONIC, &p.start);
-  p.shown = 0;
+  Progress p = {clock_ns(), 0};
   if (isatty(2)) {
     o.progress = show_progress;
     o.progress_ctx = &p;

@@ -1,15 +1,16 @@
 #include "tool/startup_files.h"
 
-#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
-#include "index/file_edit.h"
 #include "shell/glue.h"
+#include "sys/file_edit.h"
+#include "sys/open_file.h"
+#include "sys/process.h"
+#include "tool/cli.h"
 #include "tool/say.h"
-#include "tool/self.h"
-#include "tool/usage.h"
 
 static void put(char* out, size_t* n, const char* text, size_t len) {
   memcpy(out + *n, text, len);
@@ -58,36 +59,40 @@ static const ShellGlue* shell_meant(const Context* cx, const char* shell) {
   return glue_for(base ? base + 1 : login);
 }
 
-// The load line for this program, made as the glue's quoting rules say.
+// The load line for this program, made as the glue's quoting rules say;
+// NULL after saying why it cannot be made.
 static char* load_line(const ShellGlue* g, size_t* len) {
-  char self[PATH_MAX];
-  if (!self_path(self, sizeof self)) return NULL;
+  char self[SYS_PATH_MAX];
+  if (!self_path(self, sizeof self)) {
+    say("cannot tell where this program is");
+    return NULL;
+  }
   char* text = NULL;
   FILE* f = open_memstream(&text, len);
-  if (!f) return NULL;
-  glue_expand(f, g, g->load_line, self);
-  fclose(f);
+  if (f) glue_expand(f, g, g->load_line, self);
+  // A stream in memory fails only when memory runs out, and says so at the close.
+  if (!f || fclose(f) != 0) {
+    free(text);
+    say("out of memory");
+    return NULL;
+  }
   return text;
-}
-
-static void say_edit_failed(const FileEdit* e, const char* path) {
-  say("%s %s: %s; it is unchanged", e->failed ? e->failed : "cannot write", shown(path),
-      strerror(e->error));
 }
 
 // Rewrites the start-up file with `line` in place (NULL: without it).
 static int edit_startup(const char* path, const char* line, size_t line_len, int* marked,
                         int* changed) {
   FileEdit e;
-  if (!file_edit_begin(&e, path, 0644, NULL)) {
-    say_edit_failed(&e, path);
+  SysError err = {0, NULL};
+  if (!file_edit_begin(&e, path, 0644, kLockWait, NULL, &err)) {
+    say_failure(&err, path, "; it is unchanged");
     return 0;
   }
   size_t n = 0;
   char* out = startup_edit(e.data, e.len, line, line_len, &n, marked);
   int ok = out != NULL;
   *changed = ok && (n != e.len || memcmp(out, e.data, n) != 0);
-  if (ok && *changed && !(ok = file_edit_commit(&e, out, n))) say_edit_failed(&e, path);
+  if (ok && *changed && !(ok = file_edit_commit(&e, out, n, &err))) say_failure(&err, path, "; it is unchanged");
   free(out);
   file_edit_end(&e);
   return ok;
@@ -98,7 +103,7 @@ static const ShellGlue* startup_shell(const Context* cx, const char* shell, char
   const ShellGlue* g = shell_meant(cx, shell);
   if (!g) {
     *status = shell ? usage_error("there is no glue for %s; bash, zsh and fish have one", shell)
-                    : usage_error("%sname the shell: bash, zsh or fish", NULL);
+                    : usage_error("name the shell: bash, zsh or fish");
     return NULL;
   }
   if (!g->startup_file(path, cap)) {
@@ -110,40 +115,37 @@ static const ShellGlue* startup_shell(const Context* cx, const char* shell, char
 }
 
 int command_init_startup(Context* cx, const char* shell) {
-  char path[PATH_MAX];
+  char path[SYS_PATH_MAX];
   int status = STATUS_NOTHING;
   const ShellGlue* g = startup_shell(cx, shell, path, sizeof path, &status);
   if (!g) return status;
   size_t len = 0;
   char* line = load_line(g, &len);
-  if (!line) {
-    say("cannot tell where this program is");
-    return STATUS_NOTHING;
-  }
+  if (!line) return STATUS_NOTHING;
   int marked = 0, changed = 0;
   int ok = edit_startup(path, line, len, &marked, &changed);
   free(line);
   if (!ok) return STATUS_NOTHING;
   if (!changed)
-    say("%s already loads vorlix", shown(path));
+    say("%s already loads vorlix", path);
   else
-    say("%s now loads vorlix; it takes effect in new %s sessions", shown(path), g->name);
+    say("%s now loads vorlix; it takes effect in new %s sessions", path, g->name);
   return STATUS_CHANGED;
 }
 
 int command_clear_startup(Context* cx, const char* shell) {
-  char path[PATH_MAX];
+  char path[SYS_PATH_MAX];
   int status = STATUS_NOTHING;
   const ShellGlue* g = startup_shell(cx, shell, path, sizeof path, &status);
   if (!g) return status;
-  FILE* exists = fopen(path, "r");
-  if (!exists) {
-    say("%s does not load vorlix", shown(path));
+  int exists = open_file(path, FILE_READ, NULL, NULL);
+  if (exists < 0) {
+    say("%s does not load vorlix", path);
     return STATUS_CHANGED;
   }
-  fclose(exists);
+  close(exists);
   int marked = 0, changed = 0;
   if (!edit_startup(path, NULL, 0, &marked, &changed)) return STATUS_NOTHING;
-  say(changed ? "%s no longer loads vorlix" : "%s does not load vorlix", shown(path));
+  say(changed ? "%s no longer loads vorlix" : "%s does not load vorlix", path);
   return STATUS_CHANGED;
 }

@@ -1,11 +1,11 @@
 #include "walk/exclude.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <fnmatch.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
+
+#include "sys/file_io.h"
 
 int exclude_add(ExcludeList* list, const char* pattern) {
   size_t len = strlen(pattern);
@@ -41,46 +41,21 @@ static int add_line(ExcludeList* list, char* line, size_t len) {
   return exclude_add(list, line + start);
 }
 
-// The whole file in one heap buffer with room for a closing NUL; NULL on failure.
-static char* read_all(int fd, size_t* len) {
-  size_t cap = 4096, used = 0;
-  char* data = (char*)malloc(cap + 1);
-  for (;;) {
-    if (!data) return NULL;
-    if (used == cap) {
-      cap *= 2;
-      char* grown = (char*)realloc(data, cap + 1);
-      if (!grown) break;
-      data = grown;
-    }
-    ssize_t n = read(fd, data + used, cap - used);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;
-    if (n == 0) {
-      *len = used;
-      return data;
-    }
-    used += (size_t)n;
+int exclude_load(ExcludeList* list, const char* path, SysError* err) {
+  Bytes text = {NULL, 0, 0};
+  SysError why = {0, NULL};
+  if (!read_file(path, &text, &why)) {
+    bytes_free(&text);
+    return why.code == ENOENT || why.code == ENOTDIR || sys_fail(err, why.code, why.step);
   }
-  free(data);
-  return NULL;
-}
-
-int exclude_load(ExcludeList* list, const char* path) {
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR;
-  size_t len = 0;
-  char* data = read_all(fd, &len);
-  close(fd);
-  if (!data) return 0;
   int ok = 1;
   size_t start = 0;
-  for (size_t i = 0; i <= len && ok; i++) {
-    if (i < len && data[i] != '\n') continue;
-    ok = add_line(list, data + start, i - start);
+  for (size_t i = 0; i <= text.len && ok; i++) {
+    if (i < text.len && text.data[i] != '\n') continue;
+    ok = add_line(list, text.data + start, i - start) || sys_fail(err, ENOMEM, "cannot read");
     start = i + 1;
   }
-  free(data);
+  bytes_free(&text);
   return ok;
 }
 

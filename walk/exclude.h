@@ -5,6 +5,8 @@
 
 #include <stddef.h>
 
+#include "sys/error.h"
+
 struct ExcludeList {
   char** patterns;
   int count;
@@ -12,8 +14,8 @@ struct ExcludeList {
 };
 
 // Adds the patterns of the file at `path`; a missing file adds none.
-// Returns 0 when it exists but cannot be read, or memory runs out.
-int exclude_load(ExcludeList* list, const char* path);
+// Fails when it exists but cannot be read, or memory runs out.
+int exclude_load(ExcludeList* list, const char* path, SysError* err);
 int exclude_add(ExcludeList* list, const char* pattern);
 void exclude_free(ExcludeList* list);
 

@@ -75,7 +75,7 @@ TEST(ExcludeLoad, CommentsBlankLinesAndWhitespace) {
       "a#b\n"
       "last-without-newline");
   ExcludeList list = {};
-  EXPECT_EQ(1, exclude_load(&list, path.c_str()));
+  EXPECT_EQ(1, exclude_load(&list, path.c_str(), NULL));
   std::vector<std::string> expected = {"node_modules", "target", "/home/*/tmp",
                                        "build",        "a#b",    "last-without-newline"};
   EXPECT_EQ(expected, patterns_of(list));
@@ -88,12 +88,12 @@ TEST(ExcludeLoad, CommentsBlankLinesAndWhitespace) {
 
 TEST(ExcludeLoad, MissingFileAddsNoneButUnreadableFails) {
   ExcludeList list = {};
-  EXPECT_EQ(1, exclude_load(&list, "/nonexistent-vorlix-dir/exclude"));
+  EXPECT_EQ(1, exclude_load(&list, "/nonexistent-vorlix-dir/exclude", NULL));
   EXPECT_EQ(0, list.count);
   char dir[] = "/tmp/vorlix-exclude-dir-XXXXXX";
   ASSERT_NE(nullptr, mkdtemp(dir));
   // A directory where the file should be cannot be read as one.
-  EXPECT_EQ(0, exclude_load(&list, dir));
+  EXPECT_EQ(0, exclude_load(&list, dir, NULL));
   EXPECT_EQ(0, list.count);
   rmdir(dir);
   exclude_free(&list);
@@ -104,7 +104,7 @@ TEST(ExcludeLoad, ManyPatternsGrowTheList) {
   for (int i = 0; i < 100; i++) text += "p" + std::to_string(i) + "\n";
   std::string path = write_temp(text);
   ExcludeList list = {};
-  EXPECT_EQ(1, exclude_load(&list, path.c_str()));
+  EXPECT_EQ(1, exclude_load(&list, path.c_str(), NULL));
   ASSERT_EQ(100, list.count);
   EXPECT_STREQ("p99", list.patterns[99]);
   exclude_free(&list);

@@ -1,12 +1,10 @@
 #include "walk/mounts.h"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include "index/line_rules.h"
+#include "sys/file_io.h"
 
 // clang-format off
 static const char* const SKIPPED_TYPES[] = {
@@ -88,31 +86,9 @@ int mounts_add_skipped_from(BoundaryList* list, char* table) {
 }
 
 int mounts_add_skipped(BoundaryList* list, const char* path) {
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 1;
-  size_t cap = 65536, used = 0;
-  char* table = (char*)malloc(cap + 1);
-  int ok = table != NULL;
-  while (ok) {
-    if (used == cap) {
-      char* grown = (char*)realloc(table, cap * 2 + 1);
-      if (!grown) {
-        ok = 0;
-        break;
-      }
-      table = grown;
-      cap *= 2;
-    }
-    ssize_t got = read(fd, table + used, cap - used);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    used += (size_t)got;
-  }
-  close(fd);
-  if (ok) {
-    table[used] = '\0';
-    ok = mounts_add_skipped_from(list, table);
-  }
-  free(table);
+  Bytes table = {NULL, 0, 0};
+  SysError why = {0, NULL};
+  int ok = read_file(path, &table, &why) ? mounts_add_skipped_from(list, table.data) : why.code != ENOMEM;
+  bytes_free(&table);
   return ok;
 }

@@ -1,28 +1,21 @@
 #include "walk/walk.h"
 
-#include <sched.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
-#include <time.h>
 
 #include <new>
 #include <thread>
 
 #include "index/line_rules.h"
+#include "sys/clock.h"
+#include "sys/process.h"
 #include "walk/mounts.h"
 #include "walk/walker.h"
 
 // One thread per core this process may run on (taskset counts), not per
 // core of the machine.
-static int thread_count(const WalkOptions* o) {
-  if (o->threads > 0) return o->threads;
-  cpu_set_t set;
-  int n = 0;
-  if (sched_getaffinity(0, sizeof(set), &set) == 0) n = CPU_COUNT(&set);
-  if (n <= 0) n = (int)std::thread::hardware_concurrency();
-  return n > 0 ? n : 1;
-}
+static int thread_count(const WalkOptions* o) { return o->threads > 0 ? o->threads : usable_cpus(); }
 
 // Descriptors kept for queued children: a share of the limit, leaving the
 // rest to the caller and to the directories being read.
@@ -96,12 +89,6 @@ static void run_threads(WalkWorker* workers, int n) {
   walker_run(&workers[0]);
   for (int i = 0; i < started; i++) others[i].join();
   delete[] others;
-}
-
-static long long clock_ns(void) {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec;
 }
 
 static int prepare(Walk* walk, WalkWorker* workers, int n, const RootLines* roots) {

@@ -6,11 +6,11 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <new>
 
+#include "sys/clock.h"
 #include "walk/exclude.h"
 
 // O_NOFOLLOW: a directory swapped for a symlink mid-walk is not followed.
@@ -222,17 +222,11 @@ static void share(WalkWorker* w) {
   w->count -= give;
 }
 
-static long long now_ns(void) {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec;
-}
-
 // At most ten calls a second, by whichever thread comes first.
 static void report_progress(Walk* walk) {
   const WalkOptions* o = walk->options;
   if (!o->progress) return;
-  long long now = now_ns();
+  long long now = clock_ns();
   if (now < walk->next_progress_ns.load(std::memory_order_relaxed)) return;
   if (!walk->progress_lock.try_lock()) return;
   if (now >= walk->next_progress_ns.load(std::memory_order_relaxed)) {

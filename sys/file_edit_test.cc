@@ -1,4 +1,4 @@
-#include "index/file_edit.h"
+#include "sys/file_edit.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -45,8 +45,9 @@ class FileEditTest : public ::testing::Test {
   int edit(const std::string& path, const std::string& bytes, mode_t new_mode = 0600,
            const FileIo* io = NULL) {
     FileEdit e;
-    if (!file_edit_begin(&e, path.c_str(), new_mode, io)) return -1;
-    int ok = file_edit_commit(&e, bytes.data(), bytes.size());
+    SysError err = {0, NULL};
+    if (!file_edit_begin(&e, path.c_str(), new_mode, kLockWait, io, &err)) return -1;
+    int ok = file_edit_commit(&e, bytes.data(), bytes.size(), &err);
     file_edit_end(&e);
     return ok;
   }
@@ -59,12 +60,13 @@ TEST_F(FileEditTest, BeginReadsTheFileWhole) {
   big += "\\end";
   put_file(at("index"), big, 0600);
   FileEdit e;
-  ASSERT_EQ(1, file_edit_begin(&e, at("index").c_str(), 0600, NULL));
+  SysError err = {0, NULL};
+  ASSERT_EQ(1, file_edit_begin(&e, at("index").c_str(), 0600, kLockWait, NULL, &err));
   EXPECT_EQ(1, e.existed);
   EXPECT_EQ(big, std::string(e.data, e.len));
   file_edit_end(&e);
 
-  ASSERT_EQ(1, file_edit_begin(&e, at("none").c_str(), 0600, NULL));
+  ASSERT_EQ(1, file_edit_begin(&e, at("none").c_str(), 0600, kLockWait, NULL, &err));
   EXPECT_EQ(0, e.existed);
   EXPECT_EQ(0u, e.len);
   file_edit_end(&e);
@@ -130,9 +132,10 @@ TEST_F(FileEditTest, SymlinksAreWrittenThrough) {
     }
     std::string path = at(c.links[0].first);
     FileEdit e;
-    ASSERT_EQ(1, file_edit_begin(&e, path.c_str(), 0600, NULL)) << c.what;
+    SysError err = {0, NULL};
+    ASSERT_EQ(1, file_edit_begin(&e, path.c_str(), 0600, kLockWait, NULL, &err)) << c.what;
     EXPECT_EQ(c.real_exists ? "\\old\n" : "", std::string(e.data, e.len)) << c.what;
-    EXPECT_EQ(1, file_edit_commit(&e, "\\new\n", 5)) << c.what;
+    EXPECT_EQ(1, file_edit_commit(&e, "\\new\n", 5, &err)) << c.what;
     file_edit_end(&e);
     for (const auto& l : c.links) {
       std::string text = l.second[0] == '@' ? dir + l.second.substr(1) : l.second;
@@ -147,8 +150,9 @@ TEST_F(FileEditTest, LinkLoopIsRefused) {
   ASSERT_EQ(0, symlink("b", at("a").c_str()));
   ASSERT_EQ(0, symlink("a", at("b").c_str()));
   FileEdit e;
-  EXPECT_EQ(0, file_edit_begin(&e, at("a").c_str(), 0600, NULL));
-  EXPECT_EQ(ELOOP, e.error);
+  SysError err = {0, NULL};
+  EXPECT_EQ(0, file_edit_begin(&e, at("a").c_str(), 0600, kLockWait, NULL, &err));
+  EXPECT_EQ(ELOOP, err.code);
   EXPECT_EQ(-1, e.lock_fd);
   file_edit_end(&e);
   EXPECT_EQ((std::vector<std::string>{"a", "b"}), names_in(dir));
@@ -190,14 +194,15 @@ TEST_F(FileEditTest, FailedCommitLeavesTheOldFileAndNoTemporary) {
     put_file(path, "\\old\n", 0640);
     *c.knob = c.value;
     FileEdit e;
-    ASSERT_EQ(1, file_edit_begin(&e, path.c_str(), 0600, &kFaultyIo)) << c.what;
-    EXPECT_EQ(0, file_edit_commit(&e, "\\new\n", 5)) << c.what;
+    SysError err = {0, NULL};
+    ASSERT_EQ(1, file_edit_begin(&e, path.c_str(), 0600, kLockWait, &kFaultyIo, &err)) << c.what;
+    EXPECT_EQ(0, file_edit_commit(&e, "\\new\n", 5, &err)) << c.what;
     *c.knob = 0;
-    EXPECT_EQ(c.error, e.error) << c.what;
-    EXPECT_STREQ(c.failed, e.failed) << c.what;
+    EXPECT_EQ(c.error, err.code) << c.what;
+    EXPECT_STREQ(c.failed, err.step) << c.what;
     EXPECT_EQ((std::vector<std::string>{"index", "index.lock"}), names_in(dir)) << c.what;
     // The edit is still usable: a retry once the fault is gone lands.
-    EXPECT_EQ(1, file_edit_commit(&e, "\\retry\n", 7)) << c.what;
+    EXPECT_EQ(1, file_edit_commit(&e, "\\retry\n", 7, &err)) << c.what;
     file_edit_end(&e);
     EXPECT_EQ("\\retry\n", file_bytes(path)) << c.what;
     EXPECT_EQ(0640u, mode_of(path)) << c.what;
@@ -229,9 +234,10 @@ TEST_F(FileEditTest, ShortAndInterruptedReadsAndWritesAreCarriedOn) {
   std::string new_bytes = "\\four\n\\five\n\\six\n\\seven\n";
   put_file(at("index"), old_bytes, 0600);
   FileEdit e;
-  ASSERT_EQ(1, file_edit_begin(&e, at("index").c_str(), 0600, &kDribbleIo));
+  SysError err = {0, NULL};
+  ASSERT_EQ(1, file_edit_begin(&e, at("index").c_str(), 0600, kLockWait, &kDribbleIo, &err));
   EXPECT_EQ(old_bytes, std::string(e.data, e.len));
-  EXPECT_EQ(1, file_edit_commit(&e, new_bytes.data(), new_bytes.size()));
+  EXPECT_EQ(1, file_edit_commit(&e, new_bytes.data(), new_bytes.size(), &err));
   file_edit_end(&e);
   EXPECT_EQ(new_bytes, file_bytes(at("index")));
 }
@@ -240,10 +246,11 @@ TEST_F(FileEditTest, UnreadableFileFailsAndChangesNothing) {
   put_file(at("index"), "\\old\n", 0600);
   g_read_errno = EACCES;
   FileEdit e;
-  EXPECT_EQ(0, file_edit_begin(&e, at("index").c_str(), 0600, &kFaultyIo));
+  SysError err = {0, NULL};
+  EXPECT_EQ(0, file_edit_begin(&e, at("index").c_str(), 0600, kLockWait, &kFaultyIo, &err));
   g_read_errno = 0;
-  EXPECT_EQ(EACCES, e.error);
-  EXPECT_STREQ("cannot read", e.failed);
+  EXPECT_EQ(EACCES, err.code);
+  EXPECT_STREQ("cannot read", err.step);
   EXPECT_EQ(-1, e.lock_fd);
   file_edit_end(&e);
   EXPECT_EQ("\\old\n", file_bytes(at("index")));
@@ -263,9 +270,10 @@ TEST_F(FileEditTest, TargetThatIsNoRegularFileIsRefused) {
     std::string path = at(c.what);
     ASSERT_EQ(0, c.is_dir ? mkdir(path.c_str(), 0700) : mkfifo(path.c_str(), 0600)) << c.what;
     FileEdit e;
-    EXPECT_EQ(0, file_edit_begin(&e, path.c_str(), 0600, NULL)) << c.what;
-    EXPECT_EQ(c.error, e.error) << c.what;
-    EXPECT_STREQ("cannot read", e.failed) << c.what;
+    SysError err = {0, NULL};
+    EXPECT_EQ(0, file_edit_begin(&e, path.c_str(), 0600, kLockWait, NULL, &err)) << c.what;
+    EXPECT_EQ(c.error, err.code) << c.what;
+    EXPECT_STREQ("cannot read", err.step) << c.what;
     file_edit_end(&e);
     EXPECT_EQ("(missing)", file_bytes(path + ".lock")) << c.what;
   }
@@ -274,7 +282,8 @@ TEST_F(FileEditTest, TargetThatIsNoRegularFileIsRefused) {
 TEST_F(FileEditTest, LockFileGoesWithTheEdit) {
   put_file(at("index"), "", 0600);
   FileEdit e;
-  ASSERT_EQ(1, file_edit_begin(&e, at("index").c_str(), 0600, NULL));
+  SysError err = {0, NULL};
+  ASSERT_EQ(1, file_edit_begin(&e, at("index").c_str(), 0600, kLockWait, NULL, &err));
   EXPECT_EQ((std::vector<std::string>{"index", "index.lock"}), names_in(dir));
   EXPECT_EQ(0600u, mode_of(at("index.lock")));
   file_edit_end(&e);
@@ -284,13 +293,14 @@ TEST_F(FileEditTest, LockFileGoesWithTheEdit) {
 
 TEST_F(FileEditTest, TryBeginGivesUpWhileAnotherEditHoldsTheLock) {
   FileEdit held, other;
-  ASSERT_EQ(1, file_edit_begin(&held, at("index").c_str(), 0600, NULL));
-  EXPECT_EQ(0, file_edit_try_begin(&other, at("index").c_str(), 0600, NULL));
-  EXPECT_EQ(EWOULDBLOCK, other.error);
-  EXPECT_STREQ("cannot lock", other.failed);
+  SysError err = {0, NULL};
+  ASSERT_EQ(1, file_edit_begin(&held, at("index").c_str(), 0600, kLockWait, NULL, &err));
+  EXPECT_EQ(0, file_edit_begin(&other, at("index").c_str(), 0600, kLockAtOnce, NULL, &err));
+  EXPECT_EQ(EWOULDBLOCK, err.code);
+  EXPECT_STREQ("cannot lock", err.step);
   file_edit_end(&other);
   file_edit_end(&held);
-  ASSERT_EQ(1, file_edit_try_begin(&other, at("index").c_str(), 0600, NULL));
+  ASSERT_EQ(1, file_edit_begin(&other, at("index").c_str(), 0600, kLockAtOnce, NULL, &err));
   file_edit_end(&other);
 }
 
@@ -305,11 +315,12 @@ TEST_F(FileEditTest, ConcurrentEditsAllLand) {
       int ok = 1;
       for (int i = 0; i < kEdits && ok; i++) {
         FileEdit e;
-        ok = file_edit_begin(&e, path.c_str(), 0600, NULL);
+        SysError err = {0, NULL};
+        ok = file_edit_begin(&e, path.c_str(), 0600, kLockWait, NULL, &err);
         if (ok) {
           std::string bytes = std::string(e.data, e.len) + "\\c" + std::to_string(c) + "\\e" +
                               std::to_string(i) + "\n";
-          ok = file_edit_commit(&e, bytes.data(), bytes.size());
+          ok = file_edit_commit(&e, bytes.data(), bytes.size(), &err);
         }
         file_edit_end(&e);
       }

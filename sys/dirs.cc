@@ -1,0 +1,37 @@
+#include "sys/dirs.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "sys/path.h"
+
+int is_directory(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int make_dirs(char* dir, SysError* err) {
+  const char* step = "cannot make the directory";
+  struct stat st;
+  if (stat(dir, &st) == 0) return S_ISDIR(st.st_mode) ? 1 : sys_fail(err, ENOTDIR, step);
+  if (errno != ENOENT) return sys_fail(err, errno, step);
+  for (char* p = dir + 1; *p; p++) {
+    if (*p != '/') continue;
+    *p = '\0';
+    int r = mkdir(dir, 0700);
+    *p = '/';
+    if (r != 0 && errno != EEXIST) return sys_fail(err, errno, step);
+  }
+  return mkdir(dir, 0700) == 0 || errno == EEXIST || sys_fail(err, errno, step);
+}
+
+void sync_dir_of(const char* path) {
+  char dir[SYS_PATH_MAX];
+  path_dir(path, dir);
+  int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)fsync(fd);
+  close(fd);
+}

@@ -1,0 +1,17 @@
+// How the plumbing says that something failed. Every function of sys/, and
+// those of the rooms above that pass its failures on, returns 1 or 0 and
+// fills a SysError on the way down: no result hides in errno or in fields
+// of its own.
+#ifndef VORLIX_SYS_ERROR_H
+#define VORLIX_SYS_ERROR_H
+
+struct SysError {
+  int code;          // the errno value of the failure; 0 while nothing failed
+  const char* step;  // what failed, as a message puts it: "cannot read", "cannot lock", ...
+};
+
+// Notes a failure in *err (NULL: the caller does not ask why) and returns
+// 0, so that a step ends with `return sys_fail(err, errno, "cannot read");`.
+int sys_fail(SysError* err, int code, const char* step);
+
+#endif

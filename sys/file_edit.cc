@@ -1,0 +1,141 @@
+#include "sys/file_edit.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "sys/dirs.h"
+#include "sys/file_io.h"
+#include "sys/link_target.h"
+#include "sys/open_file.h"
+
+const FileIo kSystemFileIo = {read, write, fsync, rename};
+
+// Reads the target whole, or notes that it does not exist yet.
+static int read_target(FileEdit* e, mode_t new_mode, SysError* err) {
+  struct stat st;
+  SysError open_err = {0, NULL};
+  int fd = open_file(e->target, FILE_READ_REGULAR, &st, &open_err);
+  Bytes bytes = {NULL, 0, 0};
+  if (fd < 0 && open_err.code == ENOENT) {
+    if (!bytes_reserve(&bytes, 1, NULL)) return sys_fail(err, ENOMEM, "cannot read");
+    e->data = bytes.data;
+    e->existed = 0;
+    e->mode = new_mode;
+    return 1;
+  }
+  if (fd < 0) return sys_fail(err, open_err.code, open_err.step);
+  SysError why = {0, NULL};
+  int ok = read_whole(fd, e->io->read, (size_t)st.st_size, &bytes, &why);
+  close(fd);
+  if (!ok) {
+    bytes_free(&bytes);
+    return sys_fail(err, why.code, "cannot read");
+  }
+  e->data = bytes.data;
+  e->len = bytes.len;
+  e->existed = 1;
+  e->mode = st.st_mode & 07777;
+  e->uid = st.st_uid;
+  e->gid = st.st_gid;
+  return 1;
+}
+
+int file_edit_begin(FileEdit* e, const char* path, mode_t new_mode, LockWait wait, const FileIo* io,
+                    SysError* err) {
+  memset(e, 0, sizeof *e);
+  e->lock_fd = -1;
+  e->io = io ? io : &kSystemFileIo;
+  e->uid = (uid_t)-1;
+  e->gid = (gid_t)-1;
+  if (!link_target(path, e->target, sizeof e->target, err)) return 0;
+  char dir[SYS_PATH_MAX];
+  path_dir(e->target, dir);
+  // Only a file that does not exist yet can be missing its directory.
+  if (access(e->target, F_OK) != 0 && errno == ENOENT && !make_dirs(dir, err)) return 0;
+  char lock[SYS_PATH_MAX];
+  if (!lock_file_path(e->target, lock, sizeof lock, err)) return 0;
+  e->lock_fd = lock_file_take(lock, wait, err);
+  if (e->lock_fd < 0) return 0;
+  if (!read_target(e, new_mode, err)) {
+    lock_file_release(lock, e->lock_fd);
+    e->lock_fd = -1;
+    return 0;
+  }
+  return 1;
+}
+
+// A temporary file beside the target, ".<name>.XXXXXX", with the mode and
+// owner the target is to have. Returns its fd, or -1.
+static int make_temp(const FileEdit* e, char* temp, size_t cap, SysError* err) {
+  const char* slash = strrchr(e->target, '/');
+  size_t dir_len = slash ? (size_t)(slash - e->target) + 1 : 0;
+  const char* name = e->target + dir_len;
+  int w = snprintf(temp, cap, "%.*s.%s.XXXXXX", (int)dir_len, e->target, name);
+  if (w < 0 || (size_t)w >= cap) return sys_fail(err, ENAMETOOLONG, "cannot make the temporary file"), -1;
+  int fd = open_new_temp(temp, err);
+  if (fd < 0) return -1;
+  // Kept where we may: a user cannot give a file away, root editing for
+  // them can. A new file has -1 here, which changes nothing.
+  (void)!fchown(fd, e->uid, e->gid);
+  if (fchmod(fd, e->mode) != 0) {
+    sys_fail(err, errno, "cannot make the temporary file");
+    close(fd);
+    unlink(temp);
+    return -1;
+  }
+  return fd;
+}
+
+// Writes, syncs and renames the temporary file over the target. On failure
+// the temporary file is gone and the target untouched.
+static int replace(FileEdit* e, const char* data, size_t len, SysError* err) {
+  char temp[SYS_PATH_MAX + 16];
+  int fd = make_temp(e, temp, sizeof temp, err);
+  if (fd < 0) return 0;
+  SysError failed = {0, NULL};
+  if (write_all_with(e->io->write, fd, data, len, &failed) && e->io->fsync(fd) != 0)
+    sys_fail(&failed, errno, "cannot sync");
+  // A close error is a write the file system could not finish (NFS, quota).
+  if (close(fd) != 0 && !failed.code) sys_fail(&failed, errno, "cannot write");
+  if (!failed.code && e->io->rename(temp, e->target) != 0) sys_fail(&failed, errno, "cannot rename");
+  if (failed.code) {
+    unlink(temp);
+    return sys_fail(err, failed.code, failed.step);
+  }
+  return 1;
+}
+
+int file_edit_commit(FileEdit* e, const char* data, size_t len, SysError* err) {
+  if (e->lock_fd < 0) return sys_fail(err, EBADF, "cannot lock");
+  sigset_t ending, old;
+  sigemptyset(&ending);
+  sigaddset(&ending, SIGINT);
+  sigaddset(&ending, SIGTERM);
+  sigaddset(&ending, SIGHUP);
+  sigaddset(&ending, SIGQUIT);
+  // Ctrl+C between making the temporary file and the rename would leave it behind.
+  sigprocmask(SIG_BLOCK, &ending, &old);
+  int ok = replace(e, data, len, err);
+  if (ok) sync_dir_of(e->target);
+  sigprocmask(SIG_SETMASK, &old, NULL);
+  return ok;
+}
+
+void file_edit_end(FileEdit* e) {
+  if (e->lock_fd >= 0) {
+    char lock[SYS_PATH_MAX];
+    if (lock_file_path(e->target, lock, sizeof lock, NULL))
+      lock_file_release(lock, e->lock_fd);
+    else
+      close(e->lock_fd);
+    e->lock_fd = -1;
+  }
+  free(e->data);
+  e->data = NULL;
+  e->len = 0;
+}

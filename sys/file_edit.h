@@ -1,0 +1,54 @@
+// Read, change and write a file of the user's (the index, a start-up file)
+// so that nothing is lost: under an advisory lock beside the file's real
+// target, through a temporary file made with O_EXCL beside it, written,
+// fsynced and renamed over the target. A symlinked file is written through,
+// never replaced by a plain file; the mode is kept. Any failure leaves the
+// old file whole and removes the temporary file.
+#ifndef VORLIX_SYS_FILE_EDIT_H
+#define VORLIX_SYS_FILE_EDIT_H
+
+#include <stddef.h>
+#include <sys/types.h>
+
+#include "sys/error.h"
+#include "sys/lock_file.h"
+#include "sys/path.h"
+
+// The system calls an edit makes, so that tests can make them fail.
+struct FileIo {
+  ssize_t (*read)(int fd, void* buf, size_t n);
+  ssize_t (*write)(int fd, const void* buf, size_t n);
+  int (*fsync)(int fd);
+  int (*rename)(const char* from, const char* to);
+};
+extern const FileIo kSystemFileIo;
+
+struct FileEdit {
+  char target[SYS_PATH_MAX];  // the real file, symlinks followed
+  int lock_fd;                // -1 when no lock is held
+  char* data;                 // the file's bytes when the edit began
+  size_t len;
+  int existed;                // 0: the file did not exist (data is empty)
+  mode_t mode;                // kept on commit; new_mode for a new file
+  uid_t uid;                  // owner kept on commit where allowed; -1 for a new file
+  gid_t gid;
+  const FileIo* io;           // kSystemFileIo unless a test sets another
+};
+
+// Follows `path` through symlinks to the real target, takes the lock
+// beside it as `wait` says, and reads the target whole. A missing target
+// reads as empty; its directory is made when missing, and a file made
+// later gets `new_mode`. On failure no lock is held. `io` may be NULL for
+// the system calls.
+int file_edit_begin(FileEdit* e, const char* path, mode_t new_mode, LockWait wait, const FileIo* io,
+                    SysError* err);
+
+// Replaces the target's contents with `data`. On failure the old file is
+// whole and no temporary file is left. The signals that end a process from
+// outside wait until the rename is done.
+int file_edit_commit(FileEdit* e, const char* data, size_t len, SysError* err);
+
+// Releases the lock (the lock file goes too) and frees the contents.
+void file_edit_end(FileEdit* e);
+
+#endif

@@ -1,0 +1,16 @@
+// Where a path really leads when its last component is a symlink: every
+// link the program follows on purpose is followed here.
+#ifndef VORLIX_SYS_LINK_TARGET_H
+#define VORLIX_SYS_LINK_TARGET_H
+
+#include <stddef.h>
+
+#include "sys/error.h"
+
+// Follows `path` through symlinks (a relative link read against the link's
+// own directory) to the first name that is no symlink, which may not exist
+// yet: a dangling link leads to where its file would be. Fails with ELOOP
+// after 40 links, ENAMETOOLONG when out is too small.
+int link_target(const char* path, char* out, size_t cap, SysError* err);
+
+#endif

@@ -1,0 +1,38 @@
+// Advisory locks: every lock the program takes is taken by lock_take, and
+// the lock beside a file being edited is a file of its own, removed again
+// on release so that lock files do not pile up.
+#ifndef VORLIX_SYS_LOCK_FILE_H
+#define VORLIX_SYS_LOCK_FILE_H
+
+#include <signal.h>
+#include <stddef.h>
+
+#include "sys/error.h"
+
+// How a lock take meets a lock another holds.
+struct LockWait {
+  int at_once;                   // 1: give up at once (EWOULDBLOCK) rather than wait
+  volatile sig_atomic_t* stop;   // while waiting: give up (EINTR) once *stop is set; may be NULL
+};
+const LockWait kLockWait = {0, NULL};    // wait for the holder
+const LockWait kLockAtOnce = {1, NULL};  // or give up at once
+
+// Takes a shared or an exclusive flock on fd.
+int lock_take(int fd, int shared, LockWait wait, SysError* err);
+
+// 1 when `path` still names the file that fd has open (`follow`: through a
+// symlink at the path). A holder that releases the file, or a fold that moves
+// it aside, leaves whoever opened it before holding a file nobody reads.
+int still_named(int fd, const char* path, int follow);
+
+// The lock file's name for `target`: target + ".lock".
+int lock_file_path(const char* target, char* out, size_t cap, SysError* err);
+
+// Takes the exclusive lock on the lock file at `lock_path`, made when
+// missing. Returns the descriptor holding it, or -1 with *err set.
+int lock_file_take(const char* lock_path, LockWait wait, SysError* err);
+
+// Removes the lock file and lets the lock go.
+void lock_file_release(const char* lock_path, int fd);
+
+#endif

@@ -1,0 +1,83 @@
+#include "sys/lock_file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "tests/scratch_dir.h"
+
+namespace {
+
+class LockTakeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = scratch_dir_make("lock");
+    ASSERT_NE("", dir);
+    path = dir + "/index.lock";
+    holder = open(path.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_EQ(0, flock(holder, LOCK_EX));
+    taker = open(path.c_str(), O_RDWR);
+    ASSERT_GE(taker, 0);
+  }
+  void TearDown() override {
+    close(taker);
+    if (holder >= 0) close(holder);
+    scratch_dir_remove(dir);
+  }
+  std::string dir, path;
+  int holder = -1, taker = -1;
+};
+
+TEST_F(LockTakeTest, AtOnceGivesUpWhileAnotherHoldsIt) {
+  for (int shared : {0, 1}) {
+    SysError err = {0, NULL};
+    EXPECT_EQ(0, lock_take(taker, shared, kLockAtOnce, &err)) << shared;
+    EXPECT_EQ(EWOULDBLOCK, err.code) << shared;
+    EXPECT_STREQ("cannot lock", err.step) << shared;
+  }
+}
+
+// A wait that a flag may end: it ends when the flag is set, or takes the
+// lock once the holder lets go.
+TEST_F(LockTakeTest, AWaitEndsByTheStopFlagOrWithTheLock) {
+  volatile sig_atomic_t stop = 0;
+  std::thread setter([&] {
+    usleep(30 * 1000);
+    stop = 1;
+  });
+  SysError err = {0, NULL};
+  EXPECT_EQ(0, lock_take(taker, 0, LockWait{0, &stop}, &err));
+  setter.join();
+  EXPECT_EQ(EINTR, err.code);
+
+  stop = 0;
+  std::thread releaser([&] {
+    usleep(30 * 1000);
+    close(holder);
+    holder = -1;
+  });
+  EXPECT_EQ(1, lock_take(taker, 0, LockWait{0, &stop}, &err));
+  releaser.join();
+}
+
+TEST_F(LockTakeTest, AReleasedLockFileIsNoLongerNamed) {
+  EXPECT_EQ(1, still_named(taker, path.c_str(), 0));
+  unlink(path.c_str());
+  EXPECT_EQ(0, still_named(taker, path.c_str(), 0));
+  // A symlink at the path is not the lock, though it leads to it.
+  std::string other = dir + "/other";
+  close(open(other.c_str(), O_WRONLY | O_CREAT, 0600));
+  ASSERT_EQ(0, symlink(other.c_str(), path.c_str()));
+  int fd = open(other.c_str(), O_RDWR);
+  EXPECT_EQ(0, still_named(fd, path.c_str(), 0));
+  EXPECT_EQ(1, still_named(fd, path.c_str(), 1));
+  close(fd);
+}
+
+}  // namespace

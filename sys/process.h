@@ -1,0 +1,35 @@
+// This process and its children: where its program is, how many CPUs it
+// may run on, starting a program and waiting for it, ending by a signal.
+#ifndef VORLIX_SYS_PROCESS_H
+#define VORLIX_SYS_PROCESS_H
+
+#include <stddef.h>
+#include <sys/types.h>
+
+#include "sys/error.h"
+
+// The absolute path of this program's executable. Returns 0 when unknown.
+int self_path(char* out, size_t cap);
+
+// The CPUs this process may run on (taskset counts), at least 1.
+int usable_cpus(void);
+
+// A descriptor of ours the child gets as another number.
+struct SpawnFd {
+  int from, to;
+};
+
+// Starts the program at `path` with `argv`, the descriptors moved in the
+// order given. With `reset_signals`, the child starts with every signal at
+// its default and none blocked, whatever this process ignores or blocks.
+int process_spawn(pid_t* pid, const char* path, char* const argv[], const SpawnFd* fds, int fd_count,
+                  int reset_signals, SysError* err);
+
+// Waits for the child to end, through interruptions; *wait_status as
+// waitpid gives it.
+int process_wait(pid_t pid, int* wait_status, SysError* err);
+
+// Ends the process by `sig` as if it had never been caught or blocked.
+void end_by_signal(int sig) __attribute__((noreturn));
+
+#endif

@@ -1,3 +1,0 @@
-#include "tool/version.h"
-
-const char kVersion[] = VORLIX_VERSION;
