@@ -126,6 +126,12 @@ TEST_F(ToolSandbox, UsageWordsAndErrors) {
   EXPECT_EQ(0, none.status);
   EXPECT_NE(std::string::npos, none.out.find("vorlix md DIR"));
   EXPECT_EQ("vorlix 2.31.0\n", run({"--version"}).out);
+  // The project's own licence, the text of LICENSE; no engine is needed for it.
+  Outcome copyright = run({"copyright"}, {}, "", with_engine(""));
+  EXPECT_EQ(0, copyright.status);
+  EXPECT_EQ("vorlix 2.31.0\n\n" + slurp(VORLIX_SOURCE_DIR "/LICENSE") +
+                "\nThe engine's own banner, part of its output: vorlixcmp copyright\n",
+            copyright.out);
   struct Case {
     std::vector<std::string> args;
     const char* says;

@@ -31,7 +31,7 @@ static const char kUsage[] =
     "       vorlix init bash|zsh|fish      print the shell glue: eval \"$(vorlix init bash)\"\n"
     "       vorlix /init [bash|zsh|fish]   load the glue from the shell's start-up file\n"
     "       vorlix /clear [bash|zsh|fish]  take that line out of the start-up file again\n"
-    "       vorlix copyright               the banner\n"
+    "       vorlix copyright               the copyright and the licence\n"
     "       vorlix help, -h, --help        this text\n"
     "       vorlix --version               the version\n";
 

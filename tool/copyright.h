@@ -1,7 +1,7 @@
 #ifndef VORLIX_TOOL_COPYRIGHT_H
 #define VORLIX_TOOL_COPYRIGHT_H
 
-// Shows the engine's banner (vorlixcmp copyright). Returns the exit status.
+// Prints the version, the project's copyright and licence. Returns the exit status.
 int command_copyright(void);
 
 #endif
