@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # What a lookup costs as a user feels it: vorlix NAME through its bash glue
 # against plocate and zoxide over the same directories, at 10,000 and
-# 100,000 lines; the lookup against cat of a 1,000,000-line index; the
-# visit hook; completion on 200,000 lines; lookups on hostile indexes
-# (HOSTILE_MB each, default 1024). Every command of one table runs
-# in the same run, interleaved; each figure is printed beside its target.
+# 100,000 lines, for this build and for the Debian package's; the packaged
+# lookup and visit against this build's; the lookup against cat of a
+# 1,000,000-line index; the visit hook; completion on 200,000 lines;
+# lookups on hostile indexes (HOSTILE_MB each, default 1024). Every command
+# of one table runs in the same run, interleaved; each figure is printed
+# beside its target.
 #   bench/lookup.sh            RUNS=51 bench/lookup.sh     (default 101 runs)
 # BENCH_CPUS pins every run to those CPUs (a taskset list, e.g. 2,3).
 set -euo pipefail
@@ -20,6 +22,12 @@ if [[ -n ${BENCH_CPUS-} ]]; then measure=(taskset -c "$BENCH_CPUS" "${measure[@]
 
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
+# The package's build (shared C library and curses, Debian's flags), as
+# dpkg would install it, unpacked into a root of its own.
+mkdir "$data/deb"
+tools/package --quick "$data/deb" >/dev/null
+dpkg-deb -x "$data"/deb/vorlix_*.deb "$data/deb/root"
+packaged=$data/deb/root/usr/bin/vorlix
 tree=$data/tree
 hit=invoices   # one directory has this name, at every size
 two=ix         # and one this; it is in the parents of about half the lines
@@ -76,9 +84,12 @@ target=$tree/home/mara/Documents/tax/2019/invoices
 
 glue=$data/glue.bash
 "$vorlix" init bash >"$glue"
+packaged_glue=$data/glue-packaged.bash
+"$packaged" init bash >"$packaged_glue"
 sh=(bash --norc --noprofile -c)
 floor_cmd=". '$glue'; builtin cd /tmp"
 vorlix_cmd=". '$glue'; vorlix $hit"
+packaged_cmd=". '$packaged_glue'; vorlix $hit"
 
 show() { sed "s|$data|(scratch)|g"; }
 
@@ -105,12 +116,13 @@ for n in 10k 100k; do
   plocate_cmd=". '$glue'; cd \"\$(plocate -d '$data/$n.plocate' -i -b $hit)\""
   zoxide_cmd=". '$glue'; cd \"\$(zoxide query $hit)\""
   envs=(VORLIX_INDEX="$data/$n.index" _ZO_DATA_DIR="$data/zo-$n")
-  for c in "$vorlix_cmd" "$plocate_cmd" "$zoxide_cmd"; do lands "$c" "${envs[@]}"; done
+  for c in "$vorlix_cmd" "$packaged_cmd" "$plocate_cmd" "$zoxide_cmd"; do lands "$c" "${envs[@]}"; done
   echo "== $lines directories: bash -c '<glue>; …' going to the one match, $runs interleaved runs =="
   table=$data/table-$n
   env "${envs[@]}" "${measure[@]}" "$runs" \
     "builtin cd /tmp (the floor)" - "${sh[@]}" "$floor_cmd" \; \
     "vorlix $hit" - "${sh[@]}" "$vorlix_cmd" \; \
+    "packaged: vorlix $hit" - "${sh[@]}" "$packaged_cmd" \; \
     "cd \"\$(plocate -i -b $hit)\"" - "${sh[@]}" "$plocate_cmd" \; \
     "cd \"\$(zoxide query $hit)\"" - "${sh[@]}" "$zoxide_cmd" >"$table"
   cat "$table"
@@ -120,11 +132,32 @@ for n in 10k 100k; do
   z=$(median_of "$table" "cd \"\$(zoxide query $hit)\"")
   echo "vorlix $v ms, plocate $p ms: target vorlix faster: $(verdict "$v" "<" "$p")"
   echo "vorlix $v ms, zoxide $z ms: target vorlix faster: $(verdict "$v" "<" "$z")"
+  d=$(median_of "$table" "packaged: vorlix $hit")
+  echo "packaged vorlix $d ms, plocate $p ms: target packaged faster: $(verdict "$d" "<" "$p")"
   if [[ $n == 10k ]]; then
     echo "vorlix above the floor: $(minus "$v" "$f") ms: target under 2.5 ms: $(verdict "$(minus "$v" "$f")" "<" 2.5)"
   fi
   echo
 done
+
+echo "== The Debian package's build against this one, 10,000 lines, $runs interleaved runs =="
+# Without bash around them, where the difference of the builds shows most.
+# The visits go to a copy of the index, so that no lookup reads them.
+mkdir "$data/packaged-visits"
+cp "$data/10k.index" "$data/packaged-visits/index"
+for index in "$data/10k.index" "$data/packaged-visits/index"; do
+  if [[ $index == "$data/10k.index" ]]; then what="vorlix $hit"; else what="vorlix --visit"; fi
+  table=$data/table-packaged
+  (cd "$target" && VORLIX_INDEX=$index "${measure[@]}" "$runs" \
+    "true (the floor)" - true \; \
+    "$what" - "$vorlix" "${what#vorlix }" \; \
+    "packaged: $what" - "$packaged" "${what#vorlix }") >"$table"
+  cat "$table"
+  v=$(median_of "$table" "$what")
+  d=$(median_of "$table" "packaged: $what")
+  echo "packaged $what $d ms, this build $v ms: target within 1.5x: $(verdict "$d" "<=" "$(awk -v v="$v" 'BEGIN { printf "%.3f", v * 1.5 }')")"
+done
+echo
 
 echo "== 1,000,000 directories: the lookup against cat of the index, $runs interleaved runs =="
 big=$data/1m.index

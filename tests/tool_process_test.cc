@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -65,15 +66,19 @@ class ToolSandbox : public ::testing::Test {
   }
 
   // Runs the program with a clean environment: HOME, PATH, VORLIX_INDEX
-  // and `extra` ("NAME=value", ahead of those, so that it overrides them),
-  // from `cwd`, without a terminal.
+  // and `extra` ("NAME=value" in place of the default for NAME; a bare
+  // "NAME" leaves NAME unset), from `cwd`, without a terminal.
   Outcome run(const std::vector<std::string>& args, const std::vector<std::string>& extra = {},
               const std::string& cwd = "", const std::string& prog = "") {
     std::string out = dir + "/.out", err = dir + "/.err", fd3 = dir + "/.fd3";
-    std::vector<std::string> env = extra;
+    std::vector<std::string> env, named;
+    for (const std::string& e : extra) {
+      named.push_back(e.substr(0, e.find('=')));
+      if (e.find('=') != std::string::npos) env.push_back(e);
+    }
     for (const std::string& e : {"HOME=" + home, std::string("PATH=/usr/bin:/bin"),
                                  "VORLIX_INDEX=" + index, std::string("LC_ALL=C")})
-      env.push_back(e);
+      if (std::find(named.begin(), named.end(), e.substr(0, e.find('='))) == named.end()) env.push_back(e);
     std::string exe = prog.empty() ? program : prog;
     pid_t pid = fork();
     if (pid == 0) {
@@ -126,6 +131,15 @@ TEST_F(ToolSandbox, UsageWordsAndErrors) {
   EXPECT_EQ(0, none.status);
   EXPECT_NE(std::string::npos, none.out.find("vorlix md DIR"));
   EXPECT_EQ("vorlix " VORLIX_VERSION "\n", run({"--version"}).out);
+  // The help fits a terminal of 80 columns.
+  std::istringstream help(run({"--help"}).out);
+  for (std::string line; std::getline(help, line);) EXPECT_LE(line.size(), 80u) << line;
+  // The project's own licence, the text of LICENSE; no engine is needed for it.
+  Outcome copyright = run({"copyright"}, {}, "", with_engine(""));
+  EXPECT_EQ(0, copyright.status);
+  EXPECT_EQ("vorlix " VORLIX_VERSION "\n\n" + slurp(VORLIX_SOURCE_DIR "/LICENSE") +
+                "\nThe engine's own banner, part of its output: vorlixcmp copyright\n",
+            copyright.out);
   struct Case {
     std::vector<std::string> args;
     const char* says;
@@ -137,12 +151,20 @@ TEST_F(ToolSandbox, UsageWordsAndErrors) {
       {{"md"}, "md takes one directory"},
       {{"init", "tcsh"}, "no glue for tcsh"},
       {{"/scan", "--bogus"}, "no option --bogus"},
+      {{"/scan", "--exclude"}, "--exclude needs a pattern"},
+      {{"--version", "x"}, "--version takes nothing"},
+      {{"copyright", "x"}, "copyright takes nothing"},
+      {{"/init", "bash", "zsh"}, "at most one shell name"},
   };
+  // The problem on one line, where to read on on the next; not the whole help.
   for (const Case& c : errors) {
     Outcome o = run(c.args);
     EXPECT_EQ(2, o.status) << c.says;
-    EXPECT_NE(std::string::npos, o.err.find(c.says)) << o.err;
-    EXPECT_NE(std::string::npos, o.err.find("usage:")) << c.says;
+    size_t first_end = o.err.find('\n');
+    ASSERT_NE(std::string::npos, first_end) << c.says;
+    EXPECT_NE(std::string::npos, o.err.substr(0, first_end).find(c.says)) << o.err;
+    EXPECT_EQ("Try 'vorlix --help'.\n", o.err.substr(first_end + 1)) << c.says;
+    EXPECT_EQ("", o.out) << c.says;
     EXPECT_EQ("", o.fd3);
   }
 }
@@ -177,7 +199,7 @@ TEST_F(ToolSandbox, MessagesShowControlBytesEscaped) {
   };
   for (const Case& c : cases) {
     Outcome o = run(c.args);
-    // The first line: the usage may follow.
+    // The first line: where to read on follows a usage error.
     EXPECT_EQ(c.says, o.err.substr(0, o.err.find('\n') + 1)) << c.args[1];
   }
 }
@@ -317,7 +339,9 @@ TEST_F(ToolSandbox, EngineContract) {
        "not offered", true},
       {"a line with a line end", "printf '%s\\n' '" + line_of(b) + "' >&2; exit 1\n", 1, "",
        "not offered", true},
-      {"status 0", "printf '%s' '" + line_of(b) + "' >&2; exit 0\n", 1, "", "failed (status 0)", true},
+      {"status 0: the list did not open", "printf '%s' '" + line_of(b) + "' >&2; exit 0\n", 1, "",
+       "could not open the list it was given as /dev/fd/3", true},
+      {"status 2", "exit 2\n", 1, "", "failed (status 2)", true},
       {"crash", "kill -SEGV $$\n", 1, "", "ended by signal 11", true},
   };
   for (const Case& c : cases) {
@@ -464,6 +488,82 @@ TEST_F(ToolSandbox, InitGivesEachShellTheVorlixFunction) {
     EXPECT_EQ(0, o.status) << c.argv[0] << ": " << o.err;
     EXPECT_EQ("function\n", o.out) << c.argv[0];
     EXPECT_EQ("", o.err) << c.argv[0];  // another shell's glue would not load cleanly
+  }
+}
+
+// Cron mails whatever a scan prints: with --quiet a scan that works says nothing.
+TEST_F(ToolSandbox, QuietScanSaysOnlyFailures) {
+  std::string t = mkdirs("tree/a");
+  Outcome o = run({"/scan", "--quiet", dir + "/tree"});
+  EXPECT_EQ(0, o.status);
+  EXPECT_EQ("", o.err);
+  EXPECT_EQ("", o.out);
+  EXPECT_EQ(line_of(dir + "/tree") + "\n" + line_of(t) + "\n", slurp(index));
+  Outcome missing = run({"/scan", "--quiet", dir + "/no-such"});
+  EXPECT_EQ(1, missing.status);
+  EXPECT_NE(std::string::npos, missing.err.find("is not a directory; the index is unchanged"));
+}
+
+// Without HOME the index can still be named two ways; the message says both.
+TEST_F(ToolSandbox, NoHomeNamesEveryWayToTheIndex) {
+  std::string says = "vorlix: cannot tell where the index is: HOME is not set or not absolute;"
+                     " set HOME, XDG_DATA_HOME or VORLIX_INDEX\n";
+  for (const std::vector<std::string>& env : std::vector<std::vector<std::string>>{
+           {"HOME", "VORLIX_INDEX"}, {"HOME=relative", "VORLIX_INDEX"}}) {
+    Outcome o = run({"/list", "doc"}, env);
+    EXPECT_EQ(1, o.status) << env[0];
+    EXPECT_EQ(says, o.err) << env[0];
+  }
+  std::string doc = mkdirs("w/doc");
+  mkdirs("data/vorlix");
+  spit(dir + "/data/vorlix/index", line_of(doc) + "\n");
+  Outcome o = run({"/list", "doc"}, {"HOME", "VORLIX_INDEX", "XDG_DATA_HOME=" + dir + "/data"});
+  EXPECT_EQ(0, o.status) << o.err;
+  EXPECT_EQ(doc + "\n", o.out);
+}
+
+// Where /proc is not mounted (some containers, chroots) the program finds
+// itself as the shell found it, through PATH, and a lookup that would open
+// the list says why it cannot.
+TEST_F(ToolSandbox, WithoutProc) {
+#ifdef VORLIX_SANITIZED
+  GTEST_SKIP() << "the sanitizers' runtime reads /proc as the program starts";
+#endif
+  const std::string unshare = "/usr/bin/unshare";
+  const std::string hide_proc = "mount -t tmpfs none /proc && exec \"$@\"";
+  if (access(unshare.c_str(), X_OK) != 0 ||
+      run({"-rm", "sh", "-c", hide_proc, "sh", "true"}, {}, "", unshare).status != 0)
+    GTEST_SKIP() << "no private mount namespace here";
+  std::string bin = program.substr(0, program.rfind('/'));
+  std::string real = program;
+  char buf[4096];
+  if (realpath(program.c_str(), buf)) real = buf;
+  const std::vector<std::string> on_path = {"PATH=" + bin + ":/usr/bin:/bin"};
+  std::string a = mkdirs("p/doc"), b = mkdirs("q/doc");
+  spit(index, line_of(a) + "\n" + line_of(b) + "\n");
+  struct Case {
+    std::vector<std::string> words;
+    std::string out, err;
+    int status;
+  } cases[] = {
+      {{"vorlix", "init", "bash"}, "'" + real + "' --from-glue=bash", "", 0},
+      {{"vorlix", "--from-glue=bash", "/list", "doc"}, a + "\n" + b + "\n", "", 0},
+      {{"vorlix", "--from-glue=bash", "doc"}, "",
+       "vorlix: 2 directories match, but the list cannot open: there is no /dev/fd to hand them over on"
+       " (is /proc mounted?); 'vorlix /list doc' prints them\n",
+       1},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"-rm", "sh", "-c", hide_proc, "sh"};
+    args.insert(args.end(), c.words.begin(), c.words.end());
+    Outcome o = run(args, on_path, "", unshare);
+    EXPECT_EQ(c.status, o.status) << c.words[1] << ": " << o.err;
+    if (c.status == 0 && c.words[1] == "init")
+      EXPECT_NE(std::string::npos, o.out.find(c.out)) << o.out;
+    else
+      EXPECT_EQ(c.out, o.out) << c.words[1];
+    EXPECT_EQ(c.err, o.err) << c.words[1];
+    EXPECT_EQ("", o.fd3) << c.words[1];
   }
 }
 

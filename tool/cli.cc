@@ -8,40 +8,47 @@
 #include "sys/dirs.h"
 #include "tool/complete.h"
 #include "tool/context.h"
+#include "tool/copyright.h"
 #include "tool/directories.h"
 #include "tool/engine.h"
 #include "tool/glue_command.h"
 #include "tool/lookup.h"
+#include "tool/program_path.h"
 #include "tool/say.h"
 #include "tool/scan.h"
 #include "tool/startup_files.h"
 #include "tool/visit.h"
 
+// Each line within 80 columns.
 static const char kUsage[] =
-    "usage: vorlix NAME [/e]               go to the directory whose name contains NAME\n"
-    "                                      (a to z in any case; /e: whose name is NAME)\n"
-    "       vorlix DIR                     go to DIR as cd would, when it holds a / or is . .. -\n"
-    "       vorlix -- NAME [/e]            the same, for a NAME that begins with / or -\n"
-    "       vorlix /list NAME [/e]         print the directories NAME could mean, best first\n"
-    "       vorlix /scan [--hidden] [--one-file-system] [--exclude PATTERN]... [DIR...]\n"
-    "                                      index every directory at or below each DIR\n"
-    "                                      (default: your home)\n"
-    "       vorlix md DIR                  make DIR and add it to the index\n"
-    "       vorlix rd DIR                  remove DIR and take it out of the index\n"
-    "       vorlix init bash|zsh|fish      print the shell glue: eval \"$(vorlix init bash)\"\n"
-    "       vorlix /init [bash|zsh|fish]   load the glue from the shell's start-up file\n"
-    "       vorlix /clear [bash|zsh|fish]  take that line out of the start-up file again\n"
-    "       vorlix copyright               the banner\n"
-    "       vorlix help, -h, --help        this text\n"
-    "       vorlix --version               the version\n";
+    "usage: vorlix NAME [/e]          go to the directory whose name contains NAME\n"
+    "                                 (a to z in any case; /e: whose name is NAME)\n"
+    "       vorlix DIR                go to DIR as cd would, when it holds a / or\n"
+    "                                 is . .. or -\n"
+    "       vorlix -- NAME [/e]       the same, for a NAME that begins with / or -\n"
+    "       vorlix /list NAME [/e]    print the directories NAME could mean\n"
+    "       vorlix /scan [OPTION]... [DIR]...\n"
+    "                                 index every directory at or below each DIR\n"
+    "                                 (default: your home); OPTIONs: --hidden,\n"
+    "                                 --one-file-system, --exclude PATTERN, --quiet\n"
+    "       vorlix md DIR             make DIR and add it to the index\n"
+    "       vorlix rd DIR             remove DIR and take it out of the index\n"
+    "       vorlix init SHELL         print the glue: eval \"$(vorlix init bash)\"\n"
+    "                                 (SHELL: bash, zsh or fish)\n"
+    "       vorlix /init [SHELL]      load the glue from the shell's start-up file\n"
+    "       vorlix /clear [SHELL]     take that line out of the start-up file again\n"
+    "       vorlix copyright          the copyright and the licence\n"
+    "       vorlix help, -h, --help   this text\n"
+    "       vorlix --version          the version\n";
 
 int usage_error(const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);
   vsay(fmt, args);
   va_end(args);
-  // Standard error: a usage that cannot be written has nowhere else to go.
-  (void)fputs(kUsage, stderr);
+  // Where to read on, not the whole help: the problem stays in view.
+  // Standard error: a line that cannot be written has nowhere else to go.
+  (void)fputs("Try 'vorlix --help'.\n", stderr);
   return STATUS_USAGE;
 }
 
@@ -86,7 +93,8 @@ static int command_word(Context* cx, const char* word, char** rest, int count, i
   else if (is(word, "init")) *status = command_print_glue(cx, rest, count);
   else if (is(word, "copyright")) *status = count ? usage_error("copyright takes nothing") : command_copyright();
   else if (is(word, "help") || is(word, "-h") || is(word, "--help")) *status = print(kUsage);
-  else if (is(word, "--version")) *status = print("vorlix " VORLIX_VERSION "\n");
+  else if (is(word, "--version"))
+    *status = count ? usage_error("--version takes nothing") : print("vorlix " VORLIX_VERSION "\n");
   else return 0;
   return 1;
 }
@@ -121,6 +129,7 @@ static int run(int argc, char** argv) {
 }
 
 int vorlix_main(int argc, char** argv) {
+  program_path_note(argc > 0 ? argv[0] : NULL);
   int status = run(argc, argv);
   // Every write to standard output lands in its buffer; whether one failed
   // (a full disk, a closed pipe) shows here, once, for all of them.

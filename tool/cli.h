@@ -7,7 +7,7 @@
 // went to standard output is flushed and checked before it returns.
 int vorlix_main(int argc, char** argv);
 
-// Says what was wrong (printf-like), then the usage, on standard error;
+// Says what was wrong (printf-like), then where to read on, on standard error;
 // returns STATUS_USAGE.
 int usage_error(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 

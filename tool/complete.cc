@@ -12,7 +12,7 @@
 static const char* const kFirstWords[] = {"/scan", "/list", "/init", "/clear", "md",      "rd",
                                           "init",  "copyright", "help", "--help", "--version"};
 static const char* const kShells[] = {"bash", "zsh", "fish"};
-static const char* const kScanOptions[] = {"--hidden", "--one-file-system", "--exclude"};
+static const char* const kScanOptions[] = {"--hidden", "--one-file-system", "--exclude", "--quiet"};
 static const char* const kAfterName[] = {"/e"};
 
 static int starts_with(const char* s, const char* prefix) {

@@ -16,6 +16,7 @@
 #include "sys/path.h"
 #include "sys/process.h"
 #include "tool/context.h"
+#include "tool/program_path.h"
 #include "tool/say.h"
 
 // The engine hands back one of the lines it was given, and a line is a path.
@@ -30,7 +31,7 @@ static int is_executable_file(const char* path) {
 
 static int beside_self(char* out, size_t cap) {
   char self[SYS_PATH_MAX];
-  if (!self_path(self, sizeof self)) return 0;
+  if (!program_path(self, sizeof self)) return 0;
   char* slash = strrchr(self, '/');
   if (!slash) return 0;
   slash[1] = '\0';
@@ -152,6 +153,12 @@ static EngineRun judge(int ws, const Line* lines, size_t count, const char* resu
     }
     return run;
   }
+  // Status 0 is the engine's word for an index it could not open: the list.
+  if (WIFEXITED(ws) && WEXITSTATUS(ws) == 0) {
+    say("the chooser (vorlixcmp) could not open the list it was given as /dev/fd/3;"
+        " nothing was changed");
+    return run;
+  }
   if (!WIFEXITED(ws) || WEXITSTATUS(ws) != 1) {
     say("the chooser (vorlixcmp) failed (status %d); nothing was changed",
         WIFEXITED(ws) ? WEXITSTATUS(ws) : -1);
@@ -174,6 +181,13 @@ static EngineRun judge(int ws, const Line* lines, size_t count, const char* resu
 EngineRun engine_choose(const char* engine, const Line* lines, size_t count, const char* name,
                         int exact) {
   EngineRun failed = {ENGINE_FAILED, 0, 0};
+  // The engine reads the list as a file named /dev/fd/3, which only /proc provides.
+  if (access("/dev/fd/0", F_OK) != 0) {
+    say("%zu directories match, but the list cannot open: there is no /dev/fd to hand them"
+        " over on (is /proc mounted?); 'vorlix /list %s%s' prints them",
+        count, name, exact ? " /e" : "");
+    return failed;
+  }
   int list_pipe[2], result_pipe[2];
   if (pipe2(list_pipe, O_CLOEXEC) != 0) return failed;
   if (pipe2(result_pipe, O_CLOEXEC) != 0) {
@@ -216,25 +230,4 @@ EngineRun engine_choose(const char* engine, const Line* lines, size_t count, con
   sigaction(SIGPIPE, &old_pipe, NULL);
   if (!sig) sigprocmask(SIG_SETMASK, &old_mask, NULL);
   return run;
-}
-
-int command_copyright(void) {
-  char engine[SYS_PATH_MAX];
-  if (!engine_locate(engine, sizeof engine)) {
-    say("cannot show the banner: vorlixcmp is neither beside vorlix nor on PATH");
-    return STATUS_NOTHING;
-  }
-  // Nothing of ours may come after the banner; a failed flush shows as the run ends.
-  fflush(stdout);
-  char* argv[] = {(char*)"vorlixcmp", (char*)"copyright", NULL};
-  pid_t pid;
-  SysError err = {0, NULL};
-  int ws = 0;
-  if (!process_spawn(&pid, engine, argv, NULL, NULL, 0, 0, &err)) {
-    say("cannot run %s: %s", engine, strerror(err.code));
-    return STATUS_NOTHING;
-  }
-  process_wait(pid, &ws, NULL);
-  // The engine reports a banner written with status 1.
-  return WIFEXITED(ws) && WEXITSTATUS(ws) == 1 ? STATUS_CHANGED : STATUS_NOTHING;
 }

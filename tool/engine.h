@@ -1,4 +1,4 @@
-// The engine, vorlixcmp, run as a child: to choose among lines, or for its banner.
+// The engine, vorlixcmp, run as a child to choose among lines.
 #ifndef VORLIX_TOOL_ENGINE_H
 #define VORLIX_TOOL_ENGINE_H
 
@@ -29,8 +29,5 @@ int engine_locate(char* out, size_t cap);
 // meanwhile wait until the engine has given the terminal back.
 EngineRun engine_choose(const char* engine, const Line* lines, size_t count, const char* name,
                         int exact);
-
-// Shows the engine's banner (vorlixcmp copyright). Returns the exit status.
-int command_copyright(void);
 
 #endif

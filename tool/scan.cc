@@ -44,6 +44,7 @@ static void catch_stop_signals(void) {
 
 struct ScanArgs {
   int hidden, one_file_system;
+  int quiet;  // no progress, no summary: for cron, which mails whatever is printed
   ExcludeList excludes;
   char* roots[MAX_ROOTS];
   int root_count;
@@ -79,6 +80,8 @@ static int parse_scan_args(ScanArgs* a, char** args, int count, int* status) {
       a->hidden = 1;
     } else if (options && strcmp(w, "--one-file-system") == 0) {
       a->one_file_system = 1;
+    } else if (options && strcmp(w, "--quiet") == 0) {
+      a->quiet = 1;
     } else if (options && strcmp(w, "--exclude") == 0) {
       if (i + 1 == count) return *status = usage_error("--exclude needs a pattern"), 0;
       if (!exclude_add(&a->excludes, args[++i])) return *status = STATUS_NOTHING, 0;
@@ -199,7 +202,7 @@ static int walk_roots(ScanArgs* a, WalkResult* r) {
   o.exclude_count = (int)a->excludes.patterns.size();
   o.stop = &g_stop;
   Progress p = {clock_ns(), 0};
-  if (isatty(2)) {
+  if (!a->quiet && isatty(2)) {
     o.progress = show_progress;
     o.progress_ctx = &p;
   }
@@ -254,7 +257,7 @@ int command_scan(Context* cx, char** args, int count) {
   if (!walked) {
     say("out of memory; the index is unchanged");
   } else if (merge_into_index(cx, &a, &r, &before)) {
-    say_summary(&r.counts);
+    if (!a.quiet) say_summary(&r.counts);
     status = STATUS_CHANGED;
   }
   walk_result_free(&r);

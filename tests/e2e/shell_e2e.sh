@@ -258,7 +258,7 @@ case_usage() {
   done
   sh_run plain "vorlix copyright"
   check "$SH_KIND: copyright succeeds" same "$RC" 0
-  check "$SH_KIND: copyright shows the banner" shows "Vorlix v2.31"
+  check "$SH_KIND: copyright shows the licence" shows "The engine's own banner, part of its output: vorlixcmp copyright"
   sh_run plain "vorlix --version"
   check "$SH_KIND: --version succeeds" same "$RC" 0
   check "$SH_KIND: --version shows the version" shows "vorlix 2."
