@@ -110,7 +110,9 @@ static void say_too_many(const char* engine_name) {
     say("more than %d directories could be meant; give more of the name", LOOKUP_LIMIT);
 }
 
-// Moves candidates whose directory is gone to the end; returns how many remain.
+// Keeps the candidates that can be gone to and lists those proven gone;
+// returns how many remain. A missing one not proven gone (on media that is
+// away) is neither offered nor pruned.
 static size_t keep_existing(Candidates* c, Line** gone, size_t* gone_count) {
   *gone = NULL;
   *gone_count = 0;
@@ -121,13 +123,13 @@ static size_t keep_existing(Candidates* c, Line** gone, size_t* gone_count) {
     index_path_for_line(path, l->text, l->len);
     struct stat st;
     int r = stat(path, &st);
-    // Only a path proven gone leaves: a directory we may not look into stays.
-    int is_gone = (r != 0 && (errno == ENOENT || errno == ENOTDIR)) || (r == 0 && !S_ISDIR(st.st_mode));
-    if (!is_gone) {
+    // A directory we may not look into stays on offer, as cd may know better.
+    if ((r == 0 && S_ISDIR(st.st_mode)) || (r != 0 && errno != ENOENT && errno != ENOTDIR)) {
       c->items[kept] = c->items[i];
       c->scores[kept++] = c->scores[i];
       continue;
     }
+    if (!dir_proven_gone(path)) continue;
     Line* grown = (Line*)realloc(*gone, (*gone_count + 1) * sizeof(Line));
     if (!grown) continue;
     *gone = grown;
@@ -226,11 +228,17 @@ int command_list(Context* cx, const char* name, int exact) {
   if (lookup_gather(cx, engine_name, exact, 0, &c, &found)) {
     if (!found) say_no_index(cx);
     char path[INDEX_LINE_MAX + 2];
+    // A terminal would act on a name's escape sequences; a pipe gets the bytes.
+    int terminal = isatty(1);
     for (size_t i = 0; i < c.count; i++) {
       index_path_for_line(path, c.items[i].text, c.items[i].len);
       if (!is_directory(path)) continue;
+      if (terminal) put_shown(stdout, path, c.items[i].len);
       path[c.items[i].len] = '\n';
-      fwrite(path, 1, c.items[i].len + 1, stdout);
+      if (terminal)
+        (void)fputc('\n', stdout);
+      else
+        fwrite(path, 1, c.items[i].len + 1, stdout);
       status = STATUS_CHANGED;
     }
   }
