@@ -1,7 +1,9 @@
 #include "sys/dirs.h"
 
 #include <errno.h>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,31 @@
 int is_directory(const char* path) {
   struct stat st;
   return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int dir_proven_gone(const char* path) {
+  const char* slash = strrchr(path, '/');
+  if (!slash || !slash[1]) return 0;
+  char parent[SYS_PATH_MAX];
+  path_dir(path, parent);
+  int fd = open(parent, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return 0;
+  DIR* d = fdopendir(fd);
+  if (!d) {
+    close(fd);
+    return 0;
+  }
+  int holds_some = 0;
+  for (struct dirent* e; !holds_some && (e = readdir(d)) != NULL;)
+    holds_some = strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0;
+  int gone = 0;
+  if (holds_some) {
+    struct stat st;
+    int r = fstatat(dirfd(d), slash + 1, &st, 0);
+    gone = r == 0 ? !S_ISDIR(st.st_mode) : errno == ENOENT;
+  }
+  closedir(d);
+  return gone;
 }
 
 int make_dirs(char* dir, SysError* err) {

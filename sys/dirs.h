@@ -8,6 +8,13 @@
 // 1 when `path` names a directory (through symlinks).
 int is_directory(const char* path);
 
+// 1 only when the directory at `path` (absolute) is shown gone: the one
+// above it exists, can be read and is not empty, and `path` is missing
+// there or is no longer a directory. An unmounted file system leaves its
+// mount point empty, an unplugged disk takes the directory above away: both
+// keep their entries.
+int dir_proven_gone(const char* path);
+
 // mkdir -p with mode 0700, for the directory of a file not made yet.
 // `dir` is changed on the way and put back.
 int make_dirs(char* dir, SysError* err);

@@ -77,10 +77,9 @@ static int make_temp(const FileEdit* e, char* temp, size_t cap, SysError* err) {
   if (!temp_template(e->target, temp, cap, err)) return -1;
   int fd = open_new_temp(temp, err);
   if (fd < 0) return -1;
-  // Kept where we may: a user cannot give a file away, root editing for
-  // them can. A new file has -1 here, which changes nothing.
-  (void)!fchown(fd, e->uid, e->gid);
-  if (fchmod(fd, e->mode) != 0) {
+  // The owner is kept or the edit fails: a file that silently became the
+  // editor's would change hands. A new file has -1 here, which changes nothing.
+  if (fchown(fd, e->uid, e->gid) != 0 || fchmod(fd, e->mode) != 0) {
     sys_fail(err, errno, "cannot make the temporary file");
     close(fd);
     unlink(temp);
@@ -136,4 +135,11 @@ void file_edit_end(FileEdit* e) {
   free(e->data);
   e->data = NULL;
   e->len = 0;
+}
+
+int file_edit_remove(FileEdit* e, SysError* err) {
+  if (e->lock_fd < 0) return sys_fail(err, EBADF, "cannot lock");
+  if (unlink(e->target) != 0) return sys_fail(err, errno, "cannot remove");
+  sync_dir_of(e->target);
+  return 1;
 }

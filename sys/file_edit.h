@@ -48,6 +48,9 @@ int file_edit_begin(FileEdit* e, const char* path, mode_t new_mode, LockWait wai
 // outside wait until the rename is done.
 int file_edit_commit(FileEdit* e, const char* data, size_t len, SysError* err);
 
+// Removes the target (a file the edit is to give back as never made).
+int file_edit_remove(FileEdit* e, SysError* err);
+
 // Releases the lock (the lock file goes too) and frees the contents.
 void file_edit_end(FileEdit* e);
 

@@ -70,6 +70,12 @@ class ToolSandbox : public ::testing::Test {
   // "NAME" leaves NAME unset), from `cwd`, without a terminal.
   Outcome run(const std::vector<std::string>& args, const std::vector<std::string>& extra = {},
               const std::string& cwd = "", const std::string& prog = "") {
+    return finish(start(args, extra, cwd, prog));
+  }
+
+  // run() in two halves, for a test that acts while the program runs.
+  pid_t start(const std::vector<std::string>& args, const std::vector<std::string>& extra = {},
+              const std::string& cwd = "", const std::string& prog = "") {
     std::string out = dir + "/.out", err = dir + "/.err", fd3 = dir + "/.fd3";
     std::vector<std::string> env, named;
     for (const std::string& e : extra) {
@@ -98,6 +104,11 @@ class ToolSandbox : public ::testing::Test {
       execve(exe.c_str(), argv.data(), envp.data());
       _exit(127);
     }
+    return pid;
+  }
+
+  Outcome finish(pid_t pid) {
+    std::string out = dir + "/.out", err = dir + "/.err", fd3 = dir + "/.fd3";
     int ws = 0;
     waitpid(pid, &ws, 0);
     int status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
@@ -193,8 +204,10 @@ TEST_F(ToolSandbox, MessagesShowControlBytesEscaped) {
     std::vector<std::string> args;
     std::string says;
   } cases[] = {
-      {{"md", dir + "/a\x1b[2Jb/c"}, "vorlix: cannot make " + dir + "/a\\x1b[2Jb/c: No such file or directory\n"},
-      {{"md", dir + "/n\nl\\b\x7f/c"}, "vorlix: cannot make " + dir + "/n\\nl\\\\b\\x7f/c: No such file or directory\n"},
+      {{"md", dir + "/a\x1b[2Jb/c"},
+       "vorlix: cannot make " + dir + "/a\\x1b[2Jb/c: " + dir + "/a\\x1b[2Jb does not exist (md makes one directory)\n"},
+      {{"md", dir + "/n\nl\\b\x7f/c"},
+       "vorlix: cannot make " + dir + "/n\\nl\\\\b\\x7f/c: " + dir + "/n\\nl\\\\b\\x7f does not exist (md makes one directory)\n"},
       {{"/scan", "--\x1b]0;title\x07"}, "vorlix: /scan has no option --\\x1b]0;title\\x07\n"},
   };
   for (const Case& c : cases) {
@@ -246,6 +259,7 @@ TEST_F(ToolSandbox, APathIsSimplyGoneTo) {
 TEST_F(ToolSandbox, GoneDirectoriesLeaveTheIndex) {
   std::string kept = mkdirs("a/doc");
   std::string index_bytes = line_of(dir + "/gone/doc") + "\n" + line_of(kept) + "\n" + "\\other\n";
+  mkdirs("gone/else");
   spit(index, index_bytes);
   Outcome o = run({"--from-glue=bash", "doc"});
   EXPECT_EQ(0, o.status);
@@ -283,6 +297,7 @@ TEST_F(ToolSandbox, AFifoInPlaceOfAFileIsRefusedAtOnce) {
 // 10 s a writer fails and leaves the index, a lookup answers unpruned.
 TEST_F(ToolSandbox, ALockHeldForEverIsGivenUp) {
   std::string kept = mkdirs("a/doc"), work = mkdirs("work");
+  mkdirs("gone/other");  // gone/doc is proven gone, so the lookup must prune
   std::string index_bytes = line_of(dir + "/gone/doc") + "\n" + line_of(kept) + "\n";
   spit(index, index_bytes);
   int holder = open((index + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
@@ -298,6 +313,47 @@ TEST_F(ToolSandbox, ALockHeldForEverIsGivenUp) {
   EXPECT_EQ(gave_up, look.err);
   EXPECT_EQ(index_bytes, slurp(index));
   close(holder);
+}
+
+// Only what is shown gone leaves: the directory above it is there, can be
+// read, holds something, and lacks it (or holds a file in its place).
+TEST_F(ToolSandbox, EntriesNotShownGoneStay) {
+  struct Case {
+    const char* what;
+    const char* entry;  // below the scratch folder, named "name" + a number
+    const char* setup;  // shell lines run in the scratch folder first
+    int pruned;
+  } cases[] = {
+      {"missing from a directory that holds others", "p1/name1", "mkdir -p p1/other", 1},
+      {"a directory replaced by a file", "p2/name2", "mkdir p2 && : > p2/name2", 1},
+      {"below an empty mount point (unmounted)", "p3/name3", "mkdir p3", 0},
+      {"below a directory that is gone too (unplugged)", "p4/sub/name4", "", 0},
+  };
+  for (const Case& c : cases) {
+    if (*c.setup) {
+      ASSERT_EQ(0, system(("cd '" + dir + "' && " + c.setup).c_str())) << c.what;
+    }
+    std::string line = line_of(dir + "/" + c.entry);
+    spit(index, line + "\n\\other\n");
+    const char* name = strrchr(c.entry, '/') + 1;
+    Outcome o = run({"--from-glue=bash", name});
+    EXPECT_EQ(1, o.status) << c.what;
+    EXPECT_EQ("", o.fd3) << c.what;
+    EXPECT_EQ(c.pruned ? "\\other\n" : line + "\n\\other\n", slurp(index)) << c.what << ": " << o.err;
+  }
+}
+
+// A scan keeps what its hidden rule kept it from, and drops what is gone
+// or excluded.
+TEST_F(ToolSandbox, ScanDropsOnlyWhatIsGoneOrExcluded) {
+  std::string t = mkdirs("t/.hidden");
+  mkdirs("t/node_modules");
+  t = dir + "/t";
+  std::string held = line_of(t + "/.hidden") + "\n" + line_of(t + "/gone") + "\n" + line_of(t + "/node_modules") + "\n";
+  spit(index, held);
+  Outcome o = run({"/scan", "--exclude", "node_modules", t});
+  EXPECT_EQ(0, o.status) << o.err;
+  EXPECT_EQ(line_of(t) + "\n" + line_of(t + "/.hidden") + "\n", slurp(index));
 }
 
 TEST_F(ToolSandbox, TooManyAndExactAmongMany) {
@@ -322,6 +378,7 @@ TEST_F(ToolSandbox, TooManyAndExactAmongMany) {
 // on status 1 and only when it is one of the lines sent.
 TEST_F(ToolSandbox, EngineContract) {
   std::string a = mkdirs("p/doc"), b = mkdirs("q/doc");
+  mkdirs("gone/other");  // so that gone/doc is shown gone
   std::string bytes = line_of(a) + "\n" + line_of(b) + "\n\\r\\tools\n" + line_of(dir + "/gone/doc") + "\n";
   spit(index, bytes);
   std::string seen = dir + "/seen";
@@ -404,6 +461,28 @@ TEST_F(ToolSandbox, ListInTheEngineOrder) {
   EXPECT_EQ(1, run({"/list", "zzz"}).status);
 }
 
+// A name's escape sequences reach a terminal escaped, a pipe as they are.
+TEST_F(ToolSandbox, ListShowsControlBytesEscapedOnATerminal) {
+  std::string odd = mkdirs("x/pro\x1b]0;T\x07j");
+  spit(index, line_of(odd) + "\n");
+  EXPECT_EQ(odd + "\n", run({"/list", "pro"}).out);
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(0, grantpt(master));
+  ASSERT_EQ(0, unlockpt(master));
+  stdout_to = ptsname(master);
+  Outcome o = run({"/list", "pro"});
+  stdout_to.clear();
+  EXPECT_EQ(0, o.status) << o.err;
+  std::string got;
+  char buf[4096];
+  int flags = fcntl(master, F_GETFL);
+  fcntl(master, F_SETFL, flags | O_NONBLOCK);
+  for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) got.append(buf, (size_t)n);
+  close(master);
+  EXPECT_EQ(dir + "/x/pro\\x1b]0;T\\x07j\r\n", got);
+}
+
 TEST_F(ToolSandbox, MdAndRdKeepTheIndex) {
   std::string work = mkdirs("work");
   spit(index, "\\kept\\one\n");
@@ -418,6 +497,30 @@ TEST_F(ToolSandbox, MdAndRdKeepTheIndex) {
   struct stat st;
   EXPECT_EQ(0, stat((work + "/-x").c_str(), &st));
   EXPECT_EQ(1, run({"rd", "no-such"}, {}, work).status);
+  struct Case {
+    const char* command;
+    const char* dir;
+    const char* says;
+  } refused[] = {
+      {"rd", ".", "cannot remove .: it is the current directory"},
+      {"md", "a/b/c", "cannot make a/b/c: a does not exist (md makes one directory)"},
+      {"rd", "no-such", "cannot remove no-such: No such file or directory"},
+  };
+  std::string before = slurp(index);
+  for (const Case& c : refused) {
+    Outcome o = run({c.command, c.dir}, {}, work);
+    EXPECT_EQ(1, o.status) << c.command << " " << c.dir;
+    EXPECT_EQ(std::string("vorlix: ") + c.says + "\n", o.err) << c.command << " " << c.dir;
+  }
+  mkdirs("work/a");
+  EXPECT_EQ("vorlix: cannot make a/b/c: a/b does not exist (md makes one directory)\n",
+            run({"md", "a/b/c"}, {}, work).err);
+  EXPECT_EQ(before, slurp(index));
+  // rd of a directory the index never held makes no index.
+  unlink(index.c_str());
+  mkdirs("work/plain");
+  EXPECT_EQ(0, run({"rd", "plain"}, {}, work).status);
+  EXPECT_NE(0, access(index.c_str(), F_OK)) << "rd made an index";
 }
 
 TEST_F(ToolSandbox, VisitsCountAsIndexed) {
@@ -567,6 +670,62 @@ TEST_F(ToolSandbox, WithoutProc) {
   }
 }
 
+// A scan told to stop before its new index is in place writes nothing and
+// says so; once it is in place the scan has succeeded, whenever the signal
+// comes.
+TEST_F(ToolSandbox, ScanStatusSaysWhetherTheIndexWasWritten) {
+  std::string t = mkdirs("t/a");
+  t = dir + "/t";
+  const std::string before = "\\kept\n";
+  const std::string after = "\\kept\n" + line_of(t) + "\n" + line_of(t + "/a") + "\n";
+  struct Case {
+    int sig, status;
+  } cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
+  for (const Case& c : cases) {
+    spit(index, before);
+    // Held by us, the lock keeps the scan before its write until the signal.
+    std::string lock = index + ".lock";
+    int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(0, flock(fd, LOCK_EX));
+    pid_t pid = start({"/scan", t});
+    bool waiting = false;
+    for (int i = 0; i < 1000 && !waiting; i++) {
+      // Once the program runs (our lock's descriptor closes at the exec),
+      // the lock among its descriptors is its own.
+      char exe[4096] = "";
+      ssize_t exe_len = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe - 1);
+      bool running = exe_len > 0 && std::string(exe, (size_t)exe_len) == program;
+      for (int n = 3; running && n < 64 && !waiting; n++) {
+        char link[4096] = "";
+        std::string fdp = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(n);
+        ssize_t len = readlink(fdp.c_str(), link, sizeof link - 1);
+        waiting = len > 0 && std::string(link, (size_t)len) == lock;
+      }
+      if (!waiting) usleep(10000);
+    }
+    EXPECT_TRUE(waiting) << "the scan never came to the lock";
+    kill(pid, c.sig);
+    Outcome o = finish(pid);
+    close(fd);
+    unlink(lock.c_str());
+    EXPECT_EQ(c.status, o.status) << c.sig;
+    EXPECT_EQ("vorlix: the scan stopped; the index is unchanged\n", o.err) << c.sig;
+    EXPECT_EQ(before, slurp(index)) << c.sig;
+  }
+  // Signals at every moment of a scan: whatever the status says is so.
+  for (int i = 0; i < 40; i++) {
+    spit(index, before);
+    pid_t pid = start({"/scan", t});
+    usleep((useconds_t)(i * 150));
+    kill(pid, i % 2 ? SIGINT : SIGTERM);
+    Outcome o = finish(pid);
+    if (o.status == 0)
+      EXPECT_EQ(after, slurp(index)) << "run " << i;
+    else
+      EXPECT_EQ(before, slurp(index)) << "run " << i << " ended " << o.status;
+  }
+}
+
 TEST_F(ToolSandbox, InitAndClearEditOneLine) {
   std::string rc = home + "/.bashrc";
   spit(rc, "export A=1");  // no final line end
@@ -574,19 +733,35 @@ TEST_F(ToolSandbox, InitAndClearEditOneLine) {
   Outcome init = run({"/init", "bash"});
   EXPECT_EQ(0, init.status) << init.err;
   EXPECT_NE(std::string::npos, init.err.find(rc + " now loads vorlix"));
-  std::string line = "[ -x '" + program + "' ] && eval \"$('" + program + "' init bash)\"  # added by vorlix /init\n";
+  std::string line = "[ -x '" + program + "' ] && eval \"$('" + program +
+                     "' init bash)\"  # /init ended the line above  # added by vorlix /init\n";
   EXPECT_EQ("export A=1\n" + line, slurp(rc));
   EXPECT_NE(std::string::npos, run({"/init", "bash"}).err.find("already loads vorlix"));
   EXPECT_EQ("export A=1\n" + line, slurp(rc));
   EXPECT_EQ(0, run({"/clear", "bash"}).status);
-  EXPECT_EQ("export A=1\n", slurp(rc));
+  EXPECT_EQ("export A=1", slurp(rc));
   struct stat st;
   ASSERT_EQ(0, stat(rc.c_str(), &st));
   EXPECT_EQ(0640u, st.st_mode & 07777);
   // The shell the glue runs in is the default.
   EXPECT_EQ(0, run({"--from-glue=zsh", "/init"}).status);
-  EXPECT_NE(std::string::npos, slurp(home + "/.zshrc").find("init zsh)\"  # added by vorlix /init"));
+  EXPECT_NE(std::string::npos, slurp(home + "/.zshrc").find("init zsh)\"  # /init made the file  # added by vorlix /init"));
   EXPECT_EQ(2, run({"/init"}, {"SHELL=/bin/tcsh"}).status);
+  // A file /init made goes with /clear, so that zsh's new-user set-up runs again.
+  EXPECT_EQ(0, run({"/clear", "zsh"}).status);
+  EXPECT_NE(0, access((home + "/.zshrc").c_str(), F_OK));
+}
+
+TEST_F(ToolSandbox, ReadOnlyStartupFilesStayAsTheyAre) {
+  std::string rc = home + "/.bashrc";
+  spit(rc, "export A=1\n");
+  chmod(rc.c_str(), 0444);
+  for (const char* command : {"/init", "/clear"}) {
+    Outcome o = run({command, "bash"});
+    EXPECT_EQ(1, o.status) << command << ": " << o.err;
+    EXPECT_NE(std::string::npos, o.err.find("is read-only; it is unchanged")) << command << ": " << o.err;
+  }
+  EXPECT_EQ("export A=1\n", slurp(rc));
 }
 
 TEST_F(ToolSandbox, CompletionWords) {

@@ -40,10 +40,33 @@ static int line_of(const char* real, char* line, size_t* len) {
   return 1;
 }
 
+// The highest directory above `dir` that is missing, into `out`; 0 when
+// every one above it is there.
+static int missing_parent(const char* dir, char* out, size_t cap) {
+  if (strlen(dir) >= cap) return 0;
+  char up[SYS_PATH_MAX];
+  path_dir(dir, up);
+  int found = 0;
+  struct stat st;
+  while (strcmp(up, ".") != 0 && strcmp(up, "/") != 0 && lstat(up, &st) != 0 && errno == ENOENT) {
+    strcpy(out, up);
+    found = 1;
+    char next[SYS_PATH_MAX];
+    path_dir(up, next);
+    strcpy(up, next);
+  }
+  return found;
+}
+
 int command_md(Context* cx, const char* dir) {
   if (!context_paths(cx)) return STATUS_NOTHING;
   if (mkdir(dir, 0777) != 0) {
-    say("cannot make %s: %s", dir, strerror(errno));
+    int code = errno;
+    char parent[SYS_PATH_MAX];
+    if (code == ENOENT && missing_parent(dir, parent, sizeof parent))
+      say("cannot make %s: %s does not exist (md makes one directory)", dir, parent);
+    else
+      say("cannot make %s: %s", dir, strerror(code));
     return STATUS_NOTHING;
   }
   char real[SYS_PATH_MAX], line[INDEX_LINE_MAX + 1];
@@ -66,7 +89,11 @@ int command_rd(Context* cx, const char* dir) {
   size_t len = 0;
   int has_line = realpath(dir, real) && line_of(real, line, &len);
   if (rmdir(dir) != 0) {
-    say("cannot remove %s: %s", dir, strerror(errno));
+    // rmdir says only "Invalid argument" for the directory the shell stands in.
+    if (errno == EINVAL)
+      say("cannot remove %s: it is the current directory", dir);
+    else
+      say("cannot remove %s: %s", dir, strerror(errno));
     return STATUS_NOTHING;
   }
   if (!has_line) return STATUS_CHANGED;

@@ -43,7 +43,12 @@ int rewrite_index_until(Context* cx, int (*change)(LineList*, void*), void* ctx,
   size_t len = 0;
   int ok = merged_contents(&e, &t, change, ctx, &data, &len);
   if (!ok) say("out of memory; the index is unchanged");
-  if (ok && !(ok = file_edit_commit(&e, data, len, &err))) say_failure(&err, e.target, "; it is unchanged");
+  // Told to stop while the lock was waited for or the lines merged: nothing is written.
+  if (ok && stop && *stop) {
+    ok = 0;
+  } else if (ok && !(ok = file_edit_commit(&e, data, len, &err))) {
+    say_failure(&err, e.target, "; it is unchanged");
+  }
   if (ok)
     visits_fold_done(&t);
   else

@@ -111,8 +111,10 @@ static void say_too_many(const char* engine_name) {
     say("more than %d directories could be meant; give more of the name", LOOKUP_LIMIT);
 }
 
-// Takes the candidates whose directory is gone out, into `gone` (one that
-// finds no memory there is only left out); returns how many remain.
+// Keeps the candidates that can be gone to and puts those proven gone into
+// `gone` (one that finds no memory there is only left out); returns how
+// many remain. A missing one not proven gone (on media that is away) is
+// neither offered nor pruned.
 static size_t keep_existing(Candidates* c, LineList* gone) {
   size_t kept = 0;
   char path[INDEX_LINE_MAX + 1];
@@ -121,14 +123,13 @@ static size_t keep_existing(Candidates* c, LineList* gone) {
     index_path_for_line(path, l.text, l.len);
     struct stat st;
     int r = stat(path, &st);
-    // Only a path proven gone leaves: a directory we may not look into stays.
-    int is_gone = (r != 0 && (errno == ENOENT || errno == ENOTDIR)) || (r == 0 && !S_ISDIR(st.st_mode));
-    if (is_gone) {
-      push_back_or_fail(gone, l);
+    // A directory we may not look into stays on offer, as cd may know better.
+    if ((r == 0 && S_ISDIR(st.st_mode)) || (r != 0 && errno != ENOENT && errno != ENOTDIR)) {
+      c->items[kept] = l;
+      c->scores[kept++] = c->scores[i];
       continue;
     }
-    c->items[kept] = l;
-    c->scores[kept++] = c->scores[i];
+    if (dir_proven_gone(path)) push_back_or_fail(gone, l);
   }
   c->items.resize(kept);
   c->scores.resize(kept);
@@ -222,11 +223,18 @@ int command_list(Context* cx, const char* name, int exact) {
   if (lookup_gather(cx, engine_name, exact, 0, &c, &found)) {
     if (!found) say_no_index(cx);
     char path[INDEX_LINE_MAX + 2];
+    // A terminal would act on a name's escape sequences; a pipe gets the bytes.
+    int terminal = isatty(1);
     for (const Line& l : c.items) {
       index_path_for_line(path, l.text, l.len);
       if (!is_directory(path)) continue;
-      path[l.len] = '\n';
-      fwrite(path, 1, l.len + 1, stdout);
+      if (terminal) {
+        put_shown(stdout, path, l.len);
+        (void)fputc('\n', stdout);
+      } else {
+        path[l.len] = '\n';
+        fwrite(path, 1, l.len + 1, stdout);
+      }
       status = STATUS_CHANGED;
     }
   }

@@ -24,6 +24,19 @@ static void escape(char* out, const char* text) {
   out[o] = '\0';
 }
 
+void put_shown(FILE* out, const char* text, size_t len) {
+  char shown[4 * 256 + 1], piece[257];
+  for (size_t at = 0; at < len;) {
+    size_t n = len - at < 256 ? len - at : 256;
+    memcpy(piece, text + at, n);
+    piece[n] = '\0';
+    // A NUL cannot be in a path; the piece ends there at worst.
+    escape(shown, piece);
+    (void)fputs(shown, out);
+    at += n;
+  }
+}
+
 void vsay(const char* fmt, va_list args) {
   char line[LINE_MAX_BYTES], shown[4 * LINE_MAX_BYTES + 1];
   vsnprintf(line, sizeof line, fmt, args);

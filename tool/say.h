@@ -6,6 +6,8 @@
 #define VORLIX_TOOL_SAY_H
 
 #include <stdarg.h>
+#include <stddef.h>
+#include <stdio.h>
 
 #include "sys/error.h"
 
@@ -16,5 +18,9 @@ void vsay(const char* fmt, va_list args) __attribute__((format(printf, 1, 0)));
 // A failure of the plumbing with the file it met: "<step> <path>: <reason>"
 // and `then` ("; it is unchanged", or "").
 void say_failure(const SysError* err, const char* path, const char* then);
+
+// `len` bytes of text with control bytes and backslashes escaped as
+// messages show them, for a path bound for a terminal.
+void put_shown(FILE* out, const char* text, size_t len);
 
 #endif

@@ -110,17 +110,58 @@ static int held_before(const ScanMerge* m, const Line* l) {
   return std::binary_search(m->before, m->before + m->before_count, *l, line_less);
 }
 
+// Any directory from below the root down to the line's own that an
+// exclude pattern names, as the walk would have met them.
+static int excluded_below(const ScanMerge* m, const Line* l, size_t root_len) {
+  if (m->exclude_count == 0 || l->len > INDEX_LINE_MAX) return 0;
+  char path[INDEX_LINE_MAX + 1];
+  index_path_for_line(path, l->text, l->len);
+  for (size_t end = root_len + 1; end <= l->len; end++) {
+    if (end < l->len && path[end] != '/') continue;
+    char keep = path[end];
+    path[end] = '\0';
+    const char* name = strrchr(path, '/') + 1;
+    int hit = exclude_matches(m->excludes, m->exclude_count, name, path);
+    path[end] = keep;
+    if (hit) return 1;
+  }
+  return 0;
+}
+
+struct MergeState {
+  const ScanMerge* m;
+  LineList found;  // the walk's lines, sorted
+};
+
+static int stale(const MergeState* st, const Line* l, size_t root_len) {
+  const ScanMerge* m = st->m;
+  if (!held_before(m, l)) return 0;
+  if (std::binary_search(st->found.begin(), st->found.end(), *l, line_less))
+    return 1;  // found again: its line comes back with the walk's
+  if (excluded_below(m, l, root_len)) return 1;
+  char path[INDEX_LINE_MAX + 1];
+  if (l->len > INDEX_LINE_MAX) return 0;
+  index_path_for_line(path, l->text, l->len);
+  return m->is_gone(path);
+}
+
 static int replaced_by_walk(const Line* l, void* ctx) {
-  const ScanMerge* m = (const ScanMerge*)ctx;
+  const MergeState* st = (const MergeState*)ctx;
+  const ScanMerge* m = st->m;
   for (int i = 0; i < m->root_count; i++)
-    if (line_at_or_below(l->text, l->len, m->root_lines[i], m->root_lens[i])) return held_before(m, l);
+    if (line_at_or_below(l->text, l->len, m->root_lines[i], m->root_lens[i]))
+      return stale(st, l, m->root_lens[i]);
   return 0;
 }
 
 int scan_merge(LineList* lines, void* merge) {
-  const ScanMerge* m = (const ScanMerge*)merge;
-  line_list_filter(lines, replaced_by_walk, merge);
-  return line_list_split(lines, m->found, m->found_len);
+  MergeState st = {(const ScanMerge*)merge, {}};
+  int ok = line_list_split(&st.found, st.m->found, st.m->found_len);
+  if (ok) {
+    line_list_sort_unique(&st.found);
+    line_list_filter(lines, replaced_by_walk, &st);
+  }
+  return ok && line_list_split(lines, st.m->found, st.m->found_len);
 }
 
 // The index as the walk starts (none yet: no lines), read without the
@@ -232,7 +273,8 @@ static int merge_into_index(Context* cx, ScanArgs* a, const WalkResult* r,
     line_ptrs[n] = at;
     at += lens[n++] + 1;
   }
-  ScanMerge m = {line_ptrs, lens, n, r->lines, r->len, before->lines.data(), before->lines.size()};
+  ScanMerge m = {line_ptrs, lens, n, r->lines, r->len, before->lines.data(), before->lines.size(),
+                 a->excludes.patterns.data(), (int)a->excludes.patterns.size(), dir_proven_gone};
   return rewrite_index_until(cx, scan_merge, &m, &g_stop);
 }
 
@@ -253,16 +295,21 @@ int command_scan(Context* cx, char** args, int count) {
   WalkResult r;
   memset(&r, 0, sizeof r);
   int walked = walk_roots(&a, &r);
-  if (g_stop) end_by_signal(g_stop);
-  if (!walked) {
+  int written = 0;
+  if (!g_stop && !walked) {
     say("out of memory; the index is unchanged");
-  } else if (merge_into_index(cx, &a, &r, &before)) {
+  } else if (!g_stop && (written = merge_into_index(cx, &a, &r, &before))) {
     if (!a.quiet) say_summary(&r.counts);
     status = STATUS_CHANGED;
   }
   walk_result_free(&r);
   index_before_free(&before);
   scan_args_free(&a);
-  if (g_stop) end_by_signal(g_stop);
+  // Once the new index is renamed into place the scan has succeeded,
+  // whatever arrives after; before that nothing was written.
+  if (g_stop && !written) {
+    say("the scan stopped; the index is unchanged");
+    end_by_signal(g_stop);
+  }
   return status;
 }

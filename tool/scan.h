@@ -9,10 +9,13 @@
 // at or below them are replaced, all others kept. Returns the exit status.
 int command_scan(Context* cx, char** args, int count);
 
-// The index after a scan: `lines` (the old index and the visits) without
-// those at or below a root that the index held before the walk, with the
-// lines found added. A line at or below a root that came in while the walk
-// ran (an md, say) is kept: the walk may have passed its place already.
+// The index after a scan: `lines` (the old index and the visits) with the
+// lines found added, and without those at or below a root that the index
+// held before the walk and the walk did not find again, where the exclude
+// patterns match them or `is_gone` shows them gone. One the walk's hidden or
+// mount rules kept it from (or an unreadable directory) stays. A line at or
+// below a root that came in while the walk ran (an md, say) is kept: the
+// walk may have passed its place already.
 struct ScanMerge {
   const char* const* root_lines;
   const size_t* root_lens;
@@ -21,6 +24,9 @@ struct ScanMerge {
   size_t found_len;
   const Line* before;  // the index's lines before the walk, sorted, unique
   size_t before_count;
+  const char* const* excludes;
+  int exclude_count;
+  int (*is_gone)(const char* path);  // dir_proven_gone; tests give their own
 };
 int scan_merge(LineList* lines, void* merge);
 

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "shell/glue.h"
@@ -18,37 +19,155 @@ static void put(char* out, size_t* n, const char* text, size_t len) {
   *n += len;
 }
 
-static int is_marked(const char* line, size_t len) {
-  size_t m = sizeof STARTUP_MARKER - 1;
+static int holds(const char* text, size_t len, const char* what) {
+  size_t m = strlen(what);
   for (size_t i = 0; i + m <= len; i++)
-    if (memcmp(line + i, STARTUP_MARKER, m) == 0) return 1;
+    if (memcmp(text + i, what, m) == 0) return 1;
   return 0;
 }
 
-char* startup_edit(const char* data, size_t len, const char* line, size_t line_len,
-                   size_t* out_len, int* marked) {
-  char* out = (char*)malloc(len + line_len + 2);
-  if (!out) return NULL;
-  size_t n = 0, pos = 0;
-  *marked = 0;
+static int is_marked(const char* line, size_t len) { return holds(line, len, STARTUP_MARKER); }
+
+static int is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// A line's code: without its indentation, a comment and trailing blanks
+// (a # at the start or after a blank starts a comment; quotes are not
+// followed, which at worst keeps a line that could have gone).
+static void code_of(const char* line, size_t len, size_t* from, size_t* to) {
+  size_t a = 0;
+  while (a < len && is_space(line[a])) a++;
+  size_t b = a;
+  while (b < len && line[b] != '\n' && !(line[b] == '#' && (b == a || is_space(line[b - 1])))) b++;
+  while (b > a && is_space(line[b - 1])) b--;
+  *from = a;
+  *to = b;
+}
+
+static int word_at(const char* s, size_t len, const char* word) {
+  size_t m = strlen(word);
+  return len >= m && memcmp(s, word, m) == 0 && (len == m || is_space(s[m]) || s[m] == ';');
+}
+
+// The code ends where a command must follow: then, do, else, {, (, &&, ||, |.
+static int opens(const char* s, size_t len) {
+  static const char* const kWords[] = {"then", "do", "else"};
+  for (const char* w : kWords) {
+    size_t m = strlen(w);
+    if (len >= m && memcmp(s + len - m, w, m) == 0 &&
+        (len == m || is_space(s[len - m - 1]) || s[len - m - 1] == ';'))
+      return 1;
+  }
+  return len > 0 && (s[len - 1] == '{' || s[len - 1] == '(' || s[len - 1] == '|' ||
+                     (len >= 2 && memcmp(s + len - 2, "&&", 2) == 0));
+}
+
+// The code starts by closing a block: fi, done, else, elif, esac, }, ), ;;.
+static int closes(const char* s, size_t len) {
+  static const char* const kWords[] = {"fi", "done", "else", "elif", "esac"};
+  for (const char* w : kWords)
+    if (word_at(s, len, w)) return 1;
+  return len > 0 && (s[0] == '}' || s[0] == ')' || (len >= 2 && memcmp(s, ";;", 2) == 0));
+}
+
+// The last line of out[0, n) with code, as [from, to); 0 when there is none.
+static int last_code(const char* out, size_t n, size_t* from, size_t* to) {
+  size_t end = n;
+  while (end > 0) {
+    size_t start = end - 1;
+    while (start > 0 && out[start - 1] != '\n') start--;
+    size_t a, b;
+    code_of(out + start, end - start, &a, &b);
+    if (a < b) return *from = start + a, *to = start + b, 1;
+    end = start;
+  }
+  return 0;
+}
+
+// The next line from `pos` on with code that is not a marked line.
+static int next_code(const char* data, size_t len, size_t pos, size_t* from, size_t* to) {
   while (pos < len) {
     const char* lf = (const char*)memchr(data + pos, '\n', len - pos);
     size_t end = lf ? (size_t)(lf - data) + 1 : len;
-    if (!is_marked(data + pos, end - pos)) {
-      put(out, &n, data + pos, end - pos);
-    } else if (++*marked == 1 && line) {
-      put(out, &n, line, line_len);
-      put(out, &n, "\n", 1);
+    size_t a, b;
+    code_of(data + pos, end - pos, &a, &b);
+    if (a < b && !is_marked(data + pos, end - pos)) return *from = pos + a, *to = pos + b, 1;
+    pos = end;
+  }
+  return 0;
+}
+
+// bash refuses an empty block (`then fi`) and a dangling &&: a marked line
+// that is all its block holds, or all that follows an &&, stays as `:`.
+static int needed_in_place(const char* out, size_t n, const char* data, size_t len, size_t after) {
+  size_t a, b;
+  if (!last_code(out, n, &a, &b) || !opens(out + a, b - a)) return 0;
+  if (out[b - 1] == '|' || out[b - 1] == '&') return 1;
+  size_t c, d;
+  return !next_code(data, len, after, &c, &d) || closes(data + c, d - c);
+}
+
+// The line and its line end, the notes asked for just before its marker.
+static void put_line(char* out, size_t* n, const StartupEdit* in, int made, int line_end) {
+  size_t at = in->line_len, m = sizeof STARTUP_MARKER - 1;
+  for (size_t i = in->line_len >= m ? in->line_len - m + 1 : 0; i-- > 0;)
+    if (memcmp(in->line + i, STARTUP_MARKER, m) == 0) {
+      at = i;
+      break;
+    }
+  put(out, n, in->line, at);
+  if (made) put(out, n, STARTUP_NOTE_MADE, sizeof STARTUP_NOTE_MADE - 1);
+  if (line_end) put(out, n, STARTUP_NOTE_LINE_END, sizeof STARTUP_NOTE_LINE_END - 1);
+  put(out, n, in->line + at, in->line_len - at);
+  put(out, n, "\n", 1);
+}
+
+int startup_edit(const StartupEdit* in, StartupResult* r) {
+  memset(r, 0, sizeof *r);
+  const char* data = in->data;
+  size_t len = in->len;
+  // Room for the line, its notes, a line end before and after.
+  char* out = (char*)malloc(len + in->line_len + sizeof STARTUP_NOTE_MADE + sizeof STARTUP_NOTE_LINE_END + 3);
+  if (!out) return 0;
+  size_t n = 0, pos = 0;
+  int made = 0, line_end = 0, removed_last = 0;
+  while (pos < len) {
+    const char* lf = (const char*)memchr(data + pos, '\n', len - pos);
+    size_t end = lf ? (size_t)(lf - data) + 1 : len;
+    const char* l = data + pos;
+    size_t l_len = end - pos;
+    removed_last = 0;
+    if (!is_marked(l, l_len)) {
+      put(out, &n, l, l_len);
+      pos = end;
+      continue;
+    }
+    made |= holds(l, l_len, STARTUP_NOTE_MADE);
+    line_end |= holds(l, l_len, STARTUP_NOTE_LINE_END);
+    if (++r->marked == 1 && in->line) {
+      put_line(out, &n, in, holds(l, l_len, STARTUP_NOTE_MADE), holds(l, l_len, STARTUP_NOTE_LINE_END));
+    } else if (in->strict_blocks && needed_in_place(out, n, data, len, end)) {
+      size_t indent = 0;
+      while (indent < l_len && (l[indent] == ' ' || l[indent] == '\t')) indent++;
+      put(out, &n, l, indent);
+      put(out, &n, ":", 1);
+      if (lf) put(out, &n, "\n", 1);
+      r->stood_in++;
+    } else {
+      removed_last = 1;
     }
     pos = end;
   }
-  if (!*marked && line) {
-    if (n > 0 && out[n - 1] != '\n') put(out, &n, "\n", 1);
-    put(out, &n, line, line_len);
-    put(out, &n, "\n", 1);
+  if (!r->marked && in->line) {
+    int glued = n > 0 && out[n - 1] != '\n';
+    if (glued) put(out, &n, "\n", 1);
+    // What the line's removal is to give back: no file, or no last line end.
+    put_line(out, &n, in, !in->existed, glued);
   }
-  *out_len = n;
-  return out;
+  if (!in->line && removed_last && line_end && n > 0 && out[n - 1] == '\n') n--;
+  r->remove = !in->line && made && n == 0;
+  r->out = out;
+  r->len = n;
+  return 1;
 }
 
 // The shell meant: as named, else the glue's, else the login shell's.
@@ -80,21 +199,45 @@ static char* load_line(const ShellGlue* g, size_t* len) {
   return text;
 }
 
-// Rewrites the start-up file with `line` in place (NULL: without it).
-static int edit_startup(const char* path, const char* line, size_t line_len, int* marked,
-                        int* changed) {
+// A start-up file we may rewrite: the user's own (root may edit anyone's,
+// keeping the owner) and writable by its owner. 0 after saying why not.
+static int may_rewrite(const FileEdit* e, const char* path) {
+  if (!e->existed) return 1;
+  if (geteuid() != 0 && e->uid != geteuid()) {
+    say("%s belongs to another user; it is unchanged", path);
+    return 0;
+  }
+  if (!(e->mode & S_IWUSR)) {
+    say("%s is read-only; it is unchanged", path);
+    return 0;
+  }
+  return 1;
+}
+
+// Rewrites the start-up file with `line` in place (NULL: without it), or
+// removes it when /init made it and it holds nothing else.
+static int edit_startup(const ShellGlue* g, const char* path, const char* line, size_t line_len,
+                        StartupResult* r, int* changed) {
   FileEdit e;
   SysError err = {0, NULL};
+  *changed = 0;
+  memset(r, 0, sizeof *r);
   if (!file_edit_begin(&e, path, 0644, kLockWait, NULL, &err)) {
     say_failure(&err, path, "; it is unchanged");
     return 0;
   }
-  size_t n = 0;
-  char* out = startup_edit(e.data, e.len, line, line_len, &n, marked);
-  int ok = out != NULL;
-  *changed = ok && (n != e.len || memcmp(out, e.data, n) != 0);
-  if (ok && *changed && !(ok = file_edit_commit(&e, out, n, &err))) say_failure(&err, path, "; it is unchanged");
-  free(out);
+  int ok = may_rewrite(&e, path);
+  StartupEdit in = {e.data, e.len, e.existed, strcmp(g->name, "bash") == 0, line, line_len};
+  if (ok && !(ok = startup_edit(&in, r))) say("out of memory; %s is unchanged", path);
+  if (ok && r->remove) {
+    if (!(ok = file_edit_remove(&e, &err))) say_failure(&err, path, "; it is unchanged");
+    *changed = ok;
+  } else if (ok) {
+    *changed = r->len != e.len || memcmp(r->out, e.data, r->len) != 0;
+    if (*changed && !(ok = file_edit_commit(&e, r->out, r->len, &err))) say_failure(&err, path, "; it is unchanged");
+  }
+  free(r->out);
+  r->out = NULL;
   file_edit_end(&e);
   return ok;
 }
@@ -123,8 +266,9 @@ int command_init_startup(Context* cx, const char* shell) {
   size_t len = 0;
   char* line = load_line(g, &len);
   if (!line) return STATUS_NOTHING;
-  int marked = 0, changed = 0;
-  int ok = edit_startup(path, line, len, &marked, &changed);
+  StartupResult r;
+  int changed = 0;
+  int ok = edit_startup(g, path, line, len, &r, &changed);
   free(line);
   if (!ok) return STATUS_NOTHING;
   if (!changed)
@@ -150,8 +294,12 @@ int command_clear_startup(Context* cx, const char* shell) {
     return STATUS_NOTHING;
   }
   close(exists);
-  int marked = 0, changed = 0;
-  if (!edit_startup(path, NULL, 0, &marked, &changed)) return STATUS_NOTHING;
-  say(changed ? "%s no longer loads vorlix" : "%s does not load vorlix", path);
+  StartupResult r;
+  int changed = 0;
+  if (!edit_startup(g, path, NULL, 0, &r, &changed)) return STATUS_NOTHING;
+  if (r.stood_in)
+    say("%s no longer loads vorlix; its line was all a block held, so ':' stands in its place", path);
+  else
+    say(changed ? "%s no longer loads vorlix" : "%s does not load vorlix", path);
   return STATUS_CHANGED;
 }

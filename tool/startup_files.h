@@ -15,11 +15,32 @@ int command_init_startup(Context* cx, const char* shell);
 // Removes the marked line. Returns the exit status.
 int command_clear_startup(Context* cx, const char* shell);
 
-// `data` with every marked line taken out and `line` (may be NULL) put in
-// place of the first one, or at the end after a line end if the file lacks
-// its last one. Returns a heap buffer (or NULL when memory runs out) and
-// sets *marked to the number of marked lines found.
-char* startup_edit(const char* data, size_t len, const char* line, size_t line_len,
-                   size_t* out_len, int* marked);
+// What /init notes on its line, just before the marker (which stays last),
+// so that /clear gives the file back as it was.
+#define STARTUP_NOTE_MADE "# /init made the file  "
+#define STARTUP_NOTE_LINE_END "# /init ended the line above  "
+
+struct StartupEdit {
+  const char* data;  // the file as it is
+  size_t len;
+  int existed;
+  int strict_blocks;  // the shell refuses an empty block (bash)
+  const char* line;   // the line to put in; NULL: take it out
+  size_t line_len;
+};
+
+struct StartupResult {
+  char* out;  // heap, the file's new bytes
+  size_t len;
+  int marked;    // marked lines found
+  int stood_in;  // marked lines left as `:` where a block needs a command
+  int remove;    // the file goes: /init made it and it holds nothing else
+};
+
+// Every marked line taken out and `line` put in place of the first one
+// (keeping its notes), or at the end after a line end if the file lacks its
+// last one, noted on the line. Taking the line out undoes what the notes
+// say. Returns 0 when memory runs out.
+int startup_edit(const StartupEdit* in, StartupResult* r);
 
 #endif

@@ -10,15 +10,15 @@ namespace {
 
 struct Edited {
   std::string bytes;
-  int marked;
+  int marked, stood_in, remove;
 };
 
-Edited edit(const std::string& data, const char* line) {
-  size_t n = 0;
-  int marked = -1;
-  char* out = startup_edit(data.data(), data.size(), line, line ? strlen(line) : 0, &n, &marked);
-  Edited e{std::string(out, n), marked};
-  free(out);
+Edited edit(const std::string& data, const char* line, int existed = 1, int strict = 1) {
+  StartupEdit in = {data.data(), data.size(), existed, strict, line, line ? strlen(line) : 0};
+  StartupResult r;
+  EXPECT_EQ(1, startup_edit(&in, &r));
+  Edited e{std::string(r.out, r.len), r.marked, r.stood_in, r.remove};
+  free(r.out);
   return e;
 }
 
@@ -34,8 +34,8 @@ TEST(StartupFile, OneMarkedLineInTheRightPlace) {
   } cases[] = {
       {"a new file", "", line, std::string(line) + "\n", 0},
       {"appended", "alias ll='ls -l'\n", line, "alias ll='ls -l'\n" + std::string(line) + "\n", 0},
-      {"a file without a final line end gets one first", "export A=1", line,
-       "export A=1\n" + std::string(line) + "\n", 0},
+      {"a file without a final line end gets one first, noted", "export A=1", line,
+       "export A=1\nload it  " STARTUP_NOTE_LINE_END "# added by vorlix /init\n", 0},
       {"the old script's line is replaced where it stands", "a\n" + old_line + "b\n", line,
        "a\n" + std::string(line) + "\nb\n", 1},
       {"twice is once", "a\n" + std::string(line) + "\n", line, "a\n" + std::string(line) + "\n", 1},
@@ -50,6 +50,66 @@ TEST(StartupFile, OneMarkedLineInTheRightPlace) {
     EXPECT_EQ(c.after, e.bytes) << c.what;
     EXPECT_EQ(c.marked, e.marked) << c.what;
   }
+}
+
+// /init then /clear gives back the bytes /init found, and no file where
+// there was none.
+TEST(StartupFile, ClearUndoesInit) {
+  const char* line = "load it  # added by vorlix /init";
+  struct Case {
+    const char* what;
+    std::string before;
+    int existed;
+  } cases[] = {
+      {"no final line end", "export A=1", 1},
+      {"a final line end", "export A=1\n", 1},
+      {"an empty file stays", "", 1},
+  };
+  for (const Case& c : cases) {
+    Edited init = edit(c.before, line, c.existed);
+    Edited again = edit(init.bytes, line);
+    EXPECT_EQ(init.bytes, again.bytes) << c.what << ": notes are kept";
+    Edited clear = edit(again.bytes, NULL);
+    EXPECT_EQ(c.before, clear.bytes) << c.what;
+    EXPECT_EQ(0, clear.remove) << c.what;
+  }
+  Edited made = edit("", line, 0);
+  EXPECT_EQ("load it  " STARTUP_NOTE_MADE "# added by vorlix /init\n", made.bytes);
+  EXPECT_EQ(1, edit(made.bytes, NULL).remove);
+  Edited added_to = edit(made.bytes + "alias l=ls\n", NULL);
+  EXPECT_EQ("alias l=ls\n", added_to.bytes);
+  EXPECT_EQ(0, added_to.remove) << "what the user added since keeps the file";
+  // Lines added after it since: the line end /init added stays theirs.
+  EXPECT_EQ("a\nb\n", edit("a\nload it  " STARTUP_NOTE_LINE_END "# added by vorlix /init\nb\n", NULL).bytes);
+}
+
+// bash stops reading a file at `then fi`: a line that is all its block
+// holds stays as `:`; elsewhere it goes.
+TEST(StartupFile, ClearKeepsBlocksWhole) {
+  const std::string l = "  [ -x /v ] && eval \"$(/v init bash)\"  # added by vorlix /init\n";
+  struct Case {
+    const char* what;
+    std::string before, after;
+    int stood_in;
+  } cases[] = {
+      {"alone in an if", "if [ -t 0 ]; then\n" + l + "fi\n", "if [ -t 0 ]; then\n  :\nfi\n", 1},
+      {"alone, comments and blank lines around", "if x; then  # tty\n\n" + l + "  # end\nfi\n",
+       "if x; then  # tty\n\n  :\n  # end\nfi\n", 1},
+      {"alone before else", "if x; then\n" + l + "else\n  y\nfi\n", "if x; then\n  :\nelse\n  y\nfi\n", 1},
+      {"alone in a function", "f() {\n" + l + "}\n", "f() {\n  :\n}\n", 1},
+      {"alone in a loop", "for a in 1; do\n" + l + "done\n", "for a in 1; do\n  :\ndone\n", 1},
+      {"after a dangling &&", "[ -t 0 ] &&\n" + l + "b\n", "[ -t 0 ] &&\n  :\nb\n", 1},
+      {"with company in the block", "if x; then\n  a\n" + l + "fi\n", "if x; then\n  a\nfi\n", 0},
+      {"first of a block with more", "if x; then\n" + l + "  a\nfi\n", "if x; then\n  a\nfi\n", 0},
+      {"a word merely ending in then", "echo athen\n" + l + "fi\n", "echo athen\nfi\n", 0},
+  };
+  for (const Case& c : cases) {
+    Edited e = edit(c.before, NULL);
+    EXPECT_EQ(c.after, e.bytes) << c.what;
+    EXPECT_EQ(c.stood_in, e.stood_in) << c.what;
+  }
+  // fish takes an empty block.
+  EXPECT_EQ("if x\nend\n", edit("if x\n" + l + "end\n", NULL, 1, 0).bytes);
 }
 
 }  // namespace

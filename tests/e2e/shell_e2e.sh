@@ -439,7 +439,8 @@ case_list() {
 # guards it as users of errexit must.)
 case_interrupt() {
   local held="$SH_DIR/held.$SH_KIND" lock
-  index_line "$T/gone/ctrl-c-probe" >"$held"
+  # Beside doc in a folder that is there: proven gone, so it must be pruned.
+  index_line "$T/work/ctrl-c-probe" >"$held"
   cp "$held" "$SH_DIR/before"
   exec {lock}>"$held.lock"
   flock "$lock"
@@ -624,8 +625,9 @@ case_startup_file() {
     chmod 600 "$dots/bashrc"
     ln -s dotfiles/bashrc "$SH_DIR/old-home/.bashrc"
     sh_run plain "HOME=$SH_DIR/old-home vorlix /init bash"
+    # The line less the note that the user's file lacked its last line end.
     check "bash: /init replaces the old script's line in place" same_bytes "$dots/bashrc" \
-      "# the user's line"$'\n'"$line"$'\n'"# the user's last line"
+      "# the user's line"$'\n'"${line/"# /init ended the line above  "/}"$'\n'"# the user's last line"
     check "bash: a symlinked start-up file stays a symlink, its mode kept" \
       same "$(readlink "$SH_DIR/old-home/.bashrc") $(stat -c %a "$dots/bashrc") $(ls -A "$dots")" "dotfiles/bashrc 600 bashrc"
   fi
@@ -640,7 +642,7 @@ case_startup_file() {
 
   sh_run plain "vorlix /clear"
   check "$SH_KIND: /clear succeeds" same "$RC" 0
-  check "$SH_KIND: /clear leaves the user's lines" same_bytes "$RCFILE" "$(<"$original")"$'\n'
+  check "$SH_KIND: /clear gives the file back byte for byte" same_bytes "$RCFILE" "$(<"$original")"
   check "$SH_KIND: /clear keeps the mode" same "$(stat -c %a "$RCFILE")" 640
 }
 
