@@ -8,7 +8,7 @@
 // A shell's glue, printed with the program's path quoted for that shell.
 struct ShellGlue {
   const char* name;  // bash, zsh, fish
-  const char* text;  // with @VORLIX@ where the quoted path goes
+  const char* text;  // shell/vorlix.SHELL, with @VORLIX@ where the path goes
   void (*quote)(FILE* out, const char* path);
   // The start-up file's path under HOME (and the variables that move it).
   int (*startup_file)(char* out, size_t cap);

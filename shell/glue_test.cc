@@ -20,7 +20,8 @@ std::string expanded(const ShellGlue* g, const char* text, const char* path) {
   return s;
 }
 
-// The program's path goes into the glue quoted, whatever bytes it holds.
+// The program's path goes into the glue as a word the shell reads back as
+// it, whatever bytes it holds.
 TEST(Glue, PathQuotedForEachShell) {
   struct Case {
     const ShellGlue* glue;
@@ -31,15 +32,11 @@ TEST(Glue, PathQuotedForEachShell) {
       {&kBashGlue, "/o'k/$HOME `x`", "x '/o'\\''k/$HOME `x`' y"},
       {&kZshGlue, "/a b", "x '/a b' y"},
       {&kFishGlue, "/o'k\\", "x '/o\\'k\\\\' y"},
+      {&kFishGlue, "/opt/v.2/vorlix", "x '/opt/v.2/vorlix' y"},
+      // As fish_indent writes it.
+      {&kFishGlue, "/usr/local/bin/vor_lix-2", "x /usr/local/bin/vor_lix-2 y"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.want, expanded(c.glue, "x @VORLIX@ y", c.path)) << c.path;
-}
-
-TEST(Glue, ByName) {
-  EXPECT_EQ(&kBashGlue, glue_for("bash"));
-  EXPECT_EQ(&kFishGlue, glue_for("fish"));
-  EXPECT_EQ(nullptr, glue_for("tcsh"));
-  EXPECT_EQ(nullptr, glue_for(NULL));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "tool/glue_command.h"
 
+#include <errno.h>
 #include <limits.h>
 #include <stdio.h>
+#include <string.h>
 
 #include "shell/glue.h"
 #include "tool/say.h"
@@ -18,5 +20,10 @@ int command_print_glue(Context*, char** args, int count) {
     return STATUS_NOTHING;
   }
   glue_expand(stdout, g, g->text, self);
-  return fflush(stdout) == 0 ? STATUS_CHANGED : STATUS_NOTHING;
+  // A write that failed before the last one leaves only the error mark.
+  if (fflush(stdout) != 0 || ferror(stdout)) {
+    say("cannot print the glue: %s", strerror(errno));
+    return STATUS_NOTHING;
+  }
+  return STATUS_CHANGED;
 }

@@ -100,6 +100,7 @@ profile_bash() {
   cat <<PROFILE
 set -o noclobber -o pipefail -o errexit -o nounset
 shopt -s failglob
+shopt -u interactive_comments
 IFS='/-:'
 $(hostile_posix_lines)
 PROMPT_COMMAND='builtin echo prompt-command-says-hello'

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# What `vorlix init SHELL` prints, as a user gets it: the shell's file from
+# this folder, comments and all, with the program's path filled in, and
+# clean under that shell's own checkers. The program runs from where it was
+# built and as copies in a directory whose name needs quoting and in one
+# that needs none.
+#   printed_glue_test.sh init|shellcheck|zsh|fish|fish_indent PATH-OF-VORLIX
+set -u
+check=$1
+built=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/vorlix-glue-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+# Nothing of whoever runs the tests: no rc files, no fish config, no other
+# vorlix on PATH.
+export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" XDG_DATA_HOME="$scratch/home/.local/share"
+export XDG_DATA_DIRS="$scratch/data" XDG_CONFIG_DIRS="$scratch/config" PATH=/usr/bin:/bin LC_ALL=C.UTF-8
+unset VORLIX_INDEX
+mkdir -p "$HOME"
+
+passed=0 failed=0
+ok() {
+  local what=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $what" >&2
+  fi
+}
+
+# Each place the program runs from, and the word its path is in the glue of
+# bash and zsh, then of fish.
+odd="$scratch/it's a \$dir\\x"
+plain="$scratch/bin_1-a"
+mkdir -p "$odd" "$plain"
+cp "$built" "$odd/vorlix"
+cp "$built" "$plain/vorlix"
+places=("$built" "$odd/vorlix" "$plain/vorlix")
+posix_words=("'$built'" "'$scratch/it'\\''s a \$dir\\x/vorlix'" "'$plain/vorlix'")
+fish_words=("" "'$scratch/it\\'s a \$dir\\\\x/vorlix'" "$plain/vorlix")
+
+# Prints the glue of SHELL as the program at PLACE (an index into places)
+# prints it, into a file of its own; sets GLUE to the file.
+print_glue() {
+  GLUE="$scratch/glue.$2.$1"
+  "${places[$2]}" init "$1" >"$GLUE"
+}
+
+# The glue printed is the file with every @VORLIX@ replaced by WORD.
+prints_file() {
+  local shell=$1 i=$2 word=$3 want
+  print_glue "$shell" "$i" || { echo "  init $shell: status $?" >&2; return 1; }
+  want=$(sed "s|@VORLIX@|$(sed 's/[|&\\]/\\&/g' <<<"$word")|g" "$here/vorlix.$shell"; echo .)
+  [ "$(cat "$GLUE"; echo .)" = "$want" ] && return 0
+  diff <(printf '%s' "${want%.}") "$GLUE" | head -20 | sed 's/^/  /' >&2
+  return 1
+}
+
+# A usage error: status 2, nothing on standard output, the message named.
+refused() {
+  local says=$1 status
+  shift
+  "$built" init "$@" >"$scratch/out" 2>"$scratch/err"
+  status=$?
+  [ "$status" = 2 ] && [ ! -s "$scratch/out" ] && grep -qF -- "$says" "$scratch/err" && return 0
+  echo "  init $*: status $status, out [$(cat "$scratch/out")], err [$(head -1 "$scratch/err")]" >&2
+  return 1
+}
+
+# Runs a checker on the glue each place prints: clean SHELL CHECKER...
+# (the checker gets the file last and must say nothing).
+clean() {
+  local shell=$1 i out
+  shift
+  for i in "${!places[@]}"; do
+    print_glue "$shell" "$i"
+    out=$("$@" "$GLUE" 2>&1) && [ -z "$out" ] && continue
+    echo "  $* on the glue of ${places[$i]}:" >&2
+    printf '%s\n' "$out" | head -30 | sed 's/^/  /' >&2
+    return 1
+  done
+}
+
+case $check in
+  init)
+    for shell in bash zsh fish; do
+      for i in "${!places[@]}"; do
+        word=${posix_words[$i]}
+        [ "$shell" = fish ] && word=${fish_words[$i]}
+        # The path where it was built is no known name: fish's word is
+        # checked at the other places.
+        [ -n "$word" ] || continue
+        ok "init $shell from ${places[$i]} prints vorlix.$shell" prints_file "$shell" "$i" "$word"
+      done
+      ok "init $shell into a full disk fails" bash -c '! "$1" init "$2" >/dev/full 2>/dev/null' _ "$built" "$shell"
+    done
+    ok "init of another shell is refused" refused "there is no glue for nosuch; bash, zsh and fish have one" nosuch
+    ok "init without a shell is refused" refused "init takes one shell name: bash, zsh or fish"
+    ok "init of two shells is refused" refused "init takes one shell name: bash, zsh or fish" bash zsh
+    ;;
+  shellcheck) ok "shellcheck -s bash" clean bash shellcheck --norc -s bash ;;
+  zsh) ok "zsh -n" clean zsh zsh -f -n ;;
+  fish) ok "fish --no-execute" clean fish fish --no-config --no-execute ;;
+  fish_indent) ok "fish_indent --check" clean fish fish_indent --check ;;
+  *)
+    echo "no check named $check" >&2
+    exit 2
+    ;;
+esac
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]

@@ -1,0 +1,59 @@
+# vorlix, its completion and the hook that records visits. Only builtins and
+# the program, named by its absolute path, run here, also where completion
+# falls back on directories: fish's helper for that calls printf, which may
+# be anything the user made of it.
+
+# The destination is read from a pipe by read, a builtin: fish gives a
+# command substitution none of the descriptors of the block around it, so
+# inside one the program's output would have nowhere to go. A Ctrl+C that
+# ends the program cancels the rest of the block around it, where its status
+# would be read, so the status starts as that of an interrupt (130) and
+# stays so when the block is cut short. The program is told fish's previous
+# directory (fish keeps it in dirprev, not OLDPWD) for vorlix -, and after a
+# jump the directory history is kept as fish's own cd keeps it, so that
+# cd - and prevd still work.
+function vorlix --description 'change directory by name'
+    set -l __vorlix_previous $PWD
+    set -l __vorlix_out
+    set -l __vorlix_status 130
+    begin
+        set -lx OLDPWD $dirprev[-1]
+        command @VORLIX@ --from-glue=fish $argv 3>&1 1>&4 4>&- | builtin read -z __vorlix_out
+        set __vorlix_status $pipestatus[1]
+    end 4>&1
+    if builtin test "$__vorlix_status" = 0; and builtin string match -q -- '*'\nvorlix-cd "$__vorlix_out"
+        builtin cd -- (builtin string replace -r -- '\nvorlix-cd$' '' "$__vorlix_out" | builtin string collect); or return 1
+        if builtin test "$PWD" != "$__vorlix_previous"
+            set -q dirprev[25]; and set -e dirprev[1]
+            if set -qU dirprev
+                set -U -a dirprev $__vorlix_previous
+            else
+                set -g -a dirprev $__vorlix_previous
+            end
+            set -e dirnext
+            set -g __fish_cd_direction prev
+        end
+    end
+    return $__vorlix_status
+end
+
+# The word being completed reaches the program as the user means it, its
+# escapes and quotes taken off.
+function __vorlix_complete
+    set -l __vorlix_t (builtin commandline -ct | builtin string unescape)
+    set -q __vorlix_t[1]; or set __vorlix_t ''
+    set -l __vorlix_c (command @VORLIX@ --complete (builtin commandline -opc)[2..-1] "$__vorlix_t[1]" 2>/dev/null)
+    if builtin test (builtin count $__vorlix_c) -gt 0
+        builtin printf '%s\n' $__vorlix_c
+    else
+        builtin complete -C"__vorlix_no_command "(builtin commandline -ct) | builtin string match -r -- '.*/$'
+    end
+end
+
+function __vorlix_hook --on-variable PWD
+    builtin test "$VORLIX_NO_VISITS" = 1; or command @VORLIX@ --visit 2>/dev/null
+end
+
+# Names are offered in the program's order (-k), best first.
+complete -c vorlix -e
+complete -c vorlix -f -k -a '(__vorlix_complete)'
