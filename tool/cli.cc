@@ -53,7 +53,7 @@ static int command_word(Context* cx, const char* word, char** rest, int count, i
   else if (is(word, "md") || is(word, "rd")) *status = one_directory(cx, word, rest, count);
   else if (is(word, "/list")) *status = go_or_list(cx, 1, rest, count);
   else if (is(word, "/init") || is(word, "/clear")) *status = optional_shell(cx, word, rest, count);
-  else if (is(word, "init")) *status = command_print_glue(cx, rest, count);
+  else if (is(word, "init")) *status = command_print_glue(rest, count);
   else if (is(word, "copyright")) *status = count ? usage_error("%scopyright takes nothing", NULL) : command_copyright();
   else if (is(word, "help") || is(word, "-h") || is(word, "--help")) usage_print(stdout), *status = 0;
   else if (is(word, "--version")) printf("vorlix %s\n", kVersion), *status = 0;

@@ -6,11 +6,12 @@
 #include <string.h>
 
 #include "shell/glue.h"
+#include "tool/context.h"
 #include "tool/say.h"
 #include "tool/self.h"
 #include "tool/usage.h"
 
-int command_print_glue(Context*, char** args, int count) {
+int command_print_glue(char** args, int count) {
   if (count != 1) return usage_error("%sinit takes one shell name: bash, zsh or fish", NULL);
   const ShellGlue* g = glue_for(args[0]);
   if (!g) return usage_error("there is no glue for %s; bash, zsh and fish have one", args[0]);
