@@ -1,15 +1,21 @@
 __vorlix_reading=''
 \builtin shopt -q interactive_comments || __vorlix_reading+=' no_comments'
+\builtin shopt -q expand_aliases || __vorlix_reading+=' no_aliases'
 \builtin shopt -s interactive_comments
-# The lines above come first and hold no comment: bash reads an eval'd text
-# a command at a time, each by the options then in force, and typed at a
-# prompt with interactive_comments off, every comment here would be words
-# to run. The option is given back at the end.
+\builtin shopt -u expand_aliases
+# The lines above come first, hold no comment and quote every command word:
+# bash reads an eval'd text a command at a time, each by the options then in
+# force. Typed at a prompt with interactive_comments off, every comment here
+# would be words to run; and the user's aliases would take over any word,
+# even if, for, [[ or the name of a function defined here (the functions'
+# bodies are read now, so no alias reaches them later either). Both options
+# are given back at the end.
 
-# vorlix, its completion and the hook that records visits. Every command
-# word is quoted (\builtin) so that no alias expands, and only builtins and
-# the program, named by its absolute path, run, so that no function named
-# like a command is called.
+# vorlix, its completion and the hook that records visits. Only builtins,
+# through \builtin, and the program, by its absolute path with no command
+# word before it, run: no function named like a command is called, and only
+# one named by that very path could stand in for the program. (A function
+# named builtin would take over every builtin: bash has no way past it.)
 
 # The destination comes back on fd 3 while the program's standard output
 # stays the user's (fd 4 carries it in), and only a lookup that ends on the
@@ -59,7 +65,7 @@ __vorlix_complete() {
     __vorlix_pre=''
     __vorlix_start=$COMP_CWORD
   fi
-  \builtin mapfile -t COMPREPLY < <(\command @VORLIX@ --complete "${COMP_WORDS[@]:1:__vorlix_start-1}" "$__vorlix_pre$2" 2>/dev/null)
+  \builtin mapfile -t COMPREPLY < <(@VORLIX@ --complete "${COMP_WORDS[@]:1:__vorlix_start-1}" "$__vorlix_pre$2" 2>/dev/null)
   if [[ -n $__vorlix_pre ]]; then
     for __vorlix_w in "${COMPREPLY[@]}"; do
       if [[ $__vorlix_w == "$__vorlix_pre"* ]]; then
@@ -85,7 +91,7 @@ __vorlix_hook() {
   \builtin local __vorlix_s=$?
   if [[ ${__vorlix_pwd-} != "$PWD" ]]; then
     __vorlix_pwd=$PWD
-    [[ ${VORLIX_NO_VISITS-} == 1 ]] || \command @VORLIX@ --visit 2>/dev/null || \builtin :
+    [[ ${VORLIX_NO_VISITS-} == 1 ]] || @VORLIX@ --visit 2>/dev/null || \builtin :
   fi
   \builtin return "$__vorlix_s"
 }
@@ -105,4 +111,5 @@ elif [[ $PROMPT_COMMAND != *__vorlix_hook* ]]; then
 fi
 
 [[ $__vorlix_reading != *' no_comments'* ]] || \builtin shopt -u interactive_comments
+[[ $__vorlix_reading == *' no_aliases'* ]] || \builtin shopt -s expand_aliases
 \builtin unset __vorlix_reading

@@ -1,7 +1,9 @@
 # vorlix, its completion and the hook that records visits. Only builtins and
 # the program, named by its absolute path, run here, also where completion
 # falls back on directories: fish's helper for that calls printf, which may
-# be anything the user made of it.
+# be anything the user made of it. fish keeps functions from taking the
+# names of most of its builtins (command, set, string, test, read...);
+# the others are called through builtin.
 
 # The destination is read from a pipe by read, a builtin: fish gives a
 # command substitution none of the descriptors of the block around it, so
@@ -22,7 +24,11 @@ function vorlix --description 'change directory by name'
         set __vorlix_status $pipestatus[1]
     end 4>&1
     if builtin test "$__vorlix_status" = 0; and builtin string match -q -- '*'\nvorlix-cd "$__vorlix_out"
-        builtin cd -- (builtin string replace -r -- '\nvorlix-cd$' '' "$__vorlix_out" | builtin string collect); or return 1
+        # The marker is cut off by length: string would add a line feed to
+        # the directory and string collect strip every one at its end, its
+        # own too.
+        set -l __vorlix_length (builtin math (builtin string length -- "$__vorlix_out") - 10)
+        builtin cd -- (builtin printf '%.*s' $__vorlix_length "$__vorlix_out" | builtin string collect -N); or return 1
         if builtin test "$PWD" != "$__vorlix_previous"
             set -q dirprev[25]; and set -e dirprev[1]
             if set -qU dirprev
@@ -55,5 +61,5 @@ function __vorlix_hook --on-variable PWD
 end
 
 # Names are offered in the program's order (-k), best first.
-complete -c vorlix -e
-complete -c vorlix -f -k -a '(__vorlix_complete)'
+builtin complete -c vorlix -e
+builtin complete -c vorlix -f -k -a '(__vorlix_complete)'

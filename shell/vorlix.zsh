@@ -1,13 +1,17 @@
-# vorlix, its completion and the hook that records visits. As in bash:
-# every command word is quoted (\builtin) so that no alias expands, only
-# builtins and the program, named by its absolute path, run, and the
-# destination comes back on fd 3. Each function starts from zsh's own
-# options, so none of the user's (ksh_arrays, sh_word_split, auto_pushd...)
-# applies.
-vorlix() {
+# vorlix, its completion and the hook that records visits. As in bash, only
+# builtins, through \builtin, and the program, by its absolute path with no
+# command word before it, run (a function named command or exec would take
+# those words over), and the destination comes back on fd 3. Each function
+# starts from zsh's own options, so none of the user's (ksh_arrays,
+# sh_word_split, auto_pushd...) applies. zsh reads the whole text before it
+# runs any of it, so the user's aliases stay in force while it is read:
+# command words are quoted, and functions are defined with the word
+# function, after which no alias expands (alias vorlix='noglob vorlix' is
+# common).
+function vorlix {
   \builtin emulate -L zsh
   \builtin local __vorlix_out __vorlix_status=0
-  { __vorlix_out=$(\command @VORLIX@ --from-glue=zsh "$@" 3>&1 1>&4 4>&-); } 4>&1 || __vorlix_status=$?
+  { __vorlix_out=$(@VORLIX@ --from-glue=zsh "$@" 3>&1 1>&4 4>&-); } 4>&1 || __vorlix_status=$?
   if [[ $__vorlix_status == 0 && $__vorlix_out == *$'\nvorlix-cd' ]]; then
     \builtin cd -- "${__vorlix_out%$'\nvorlix-cd'}" || __vorlix_status=1
   fi
@@ -20,9 +24,9 @@ vorlix() {
 # typed anywhere in them, so when several share no start that keeps it,
 # completion lists them and leaves the word as typed instead of putting
 # their common start (often nothing) in its place.
-__vorlix_complete() {
+function __vorlix_complete {
   \builtin local -a __vorlix_c
-  __vorlix_c=("${(@f)$(\command @VORLIX@ --complete "${(@Q)words[2,CURRENT-1]}" "$PREFIX$SUFFIX" 2>/dev/null)}")
+  __vorlix_c=("${(@f)$(@VORLIX@ --complete "${(@Q)words[2,CURRENT-1]}" "$PREFIX$SUFFIX" 2>/dev/null)}")
   if [[ -n ${__vorlix_c[1]} ]]; then
     compadd -V vorlix -U -- "${__vorlix_c[@]}"
     if (( compstate[nmatches] > 1 )) && [[ $compstate[unambiguous] != "$PREFIX"* ]]; then
@@ -33,9 +37,9 @@ __vorlix_complete() {
   fi
 }
 
-__vorlix_hook() {
+function __vorlix_hook {
   \builtin emulate -L zsh
-  [[ ${VORLIX_NO_VISITS-} == 1 ]] || \command @VORLIX@ --visit 2>/dev/null || \builtin :
+  [[ ${VORLIX_NO_VISITS-} == 1 ]] || @VORLIX@ --visit 2>/dev/null || \builtin :
 }
 
 # The hook once, and completion through the completion system where
@@ -49,16 +53,16 @@ __vorlix_hook() {
     compdef __vorlix_complete vorlix
     \builtin return 0
   fi
-  __vorlix_compctl() {
+  function __vorlix_compctl {
     \builtin emulate -L zsh
     \builtin local -a __vorlix_w
     \builtin local __vorlix_n
     \builtin read -cA __vorlix_w
     \builtin read -cn __vorlix_n
-    reply=("${(@f)$(\command @VORLIX@ --complete "${(@Q)__vorlix_w[2,__vorlix_n-1]}" "$1$2" 2>/dev/null)}")
+    reply=("${(@f)$(@VORLIX@ --complete "${(@Q)__vorlix_w[2,__vorlix_n-1]}" "$1$2" 2>/dev/null)}")
     [[ -n ${reply[1]-} ]] || reply=()
   }
-  __vorlix_late_completion() {
+  function __vorlix_late_completion {
     \builtin emulate -L zsh
     precmd_functions=(${precmd_functions:#__vorlix_late_completion})
     (( ${+functions[compdef]} )) && compdef __vorlix_complete vorlix
