@@ -12,8 +12,11 @@ struct ShellGlue {
   void (*quote)(FILE* out, const char* path);
   // The start-up file's path under HOME (and the variables that move it).
   int (*startup_file)(char* out, size_t cap);
-  // The line the start-up file gets, with @VORLIX@ for the quoted path.
+  // The line the start-up file gets, with @VORLIX@ for the quoted path and
+  // @CMD_OPTION@ for init's --cmd NAME when one is given.
   const char* load_line;
+  // The shell's builtins and keywords, which no function of ours may take.
+  const char* const* reserved;
 };
 
 extern const ShellGlue kBashGlue;
@@ -23,8 +26,20 @@ extern const ShellGlue kFishGlue;
 // The glue of a shell by name, or NULL.
 const ShellGlue* glue_for(const char* shell);
 
-// Writes `text` with every @VORLIX@ replaced by the quoted `path`.
-void glue_expand(FILE* out, const ShellGlue* g, const char* text, const char* path);
+// The function's name when --cmd gives none.
+#define GLUE_DEFAULT_COMMAND "vorlix"
+
+// Writes `text` with every @VORLIX@ replaced by the quoted `path`, @CMD@ by
+// the function's name `cmd` and @CMD_OPTION@ by " --cmd NAME" (nothing for
+// the default name).
+void glue_expand(FILE* out, const ShellGlue* g, const char* text, const char* path,
+                 const char* cmd);
+
+// Whether `name` can name the function in `g`'s shell: a plain word
+// (letters, digits, _ and -, not first a digit or -) that is none of the
+// shell's builtins and keywords nor one of the glue's own names.
+enum GlueName { GLUE_NAME_OK, GLUE_NAME_NOT_PLAIN, GLUE_NAME_RESERVED, GLUE_NAME_OURS };
+GlueName glue_name_check(const ShellGlue* g, const char* name);
 
 // The path in single quotes as sh reads it: ' becomes '\''.
 void quote_posix(FILE* out, const char* path);

@@ -6,6 +6,19 @@ extern const char kVorlixBash[];
 
 static int bashrc(char* out, size_t cap) { return home_file(out, cap, NULL, "", ".bashrc"); }
 
+// Builtins (compgen -b) and keywords (compgen -k) of bash 5.
+static const char* const kBashReserved[] = {
+    "alias", "bg", "bind", "break", "builtin", "caller", "case", "cd", "command", "compgen",
+    "complete", "compopt", "continue", "coproc", "declare", "dirs", "disown", "do", "done", "echo",
+    "elif", "else", "enable", "esac", "eval", "exec", "exit", "export", "false", "fc", "fg", "fi",
+    "for", "function", "getopts", "hash", "help", "history", "if", "in", "jobs", "kill", "let",
+    "local", "logout", "mapfile", "popd", "printf", "pushd", "pwd", "read", "readarray", "readonly",
+    "return", "select", "set", "shift", "shopt", "source", "suspend", "test", "then", "time",
+    "times", "trap", "true", "type", "typeset", "ulimit", "umask", "unalias", "unset", "until",
+    "wait", "while", NULL
+};
+
 const ShellGlue kBashGlue = {
     "bash", kVorlixBash, quote_posix, bashrc,
-    "[ -x @VORLIX@ ] && eval \"$(@VORLIX@ init bash)\"  # added by vorlix /init"};
+    "[ -x @VORLIX@ ] && eval \"$(@VORLIX@ init bash@CMD_OPTION@)\"  # added by vorlix /init",
+    kBashReserved};

@@ -26,6 +26,17 @@ static int config_fish(char* out, size_t cap) {
   return home_file(out, cap, "XDG_CONFIG_HOME", "/.config", "fish/config.fish");
 }
 
+// fish 3's builtins (builtin -n), keywords among them.
+static const char* const kFishReserved[] = {
+    "_", "abbr", "and", "argparse", "begin", "bg", "bind", "block", "break", "breakpoint",
+    "builtin", "case", "cd", "command", "commandline", "complete", "contains", "continue", "count",
+    "disown", "echo", "else", "emit", "end", "eval", "exec", "exit", "false", "fg", "for",
+    "function", "functions", "history", "if", "jobs", "math", "not", "or", "path", "printf", "pwd",
+    "random", "read", "realpath", "return", "set", "set_color", "source", "status", "string",
+    "switch", "test", "time", "true", "type", "ulimit", "wait", "while", NULL
+};
+
 const ShellGlue kFishGlue = {
     "fish", kVorlixFish, quote_fish, config_fish,
-    "test -x @VORLIX@; and @VORLIX@ init fish | source  # added by vorlix /init"};
+    "test -x @VORLIX@; and @VORLIX@ init fish@CMD_OPTION@ | source  # added by vorlix /init",
+    kFishReserved};

@@ -9,11 +9,12 @@
 
 namespace {
 
-std::string expanded(const ShellGlue* g, const char* text, const char* path) {
+std::string expanded(const ShellGlue* g, const char* text, const char* path,
+                     const char* cmd = GLUE_DEFAULT_COMMAND) {
   char* buf = NULL;
   size_t len = 0;
   FILE* f = open_memstream(&buf, &len);
-  glue_expand(f, g, text, path);
+  glue_expand(f, g, text, path, cmd);
   fclose(f);
   std::string s(buf, len);
   free(buf);
@@ -37,6 +38,15 @@ TEST(Glue, PathQuotedForEachShell) {
       {&kFishGlue, "/usr/local/bin/vor_lix-2", "x /usr/local/bin/vor_lix-2 y"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.want, expanded(c.glue, "x @VORLIX@ y", c.path)) << c.path;
+}
+
+// The function's name goes where the glue names it, and into the start-up
+// line as init's option unless it is the default; an @ of the shell's own
+// (${words[@]}) stays.
+TEST(Glue, CommandNameInItsSlots) {
+  const char* text = "@CMD@() { ${w[@]}; }; init bash@CMD_OPTION@ @";
+  EXPECT_EQ("j() { ${w[@]}; }; init bash --cmd j @", expanded(&kBashGlue, text, "/v", "j"));
+  EXPECT_EQ("vorlix() { ${w[@]}; }; init bash @", expanded(&kBashGlue, text, "/v"));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 # this folder, comments and all, with the program's path filled in, and
 # clean under that shell's own checkers. The program runs from where it was
 # built and as copies in a directory whose name needs quoting and in one
-# that needs none.
+# that needs none, and prints the glue with each option it takes.
 #   printed_glue_test.sh init|shellcheck|zsh|fish|fish_indent PATH-OF-VORLIX
 set -u
 check=$1
@@ -41,18 +41,27 @@ places=("$built" "$odd/vorlix" "$plain/vorlix")
 posix_words=("'$built'" "'$scratch/it'\\''s a \$dir\\x/vorlix'" "'$plain/vorlix'")
 fish_words=("" "'$scratch/it\\'s a \$dir\\\\x/vorlix'" "$plain/vorlix")
 
+# The words after init SHELL: none, and --cmd with a short name and with
+# one that holds each kind of character a name may.
+options=("" "--cmd j" "--cmd go-to_2")
+
 # Prints the glue of SHELL as the program at PLACE (an index into places)
-# prints it, into a file of its own; sets GLUE to the file.
+# prints it with OPTIONS (words), into a file of its own; sets GLUE to the
+# file. print_glue SHELL PLACE [OPTIONS]
 print_glue() {
   GLUE="$scratch/glue.$2.$1"
-  "${places[$2]}" init "$1" >"$GLUE"
+  # shellcheck disable=SC2086 # the options are words
+  "${places[$2]}" init "$1" ${3-} >"$GLUE"
 }
 
-# The glue printed is the file with every @VORLIX@ replaced by WORD.
+# The glue printed is the file with every @VORLIX@ replaced by WORD and
+# every @CMD@ by the name --cmd gives (vorlix by default).
 prints_file() {
-  local shell=$1 i=$2 word=$3 want
-  print_glue "$shell" "$i" || { echo "  init $shell: status $?" >&2; return 1; }
-  want=$(sed "s|@VORLIX@|$(sed 's/[|&\\]/\\&/g' <<<"$word")|g" "$here/vorlix.$shell"; echo .)
+  local shell=$1 i=$2 word=$3 option=${4-} want
+  print_glue "$shell" "$i" "$option" || { echo "  init $shell $option: status $?" >&2; return 1; }
+  local name=${option#--cmd }
+  [ -n "$name" ] || name=vorlix
+  want=$(sed "s|@VORLIX@|$(sed 's/[|&\\]/\\&/g' <<<"$word")|g; s|@CMD@|$name|g" "$here/vorlix.$shell"; echo .)
   [ "$(cat "$GLUE"; echo .)" = "$want" ] && return 0
   diff <(printf '%s' "${want%.}") "$GLUE" | head -20 | sed 's/^/  /' >&2
   return 1
@@ -69,17 +78,19 @@ refused() {
   return 1
 }
 
-# Runs a checker on the glue each place prints: clean SHELL CHECKER...
-# (the checker gets the file last and must say nothing).
+# Runs a checker on the glue each place prints with each option: clean
+# SHELL CHECKER... (the checker gets the file last and must say nothing).
 clean() {
-  local shell=$1 i out
+  local shell=$1 i option out
   shift
   for i in "${!places[@]}"; do
-    print_glue "$shell" "$i"
-    out=$("$@" "$GLUE" 2>&1) && [ -z "$out" ] && continue
-    echo "  $* on the glue of ${places[$i]}:" >&2
-    printf '%s\n' "$out" | head -30 | sed 's/^/  /' >&2
-    return 1
+    for option in "${options[@]}"; do
+      print_glue "$shell" "$i" "$option"
+      out=$("$@" "$GLUE" 2>&1) && [ -z "$out" ] && continue
+      echo "  $* on the glue of ${places[$i]} $option:" >&2
+      printf '%s\n' "$out" | head -30 | sed 's/^/  /' >&2
+      return 1
+    done
   done
 }
 
@@ -92,13 +103,39 @@ case $check in
         # The path where it was built is no known name: fish's word is
         # checked at the other places.
         [ -n "$word" ] || continue
-        ok "init $shell from ${places[$i]} prints vorlix.$shell" prints_file "$shell" "$i" "$word"
+        for option in "${options[@]}"; do
+          ok "init $shell $option from ${places[$i]} prints vorlix.$shell" prints_file "$shell" "$i" "$word" "$option"
+        done
       done
       ok "init $shell into a full disk fails" bash -c '! "$1" init "$2" >/dev/full 2>/dev/null' _ "$built" "$shell"
     done
     ok "init of another shell is refused" refused "there is no glue for nosuch; bash, zsh and fish have one" nosuch
     ok "init without a shell is refused" refused "init takes one shell name: bash, zsh or fish"
     ok "init of two shells is refused" refused "init takes one shell name: bash, zsh or fish" bash zsh
+    # Names --cmd refuses, and why.
+    while IFS='|' read -r shell name says; do
+      ok "init $shell --cmd [$name] is refused" refused "$says" "$shell" --cmd "$name"
+    done <<'CASES'
+bash|2j|--cmd 2j: a name is letters, digits, _ and -, not first a digit or -
+bash|-j|--cmd -j: a name is letters, digits, _ and -
+zsh||--cmd : a name is letters
+fish|j k|--cmd j k: a name is letters
+bash|j.k|--cmd j.k: a name is letters
+zsh|caf\351|--cmd caf\\351: a name is letters
+bash|cd|--cmd cd: bash has a builtin or keyword of that name
+zsh|cd|--cmd cd: zsh has a builtin or keyword of that name
+fish|cd|--cmd cd: fish has a builtin or keyword of that name
+bash|if|bash has a builtin or keyword
+bash|mapfile|bash has a builtin or keyword
+zsh|print|zsh has a builtin or keyword
+zsh|foreach|zsh has a builtin or keyword
+fish|string|fish has a builtin or keyword
+fish|end|fish has a builtin or keyword
+bash|__vorlix_hook|--cmd __vorlix_hook: the glue keeps that name for itself
+CASES
+    ok "init --cmd without a name is refused" refused "--cmd needs the name of the function" bash --cmd
+    ok "init --cmd twice is refused" refused "--cmd is given once" bash --cmd j --cmd k
+    ok "init --cmd NAME before the shell" cmp -s <("$built" init --cmd j zsh) <("$built" init zsh --cmd j)
     ;;
   shellcheck) ok "shellcheck -s bash" clean bash shellcheck --norc -s bash ;;
   zsh) ok "zsh -n" clean zsh zsh -f -n ;;

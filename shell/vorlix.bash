@@ -11,18 +11,19 @@ __vorlix_reading=''
 # bodies are read now, so no alias reaches them later either). Both options
 # are given back at the end.
 
-# vorlix, its completion and the hook that records visits. Only builtins,
-# through \builtin, and the program, by its absolute path with no command
-# word before it, run: no function named like a command is called, and only
-# one named by that very path could stand in for the program. (A function
-# named builtin would take over every builtin: bash has no way past it.)
+# vorlix, its completion and the hook that records visits; the function is
+# named @CMD@ (init's --cmd names it). Only builtins, through \builtin, and
+# the program, by its absolute path with no command word before it, run: no
+# function named like a command is called, and only one named by that very
+# path could stand in for the program. (A function named builtin would take
+# over every builtin: bash has no way past it.)
 
 # The destination comes back on fd 3 while the program's standard output
 # stays the user's (fd 4 carries it in), and only a lookup that ends on the
 # marker changes directory. The substitution execs the program: bash would
 # otherwise fork a second time to run it, a millisecond of every lookup.
 # shellcheck disable=SC2016 # the program's path, in single quotes, may hold a $
-vorlix() {
+@CMD@() {
   \builtin local __vorlix_out __vorlix_status=0
   { __vorlix_out=$(\builtin exec @VORLIX@ --from-glue=bash "$@" 3>&1 1>&4 4>&-); } 4>&1 || __vorlix_status=$?
   if [[ $__vorlix_status == 0 && $__vorlix_out == *$'\nvorlix-cd' ]]; then
@@ -97,7 +98,7 @@ __vorlix_hook() {
 }
 
 # Names are offered in the program's order, best first.
-\builtin complete -o nosort -o filenames -o default -F __vorlix_complete vorlix
+\builtin complete -o nosort -o filenames -o default -F __vorlix_complete @CMD@
 
 # The hook goes first, once, into PROMPT_COMMAND as a string or an array,
 # whichever the user has.

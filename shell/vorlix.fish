@@ -1,9 +1,10 @@
-# vorlix, its completion and the hook that records visits. Only builtins and
-# the program, named by its absolute path, run here, also where completion
-# falls back on directories: fish's helper for that calls printf, which may
-# be anything the user made of it. fish keeps functions from taking the
-# names of most of its builtins (command, set, string, test, read...);
-# the others are called through builtin.
+# vorlix, its completion and the hook that records visits; the function is
+# named @CMD@ (init's --cmd names it). Only builtins and the program, named
+# by its absolute path, run here, also where completion falls back on
+# directories: fish's helper for that calls printf, which may be anything
+# the user made of it. fish keeps functions from taking the names of most
+# of its builtins (command, set, string, test, read...); the others are
+# called through builtin.
 
 # The destination is read from a pipe by read, a builtin: fish gives a
 # command substitution none of the descriptors of the block around it, so
@@ -14,7 +15,7 @@
 # directory (fish keeps it in dirprev, not OLDPWD) for vorlix -, and after a
 # jump the directory history is kept as fish's own cd keeps it, so that
 # cd - and prevd still work.
-function vorlix --description 'change directory by name'
+function @CMD@ --description 'change directory by name'
     set -l __vorlix_previous $PWD
     set -l __vorlix_out
     set -l __vorlix_status 130
@@ -61,5 +62,18 @@ function __vorlix_hook --on-variable PWD
 end
 
 # Names are offered in the program's order (-k), best first.
-builtin complete -c vorlix -e
-builtin complete -c vorlix -f -k -a '(__vorlix_complete)'
+builtin complete -c @CMD@ -e
+builtin complete -c @CMD@ -f -k -a '(__vorlix_complete)'
+
+# fish loads a completion file named after the command at its first
+# completion, and one may erase ours (autojump's j.fish does); the set-up
+# of an interactive session makes it load again. So at the first prompt the
+# file is loaded, with nothing of ours for it to run, and ours put back.
+function __vorlix_complete_@CMD@ --on-event fish_prompt
+    builtin functions -e __vorlix_complete_@CMD@
+    builtin complete -c @CMD@ -e
+    builtin complete -c @CMD@ -f
+    builtin complete -C'@CMD@ ' >/dev/null
+    builtin complete -c @CMD@ -e
+    builtin complete -c @CMD@ -f -k -a '(__vorlix_complete)'
+end

@@ -1,14 +1,14 @@
-# vorlix, its completion and the hook that records visits. As in bash, only
-# builtins, through \builtin, and the program, by its absolute path with no
-# command word before it, run (a function named command or exec would take
-# those words over), and the destination comes back on fd 3. Each function
-# starts from zsh's own options, so none of the user's (ksh_arrays,
-# sh_word_split, auto_pushd...) applies. zsh reads the whole text before it
-# runs any of it, so the user's aliases stay in force while it is read:
-# command words are quoted, and functions are defined with the word
-# function, after which no alias expands (alias vorlix='noglob vorlix' is
-# common).
-function vorlix {
+# vorlix, its completion and the hook that records visits; the function is
+# named @CMD@ (init's --cmd names it). As in bash, only builtins, through
+# \builtin, and the program, by its absolute path with no command word
+# before it, run (a function named command or exec would take those words
+# over), and the destination comes back on fd 3. Each function starts from
+# zsh's own options, so none of the user's (ksh_arrays, sh_word_split,
+# auto_pushd...) applies. zsh reads the whole text before it runs any of
+# it, so the user's aliases stay in force while it is read: command words
+# are quoted, and functions are defined with the word function, after which
+# no alias expands (alias vorlix='noglob vorlix' is common).
+function @CMD@ {
   \builtin emulate -L zsh
   \builtin local __vorlix_out __vorlix_status=0
   { __vorlix_out=$(@VORLIX@ --from-glue=zsh "$@" 3>&1 1>&4 4>&-); } 4>&1 || __vorlix_status=$?
@@ -50,7 +50,7 @@ function __vorlix_hook {
   \builtin emulate -L zsh
   (( ${chpwd_functions[(Ie)__vorlix_hook]} )) || chpwd_functions+=(__vorlix_hook)
   if (( ${+functions[compdef]} )); then
-    compdef __vorlix_complete vorlix
+    compdef __vorlix_complete @CMD@
     \builtin return 0
   fi
   function __vorlix_compctl {
@@ -65,10 +65,10 @@ function __vorlix_hook {
   function __vorlix_late_completion {
     \builtin emulate -L zsh
     precmd_functions=(${precmd_functions:#__vorlix_late_completion})
-    (( ${+functions[compdef]} )) && compdef __vorlix_complete vorlix
+    (( ${+functions[compdef]} )) && compdef __vorlix_complete @CMD@
     \builtin unfunction __vorlix_late_completion
   }
-  \builtin compctl -U -V vorlix -K __vorlix_compctl + -/ vorlix
+  \builtin compctl -U -V vorlix -K __vorlix_compctl + -/ @CMD@
   (( ${precmd_functions[(Ie)__vorlix_late_completion]} )) || precmd_functions+=(__vorlix_late_completion)
   \builtin return 0
 }

@@ -43,9 +43,13 @@ static int one_directory(Context* cx, const char* command, char** args, int coun
 }
 
 static int optional_shell(Context* cx, const char* command, char** args, int count) {
+  if (is(command, "/init")) {
+    const char *shell, *cmd;
+    int refused = glue_words(command, args, count, &shell, &cmd);
+    return refused ? refused : command_init_startup(cx, shell, cmd);
+  }
   if (count > 1) return usage_error("%s takes at most one shell name", command);
-  const char* shell = count == 1 ? args[0] : NULL;
-  return is(command, "/init") ? command_init_startup(cx, shell) : command_clear_startup(cx, shell);
+  return command_clear_startup(cx, count == 1 ? args[0] : NULL);
 }
 
 static int command_word(Context* cx, const char* word, char** rest, int count, int* status) {

@@ -11,16 +11,57 @@
 #include "tool/self.h"
 #include "tool/usage.h"
 
+int glue_words(const char* command, char** args, int count, const char** shell, const char** cmd) {
+  *shell = NULL;
+  *cmd = GLUE_DEFAULT_COMMAND;
+  int named = 0;
+  for (int i = 0; i < count; i++) {
+    if (strcmp(args[i], "--cmd") == 0) {
+      if (named++) return usage_error("%s--cmd is given once", NULL);
+      if (i + 1 == count) return usage_error("%s--cmd needs the name of the function", NULL);
+      *cmd = args[++i];
+    } else if (*shell) {
+      return usage_error(strcmp(command, "init") == 0 ? "%sinit takes one shell name: bash, zsh or fish"
+                                                      : "%s/init takes at most one shell name",
+                         NULL);
+    } else {
+      *shell = args[i];
+    }
+  }
+  return 0;
+}
+
+int glue_name_refused(const ShellGlue* g, const char* cmd) {
+  switch (glue_name_check(g, cmd)) {
+    case GLUE_NAME_OK:
+      return 0;
+    case GLUE_NAME_NOT_PLAIN:
+      return usage_error("--cmd %s: a name is letters, digits, _ and -, not first a digit or -", cmd);
+    case GLUE_NAME_OURS:
+      return usage_error("--cmd %s: the glue keeps that name for itself", cmd);
+    case GLUE_NAME_RESERVED:
+      break;
+  }
+  // The shell's name goes into the text before the user's name is shown.
+  char text[128];
+  snprintf(text, sizeof text, "--cmd %%s: %s has a builtin or keyword of that name", g->name);
+  return usage_error(text, cmd);
+}
+
 int command_print_glue(char** args, int count) {
-  if (count != 1) return usage_error("%sinit takes one shell name: bash, zsh or fish", NULL);
-  const ShellGlue* g = glue_for(args[0]);
-  if (!g) return usage_error("there is no glue for %s; bash, zsh and fish have one", args[0]);
+  const char *shell, *cmd;
+  int refused = glue_words("init", args, count, &shell, &cmd);
+  if (refused) return refused;
+  if (!shell) return usage_error("%sinit takes one shell name: bash, zsh or fish", NULL);
+  const ShellGlue* g = glue_for(shell);
+  if (!g) return usage_error("there is no glue for %s; bash, zsh and fish have one", shell);
+  if ((refused = glue_name_refused(g, cmd))) return refused;
   char self[PATH_MAX];
   if (!self_path(self, sizeof self)) {
     say("cannot tell where this program is");
     return STATUS_NOTHING;
   }
-  glue_expand(stdout, g, g->text, self);
+  glue_expand(stdout, g, g->text, self, cmd);
   // A write that failed before the last one leaves only the error mark.
   if (fflush(stdout) != 0 || ferror(stdout)) {
     say("cannot print the glue: %s", strerror(errno));

@@ -7,6 +7,7 @@
 
 #include "index/file_edit.h"
 #include "shell/glue.h"
+#include "tool/glue_command.h"
 #include "tool/say.h"
 #include "tool/self.h"
 #include "tool/usage.h"
@@ -59,13 +60,13 @@ static const ShellGlue* shell_meant(const Context* cx, const char* shell) {
 }
 
 // The load line for this program, made as the glue's quoting rules say.
-static char* load_line(const ShellGlue* g, size_t* len) {
+static char* load_line(const ShellGlue* g, const char* cmd, size_t* len) {
   char self[PATH_MAX];
   if (!self_path(self, sizeof self)) return NULL;
   char* text = NULL;
   FILE* f = open_memstream(&text, len);
   if (!f) return NULL;
-  glue_expand(f, g, g->load_line, self);
+  glue_expand(f, g, g->load_line, self, cmd);
   fclose(f);
   return text;
 }
@@ -109,13 +110,14 @@ static const ShellGlue* startup_shell(const Context* cx, const char* shell, char
   return g;
 }
 
-int command_init_startup(Context* cx, const char* shell) {
+int command_init_startup(Context* cx, const char* shell, const char* cmd) {
   char path[PATH_MAX];
   int status = STATUS_NOTHING;
   const ShellGlue* g = startup_shell(cx, shell, path, sizeof path, &status);
   if (!g) return status;
+  if ((status = glue_name_refused(g, cmd))) return status;
   size_t len = 0;
-  char* line = load_line(g, &len);
+  char* line = load_line(g, cmd, &len);
   if (!line) {
     say("cannot tell where this program is");
     return STATUS_NOTHING;

@@ -17,6 +17,7 @@ void usage_print(FILE* out) {
       "       vorlix rd DIR                  remove DIR and take it out of the index\n"
       "       vorlix init bash|zsh|fish      print the shell glue: eval \"$(vorlix init bash)\"\n"
       "       vorlix /init [bash|zsh|fish]   load the glue from the shell's start-up file\n"
+      "         (either with --cmd NAME)     the function named NAME in place of vorlix\n"
       "       vorlix /clear [bash|zsh|fish]  take that line out of the start-up file again\n"
       "       vorlix copyright               the banner\n"
       "       vorlix help, -h, --help        this text\n"

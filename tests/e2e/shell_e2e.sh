@@ -648,6 +648,30 @@ case_startup_file() {
   sh_run plain "vorlix /init"
   check "$SH_KIND: /init again changes nothing" same_file "$SH_DIR/inited" "$RCFILE"
 
+  # --cmd j: the line is replaced by one that names the function j, which a
+  # new shell then has, with its completion; /init without it puts the
+  # plain line back.
+  sh_run plain "vorlix /init --cmd j"
+  check "$SH_KIND: /init --cmd j replaces the line" same_bytes "$RCFILE" \
+    "$(head -n -1 "$SH_DIR/inited")"$'\n'"${line/init $SH_KIND/init $SH_KIND --cmd j}"$'\n'
+  local first=$SH_SESSION
+  sh_start "$SH_KIND" "$H" "$SHELL_CMD"
+  sh_run plain "builtin cd -- $(shell_word "$T/elsewhere")"
+  sh_begin plain "j targ"
+  sh_keys Tab
+  sh_go
+  sh_end
+  check "$SH_KIND: after --cmd j, Tab completes j's name" bash -c '[[ $1 == *"j target"?(" ")"; builtin echo"* ]]' _ \
+    "$(sh_screen | grep -aF "@step-$SH_STEP@;")"
+  check "$SH_KIND: after --cmd j, j goes" ended_in "$T/deep/a/b/c/target"
+  sh_stop
+  SH_SESSION=$first
+  sh_run plain "vorlix /init"
+  check "$SH_KIND: /init puts the plain line back" same_file "$SH_DIR/inited" "$RCFILE"
+  sh_run try "vorlix /init --cmd cd"
+  check "$SH_KIND: /init --cmd cd is a usage error" same "$RC" 2
+  check "$SH_KIND: /init --cmd cd leaves the file" same_file "$SH_DIR/inited" "$RCFILE"
+
   # A line the old shell script added is replaced in place, in a start-up
   # file that is a symlink (as dotfile managers make them), which stays one.
   if [ "$SH_KIND" = bash ]; then
@@ -665,7 +689,6 @@ case_startup_file() {
   fi
 
   # A new shell on the file: the line loads the glue under every setting.
-  local first=$SH_SESSION
   sh_start "$SH_KIND" "$H" "$SHELL_CMD"
   sh_run plain "vorlix target"
   check "$SH_KIND: the line /init added loads vorlix" ended_in "$T/deep/a/b/c/target"
