@@ -13,7 +13,9 @@ struct ShellGlue {
   // The start-up file's path under HOME (and the variables that move it).
   int (*startup_file)(char* out, size_t cap);
   // The line the start-up file gets, with @VORLIX@ for the quoted path and
-  // @CMD_OPTION@ for init's --cmd NAME when one is given.
+  // @CMD_OPTION@ for init's --cmd NAME when one is given. An if, so that
+  // once the program is gone the line leaves status 0 for the first prompt
+  // (a guard joined by && left 1). The marker finds it, in either form.
   const char* load_line;
   // The shell's builtins and keywords, which no function of ours may take.
   const char* const* reserved;

@@ -20,5 +20,5 @@ static const char* const kBashReserved[] = {
 
 const ShellGlue kBashGlue = {
     "bash", kVorlixBash, quote_posix, bashrc,
-    "[ -x @VORLIX@ ] && eval \"$(@VORLIX@ init bash@CMD_OPTION@)\"  # added by vorlix /init",
+    "if [ -x @VORLIX@ ]; then eval \"$(@VORLIX@ init bash@CMD_OPTION@)\"; fi  # added by vorlix /init",
     kBashReserved};

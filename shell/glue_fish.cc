@@ -38,5 +38,5 @@ static const char* const kFishReserved[] = {
 
 const ShellGlue kFishGlue = {
     "fish", kVorlixFish, quote_fish, config_fish,
-    "test -x @VORLIX@; and @VORLIX@ init fish@CMD_OPTION@ | source  # added by vorlix /init",
+    "if test -x @VORLIX@; @VORLIX@ init fish@CMD_OPTION@ | source; end  # added by vorlix /init",
     kFishReserved};

@@ -25,5 +25,5 @@ static const char* const kZshReserved[] = {
 
 const ShellGlue kZshGlue = {
     "zsh", kVorlixZsh, quote_posix, zshrc,
-    "[ -x @VORLIX@ ] && eval \"$(@VORLIX@ init zsh@CMD_OPTION@)\"  # added by vorlix /init",
+    "if [ -x @VORLIX@ ]; then eval \"$(@VORLIX@ init zsh@CMD_OPTION@)\"; fi  # added by vorlix /init",
     kZshReserved};

@@ -4,7 +4,7 @@
 # clean under that shell's own checkers. The program runs from where it was
 # built and as copies in a directory whose name needs quoting and in one
 # that needs none, and prints the glue with each option it takes.
-#   printed_glue_test.sh init|shellcheck|zsh|fish|fish_indent PATH-OF-VORLIX
+#   printed_glue_test.sh init|startup|shellcheck|zsh|fish|fish_indent PATH-OF-VORLIX
 set -u
 check=$1
 built=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
@@ -136,6 +136,59 @@ CASES
     ok "init --cmd without a name is refused" refused "--cmd needs the name of the function" bash --cmd
     ok "init --cmd twice is refused" refused "--cmd is given once" bash --cmd j --cmd k
     ok "init --cmd NAME before the shell" cmp -s <("$built" init --cmd j zsh) <("$built" init zsh --cmd j)
+    ;;
+  startup)
+    # The line /init writes, in each shell: it loads the glue, with --cmd
+    # too, and once the program is gone it leaves status 0 for the first
+    # prompt; it takes the place of the line in its old form, which /clear
+    # takes out as well.
+    mkdir -p "$scratch/gone"
+    cp "$built" "$scratch/gone/vorlix"
+    gone="$scratch/gone/vorlix"
+    for shell in bash zsh fish; do
+      case $shell in
+        bash)
+          rc="$HOME/.bashrc"
+          load=(bash --norc --noprofile -c '. "$1"' _)
+          run=(bash --norc --noprofile -c '. "$1" && declare -F "$2" >/dev/null' _)
+          old="[ -x '$gone' ] && eval \"\$('$gone' init bash)\"  # added by vorlix /init"
+          ;;
+        zsh)
+          rc="$HOME/.zshrc"
+          load=(zsh -f -c '. "$1"' _)
+          run=(zsh -f -c '. "$1" && (( ${+functions[$2]} ))' _)
+          old="[ -x '$gone' ] && eval \"\$('$gone' init zsh)\"  # added by vorlix /init"
+          ;;
+        fish)
+          rc="$XDG_CONFIG_HOME/fish/config.fish"
+          load=(fish --no-config -c 'source $argv[1]')
+          run=(fish --no-config -c 'source $argv[1]; and functions -q $argv[2]')
+          old="test -x $gone; and $gone init fish | source  # added by vorlix /init"
+          ;;
+      esac
+      mkdir -p "$(dirname "$rc")"
+      rm -f "$rc"
+      for name in vorlix j; do
+        option=()
+        [ "$name" = vorlix ] || option=(--cmd "$name")
+        "$gone" /init "$shell" "${option[@]}" 2>/dev/null
+        ok "$shell: the line of /init ${option[*]} loads the glue" "${run[@]}" "$rc" "$name"
+      done
+      "$gone" /init "$shell" 2>/dev/null
+      line=$(cat "$rc")
+      ok "$shell: the line is an if, marked" grep -qE '^if .*(fi|end)  # added by vorlix /init$' "$rc"
+      printf '%s\n' "# the user's" "$old" "# the user's last" >"$rc"
+      "$gone" /init "$shell" 2>/dev/null
+      ok "$shell: /init puts the line in place of its old form" \
+        cmp -s "$rc" <(printf '%s\n' "# the user's" "$line" "# the user's last")
+      rm "$gone"
+      ok "$shell: the line leaves status 0 once the program is gone" "${load[@]}" "$rc"
+      cp "$built" "$gone"
+      printf '%s\n' "# the user's" "$old" "# the user's last" >"$rc"
+      "$gone" /clear "$shell" 2>/dev/null
+      ok "$shell: /clear takes out the line in its old form" \
+        cmp -s "$rc" <(printf '%s\n' "# the user's" "# the user's last")
+    done
     ;;
   shellcheck) ok "shellcheck -s bash" clean bash shellcheck --norc -s bash ;;
   zsh) ok "zsh -n" clean zsh zsh -f -n ;;

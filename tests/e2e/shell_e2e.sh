@@ -641,7 +641,7 @@ case_startup_file() {
   line=$(tail -n 1 "$RCFILE")
   check "$SH_KIND: /init adds one line" same "$(wc -l <"$RCFILE")" "$(($(wc -l <"$original") + 2))"
   check "$SH_KIND: the line is guarded and marked" \
-    bash -c '[[ $1 == *"$2"* && $1 == *"# added by vorlix /init" && ( $1 == "[ -x "* || $1 == "test -x "* ) ]]' _ \
+    bash -c '[[ $1 == *"$2"* && $1 == *"# added by vorlix /init" && ( $1 == "if [ -x "* || $1 == "if test -x "* ) ]]' _ \
     "$line" "$(printf %q "$VORLIX")"
   check "$SH_KIND: /init keeps the mode" same "$(stat -c %a "$RCFILE")" 640
   cp "$RCFILE" "$SH_DIR/inited"
