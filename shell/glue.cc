@@ -7,6 +7,9 @@ const ShellGlue* glue_for(const char* shell) {
   if (strcmp(shell, "bash") == 0) return &kBashGlue;
   if (strcmp(shell, "zsh") == 0) return &kZshGlue;
   if (strcmp(shell, "fish") == 0) return &kFishGlue;
+  if (strcmp(shell, "sh") == 0 || strcmp(shell, "dash") == 0) return &kShGlue;
+  if (strcmp(shell, "ksh") == 0 || strcmp(shell, "ksh93") == 0) return &kKshGlue;
+  if (strcmp(shell, "mksh") == 0) return &kMkshGlue;
   return NULL;
 }
 
@@ -50,7 +53,7 @@ void glue_expand(FILE* out, const ShellGlue* g, const char* text, const char* pa
 GlueName glue_name_check(const ShellGlue* g, const char* name) {
   static const char kWord[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-";
   if (!*name || name[strspn(name, kWord)] != '\0' || (*name >= '0' && *name <= '9') ||
-      *name == '-')
+      *name == '-' || (!g->dash_in_names && strchr(name, '-')))
     return GLUE_NAME_NOT_PLAIN;
   for (const char* const* r = g->reserved; *r; r++)
     if (strcmp(name, *r) == 0) return GLUE_NAME_RESERVED;

@@ -7,7 +7,7 @@
 
 // A shell's glue, printed with the program's path quoted for that shell.
 struct ShellGlue {
-  const char* name;  // bash, zsh, fish
+  const char* name;  // bash, zsh, fish, sh, ksh, mksh
   const char* text;  // shell/vorlix.SHELL, with @VORLIX@ where the path goes
   void (*quote)(FILE* out, const char* path);
   // The start-up file's path under HOME (and the variables that move it).
@@ -19,11 +19,26 @@ struct ShellGlue {
   const char* load_line;
   // The shell's builtins and keywords, which no function of ours may take.
   const char* const* reserved;
+  // Whether a function's name may hold a - (dash takes only letters,
+  // digits and _).
+  int dash_in_names;
+  // A second file and the line it gets where the start-up file is read only
+  // through a variable a login sets (dash's ENV), else NULL: a path only
+  // while that variable is unset.
+  int (*profile_file)(char* out, size_t cap);
+  const char* profile_line;
 };
 
 extern const ShellGlue kBashGlue;
 extern const ShellGlue kZshGlue;
 extern const ShellGlue kFishGlue;
+// dash (also as sh), ksh93 and mksh.
+extern const ShellGlue kShGlue;
+extern const ShellGlue kKshGlue;
+extern const ShellGlue kMkshGlue;
+
+// The shells with glue, for messages.
+#define GLUE_SHELLS "bash, zsh, fish and sh (dash, ksh, mksh)"
 
 // The glue of a shell by name, or NULL.
 const ShellGlue* glue_for(const char* shell);

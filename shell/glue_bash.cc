@@ -20,5 +20,6 @@ static const char* const kBashReserved[] = {
 
 const ShellGlue kBashGlue = {
     "bash", kVorlixBash, quote_posix, bashrc,
-    "if [ -x @VORLIX@ ]; then eval \"$(@VORLIX@ init bash@CMD_OPTION@)\"; fi  # added by vorlix /init",
-    kBashReserved};
+    "if [ -x @VORLIX@ ]; then eval \"$(@VORLIX@ init bash@CMD_OPTION@)\"; fi"
+    "  # added by vorlix /init",
+    kBashReserved, 1, NULL, NULL};

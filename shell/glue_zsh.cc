@@ -25,5 +25,6 @@ static const char* const kZshReserved[] = {
 
 const ShellGlue kZshGlue = {
     "zsh", kVorlixZsh, quote_posix, zshrc,
-    "if [ -x @VORLIX@ ]; then eval \"$(@VORLIX@ init zsh@CMD_OPTION@)\"; fi  # added by vorlix /init",
-    kZshReserved};
+    "if [ -x @VORLIX@ ]; then eval \"$(@VORLIX@ init zsh@CMD_OPTION@)\"; fi"
+    "  # added by vorlix /init",
+    kZshReserved, 1, NULL, NULL};

@@ -4,7 +4,7 @@
 # clean under that shell's own checkers. The program runs from where it was
 # built and as copies in a directory whose name needs quoting and in one
 # that needs none, and prints the glue with each option it takes.
-#   printed_glue_test.sh init|startup|shellcheck|zsh|fish|fish_indent PATH-OF-VORLIX
+#   printed_glue_test.sh init|startup|shellcheck|zsh|fish|fish_indent|sh PATH-OF-VORLIX
 set -u
 check=$1
 built=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
@@ -42,8 +42,12 @@ posix_words=("'$built'" "'$scratch/it'\\''s a \$dir\\x/vorlix'" "'$plain/vorlix'
 fish_words=("" "'$scratch/it\\'s a \$dir\\\\x/vorlix'" "$plain/vorlix")
 
 # The words after init SHELL: none, and --cmd with a short name and with
-# one that holds each kind of character a name may.
+# one that holds each kind of character a name may (sh takes no -).
 options=("" "--cmd j" "--cmd go-to_2")
+options_of() {
+  options=("" "--cmd j" "--cmd go-to_2")
+  [ "$1" = sh ] && options=("" "--cmd j" "--cmd go_to2")
+}
 
 # Prints the glue of SHELL as the program at PLACE (an index into places)
 # prints it with OPTIONS (words), into a file of its own; sets GLUE to the
@@ -83,6 +87,7 @@ refused() {
 clean() {
   local shell=$1 i option out
   shift
+  options_of "$shell"
   for i in "${!places[@]}"; do
     for option in "${options[@]}"; do
       print_glue "$shell" "$i" "$option"
@@ -96,7 +101,8 @@ clean() {
 
 case $check in
   init)
-    for shell in bash zsh fish; do
+    for shell in bash zsh fish sh; do
+      options_of "$shell"
       for i in "${!places[@]}"; do
         word=${posix_words[$i]}
         [ "$shell" = fish ] && word=${fish_words[$i]}
@@ -109,9 +115,9 @@ case $check in
       done
       ok "init $shell into a full disk fails" bash -c '! "$1" init "$2" >/dev/full 2>/dev/null' _ "$built" "$shell"
     done
-    ok "init of another shell is refused" refused "there is no glue for nosuch; bash, zsh and fish have one" nosuch
-    ok "init without a shell is refused" refused "init takes one shell name: bash, zsh or fish"
-    ok "init of two shells is refused" refused "init takes one shell name: bash, zsh or fish" bash zsh
+    ok "init of another shell is refused" refused "there is no glue for nosuch; bash, zsh, fish and sh (dash, ksh, mksh) have one" nosuch
+    ok "init without a shell is refused" refused "init takes one shell name: bash, zsh, fish or sh"
+    ok "init of two shells is refused" refused "init takes one shell name: bash, zsh, fish or sh" bash zsh
     # Names --cmd refuses, and why.
     while IFS='|' read -r shell name says; do
       ok "init $shell --cmd [$name] is refused" refused "$says" "$shell" --cmd "$name"
@@ -132,6 +138,9 @@ zsh|foreach|zsh has a builtin or keyword
 fish|string|fish has a builtin or keyword
 fish|end|fish has a builtin or keyword
 bash|__vorlix_hook|--cmd __vorlix_hook: the glue keeps that name for itself
+sh|j-k|--cmd j-k: a name is letters, digits and _, not first a digit
+sh|cd|--cmd cd: sh has a builtin or keyword of that name
+ksh|typeset|ksh has a builtin or keyword
 CASES
     ok "init --cmd without a name is refused" refused "--cmd needs the name of the function" bash --cmd
     ok "init --cmd twice is refused" refused "--cmd is given once" bash --cmd j --cmd k
@@ -145,8 +154,14 @@ CASES
     mkdir -p "$scratch/gone"
     cp "$built" "$scratch/gone/vorlix"
     gone="$scratch/gone/vorlix"
-    for shell in bash zsh fish; do
+    for shell in bash zsh fish sh; do
       case $shell in
+        sh)
+          rc="$HOME/.shrc"
+          load=(dash -c '. "$1"' _)
+          run=(dash -c '. "$1" && command -v "$2" >/dev/null' _)
+          old="[ -x '$gone' ] && eval \"\$('$gone' init sh)\"  # added by vorlix /init"
+          ;;
         bash)
           rc="$HOME/.bashrc"
           load=(bash --norc --noprofile -c '. "$1"' _)
@@ -189,11 +204,35 @@ CASES
       ok "$shell: /clear takes out the line in its old form" \
         cmp -s "$rc" <(printf '%s\n' "# the user's" "# the user's last")
     done
+    # dash reads the file ENV names; where a login sets none, /init sets it
+    # in ~/.profile, once. ksh93 and mksh read their own files.
+    ok "sh: ~/.profile sets ENV, once" \
+      cmp -s "$HOME/.profile" <(printf '%s\n' 'ENV=$HOME/.shrc; export ENV  # added by vorlix /init')
+    ENV="$scratch/env file" "$gone" /init sh 2>/dev/null
+    ok "sh: with ENV set, the file it names" "${run[@]}" "$scratch/env file" vorlix
+    ok "sh: with ENV set, ~/.profile as it was" \
+      cmp -s "$HOME/.profile" <(printf '%s\n' 'ENV=$HOME/.shrc; export ENV  # added by vorlix /init')
+    ENV='$HOME/x' "$gone" /init sh 2>"$scratch/err"
+    ok "sh: an ENV that needs expanding is refused" grep -q "ENV is no plain absolute path" "$scratch/err"
+    for name in ksh mksh; do
+      "$gone" /init "$name" 2>/dev/null
+      ok "$name: /init writes ~/.${name}rc" "$name" -c '. "$1" && typeset -f vorlix >/dev/null' _ "$HOME/.${name}rc"
+    done
     ;;
   shellcheck) ok "shellcheck -s bash" clean bash shellcheck --norc -s bash ;;
   zsh) ok "zsh -n" clean zsh zsh -f -n ;;
   fish) ok "fish --no-execute" clean fish fish --no-config --no-execute ;;
   fish_indent) ok "fish_indent --check" clean fish fish_indent --check ;;
+  sh)
+    ok "shellcheck -s sh" clean sh shellcheck --norc -s sh
+    ok "dash -n" clean sh dash -n
+    ok "ksh -n" clean sh ksh -n
+    ok "mksh -n" clean sh mksh -n
+    # The same text, whichever of the three is named.
+    for name in dash ksh mksh; do
+      ok "init $name prints the glue of sh" cmp -s <("$built" init "$name") <("$built" init sh)
+    done
+    ;;
   *)
     echo "no check named $check" >&2
     exit 2

@@ -21,8 +21,9 @@ int glue_words(const char* command, char** args, int count, const char** shell, 
       if (i + 1 == count) return usage_error("%s--cmd needs the name of the function", NULL);
       *cmd = args[++i];
     } else if (*shell) {
-      return usage_error(strcmp(command, "init") == 0 ? "%sinit takes one shell name: bash, zsh or fish"
-                                                      : "%s/init takes at most one shell name",
+      return usage_error(strcmp(command, "init") == 0
+                             ? "%sinit takes one shell name: bash, zsh, fish or sh"
+                             : "%s/init takes at most one shell name",
                          NULL);
     } else {
       *shell = args[i];
@@ -36,7 +37,11 @@ int glue_name_refused(const ShellGlue* g, const char* cmd) {
     case GLUE_NAME_OK:
       return 0;
     case GLUE_NAME_NOT_PLAIN:
-      return usage_error("--cmd %s: a name is letters, digits, _ and -, not first a digit or -", cmd);
+      return usage_error(g->dash_in_names
+                             ? "--cmd %s: a name is letters, digits, _ and -, "
+                               "not first a digit or -"
+                             : "--cmd %s: a name is letters, digits and _, not first a digit",
+                         cmd);
     case GLUE_NAME_OURS:
       return usage_error("--cmd %s: the glue keeps that name for itself", cmd);
     case GLUE_NAME_RESERVED:
@@ -52,9 +57,9 @@ int command_print_glue(char** args, int count) {
   const char *shell, *cmd;
   int refused = glue_words("init", args, count, &shell, &cmd);
   if (refused) return refused;
-  if (!shell) return usage_error("%sinit takes one shell name: bash, zsh or fish", NULL);
+  if (!shell) return usage_error("%sinit takes one shell name: bash, zsh, fish or sh", NULL);
   const ShellGlue* g = glue_for(shell);
-  if (!g) return usage_error("there is no glue for %s; bash, zsh and fish have one", shell);
+  if (!g) return usage_error("there is no glue for %s; " GLUE_SHELLS " have one", shell);
   if ((refused = glue_name_refused(g, cmd))) return refused;
   char self[PATH_MAX];
   if (!self_path(self, sizeof self)) {

@@ -98,12 +98,16 @@ static const ShellGlue* startup_shell(const Context* cx, const char* shell, char
                                       int* status) {
   const ShellGlue* g = shell_meant(cx, shell);
   if (!g) {
-    *status = shell ? usage_error("there is no glue for %s; bash, zsh and fish have one", shell)
-                    : usage_error("%sname the shell: bash, zsh or fish", NULL);
+    *status = shell ? usage_error("there is no glue for %s; " GLUE_SHELLS " have one", shell)
+                    : usage_error("%sname the shell: bash, zsh, fish or sh", NULL);
     return NULL;
   }
   if (!g->startup_file(path, cap)) {
-    say("cannot tell where %s's start-up file is: HOME is not set", g->name);
+    const char* env = getenv("ENV");
+    if (g->profile_file && env && *env)
+      say("cannot tell where sh's start-up file is: ENV is no plain absolute path");
+    else
+      say("cannot tell where %s's start-up file is: HOME is not set", g->name);
     *status = STATUS_NOTHING;
     return NULL;
   }
@@ -130,6 +134,14 @@ int command_init_startup(Context* cx, const char* shell, const char* cmd) {
     say("%s already loads vorlix", shown(path));
   else
     say("%s now loads vorlix; it takes effect in new %s sessions", shown(path), g->name);
+  // dash reads that file only where a login has set ENV.
+  char profile[PATH_MAX];
+  if (g->profile_file && g->profile_file(profile, sizeof profile)) {
+    if (!edit_startup(profile, g->profile_line, strlen(g->profile_line), &marked, &changed))
+      return STATUS_NOTHING;
+    if (changed)
+      say("%s now sets ENV to that file; it takes effect at your next login", shown(profile));
+  }
   return STATUS_CHANGED;
 }
 
