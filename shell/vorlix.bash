@@ -16,8 +16,10 @@ __vorlix_reading=''
 # the program, by its absolute path with no command word before it, run: no
 # function named like a command is called, and only one named by that very
 # path could stand in for the program. (A function named builtin would take
-# over every builtin: bash has no way past it.)
+# over every builtin: bash has no way past it.) The parts marked below are
+# also installed alone: the completion part as bash-completion's file.
 
+# --- function part ---
 # The destination comes back on fd 3 while the program's standard output
 # stays the user's (fd 4 carries it in), and only a lookup that ends on the
 # marker changes directory. The substitution execs the program: bash would
@@ -32,6 +34,32 @@ __vorlix_reading=''
   \builtin return "$__vorlix_status"
 }
 
+# The hook hands the last status on to the prompt commands after it, so it
+# runs as the left side of && : a failing status there does not end a shell
+# that has errexit set.
+# shellcheck disable=SC2016 # the program's path, in single quotes, may hold a $
+__vorlix_hook() {
+  \builtin local __vorlix_s=$?
+  if [[ ${__vorlix_pwd-} != "$PWD" ]]; then
+    __vorlix_pwd=$PWD
+    [[ ${VORLIX_NO_VISITS-} == 1 ]] || @VORLIX@ --visit 2>/dev/null || \builtin :
+  fi
+  \builtin return "$__vorlix_s"
+}
+
+# The hook goes first, once, into PROMPT_COMMAND as a string or an array,
+# whichever the user has.
+# shellcheck disable=SC2128,SC2178 # the last branch is taken only where PROMPT_COMMAND is a string
+if [[ -z ${PROMPT_COMMAND+set} ]]; then
+  PROMPT_COMMAND='__vorlix_hook && \builtin :'
+elif [[ ${PROMPT_COMMAND@a} == *a* ]]; then
+  [[ " ${PROMPT_COMMAND[*]} " == *' __vorlix_hook '* ]] || PROMPT_COMMAND=('__vorlix_hook && \builtin :' "${PROMPT_COMMAND[@]}")
+elif [[ $PROMPT_COMMAND != *__vorlix_hook* ]]; then
+  PROMPT_COMMAND="__vorlix_hook && \builtin :${PROMPT_COMMAND:+$'\n'$PROMPT_COMMAND}"
+fi
+# --- end of part ---
+
+# --- completion part ---
 # Completion takes the word being completed as bash hands it over, with the
 # user's quotes taken off ($2), and quotes each name itself: readline, told
 # they are file names, leaves their $ and ` bare, which the shell would then
@@ -84,32 +112,9 @@ __vorlix_complete() {
   fi
 }
 
-# The hook hands the last status on to the prompt commands after it, so it
-# runs as the left side of && : a failing status there does not end a shell
-# that has errexit set.
-# shellcheck disable=SC2016 # the program's path, in single quotes, may hold a $
-__vorlix_hook() {
-  \builtin local __vorlix_s=$?
-  if [[ ${__vorlix_pwd-} != "$PWD" ]]; then
-    __vorlix_pwd=$PWD
-    [[ ${VORLIX_NO_VISITS-} == 1 ]] || @VORLIX@ --visit 2>/dev/null || \builtin :
-  fi
-  \builtin return "$__vorlix_s"
-}
-
 # Names are offered in the program's order, best first.
 \builtin complete -o nosort -o filenames -o default -F __vorlix_complete @CMD@
-
-# The hook goes first, once, into PROMPT_COMMAND as a string or an array,
-# whichever the user has.
-# shellcheck disable=SC2128,SC2178 # the last branch is taken only where PROMPT_COMMAND is a string
-if [[ -z ${PROMPT_COMMAND+set} ]]; then
-  PROMPT_COMMAND='__vorlix_hook && \builtin :'
-elif [[ ${PROMPT_COMMAND@a} == *a* ]]; then
-  [[ " ${PROMPT_COMMAND[*]} " == *' __vorlix_hook '* ]] || PROMPT_COMMAND=('__vorlix_hook && \builtin :' "${PROMPT_COMMAND[@]}")
-elif [[ $PROMPT_COMMAND != *__vorlix_hook* ]]; then
-  PROMPT_COMMAND="__vorlix_hook && \builtin :${PROMPT_COMMAND:+$'\n'$PROMPT_COMMAND}"
-fi
+# --- end of part ---
 
 [[ $__vorlix_reading != *' no_comments'* ]] || \builtin shopt -u interactive_comments
 [[ $__vorlix_reading == *' no_aliases'* ]] || \builtin shopt -s expand_aliases

@@ -4,8 +4,11 @@
 # directories: fish's helper for that calls printf, which may be anything
 # the user made of it. fish keeps functions from taking the names of most
 # of its builtins (command, set, string, test, read...); the others are
-# called through builtin.
+# called through builtin. The parts marked below are also installed alone:
+# the function part in fish's vendor functions, loaded at the first call,
+# and the completion part in its vendor completions.
 
+# --- function part ---
 # The destination is read from a pipe by read, a builtin: fish gives a
 # command substitution none of the descriptors of the block around it, so
 # inside one the program's output would have nowhere to go. A Ctrl+C that
@@ -44,6 +47,12 @@ function @CMD@ --description 'change directory by name'
     return $__vorlix_status
 end
 
+function __vorlix_hook --on-variable PWD
+    builtin test "$VORLIX_NO_VISITS" = 1; or command @VORLIX@ --visit 2>/dev/null
+end
+# --- end of part ---
+
+# --- completion part ---
 # The word being completed reaches the program as the user means it, its
 # escapes and quotes taken off.
 function __vorlix_complete
@@ -55,10 +64,6 @@ function __vorlix_complete
     else
         builtin complete -C"__vorlix_no_command "(builtin commandline -ct) | builtin string match -r -- '.*/$'
     end
-end
-
-function __vorlix_hook --on-variable PWD
-    builtin test "$VORLIX_NO_VISITS" = 1; or command @VORLIX@ --visit 2>/dev/null
 end
 
 # Names are offered in the program's order (-k), best first.
@@ -77,3 +82,4 @@ function __vorlix_complete_@CMD@ --on-event fish_prompt
     builtin complete -c @CMD@ -e
     builtin complete -c @CMD@ -f -k -a '(__vorlix_complete)'
 end
+# --- end of part ---

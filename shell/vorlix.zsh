@@ -7,7 +7,10 @@
 # auto_pushd...) applies. zsh reads the whole text before it runs any of
 # it, so the user's aliases stay in force while it is read: command words
 # are quoted, and functions are defined with the word function, after which
-# no alias expands (alias vorlix='noglob vorlix' is common).
+# no alias expands (alias vorlix='noglob vorlix' is common). The parts
+# marked below are also installed alone: the completion part as the body of
+# the completion system's _vorlix.
+# --- function part ---
 function @CMD@ {
   \builtin emulate -L zsh
   \builtin local __vorlix_out __vorlix_status=0
@@ -16,25 +19,6 @@ function @CMD@ {
     \builtin cd -- "${__vorlix_out%$'\nvorlix-cd'}" || __vorlix_status=1
   fi
   \builtin return $__vorlix_status
-}
-
-# Completion keeps the options the completion system has set, which the
-# directory completion it falls back on needs (extended_glob). It hands the
-# program the words unquoted, as the user means them. Names hold what was
-# typed anywhere in them, so when several share no start that keeps it,
-# completion lists them and leaves the word as typed instead of putting
-# their common start (often nothing) in its place.
-function __vorlix_complete {
-  \builtin local -a __vorlix_c
-  __vorlix_c=("${(@f)$(@VORLIX@ --complete "${(@Q)words[2,CURRENT-1]}" "$PREFIX$SUFFIX" 2>/dev/null)}")
-  if [[ -n ${__vorlix_c[1]} ]]; then
-    compadd -V vorlix -U -- "${__vorlix_c[@]}"
-    if (( compstate[nmatches] > 1 )) && [[ $compstate[unambiguous] != "$PREFIX"* ]]; then
-      compstate[insert]=''
-    fi
-  else
-    _files -/
-  fi
 }
 
 function __vorlix_hook {
@@ -72,3 +56,25 @@ function __vorlix_hook {
   (( ${precmd_functions[(Ie)__vorlix_late_completion]} )) || precmd_functions+=(__vorlix_late_completion)
   \builtin return 0
 }
+# --- end of part ---
+
+# --- completion part ---
+# Completion keeps the options the completion system has set, which the
+# directory completion it falls back on needs (extended_glob). It hands the
+# program the words unquoted, as the user means them. Names hold what was
+# typed anywhere in them, so when several share no start that keeps it,
+# completion lists them and leaves the word as typed instead of putting
+# their common start (often nothing) in its place.
+function __vorlix_complete {
+  \builtin local -a __vorlix_c
+  __vorlix_c=("${(@f)$(@VORLIX@ --complete "${(@Q)words[2,CURRENT-1]}" "$PREFIX$SUFFIX" 2>/dev/null)}")
+  if [[ -n ${__vorlix_c[1]} ]]; then
+    compadd -V vorlix -U -- "${__vorlix_c[@]}"
+    if (( compstate[nmatches] > 1 )) && [[ $compstate[unambiguous] != "$PREFIX"* ]]; then
+      compstate[insert]=''
+    fi
+  else
+    _files -/
+  fi
+}
+# --- end of part ---
