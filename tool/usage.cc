@@ -16,7 +16,7 @@ void usage_print(FILE* out) {
       "       vorlix md DIR                  make DIR and add it to the index\n"
       "       vorlix rd DIR                  remove DIR and take it out of the index\n"
       "       vorlix init SHELL              print the shell glue: eval \"$(vorlix init bash)\"\n"
-      "                                      (SHELL: bash, zsh, fish, or sh for dash, ksh, mksh)\n"
+      "                                      (bash, zsh, fish; sh: dash, ksh, mksh)\n"
       "       vorlix /init [SHELL]           load the glue from the shell's start-up file\n"
       "         (either with --cmd NAME)     the function named NAME in place of vorlix\n"
       "       vorlix /clear [SHELL]          take that line out of the start-up file again\n"
