@@ -7,24 +7,56 @@
 
 // A shell's glue, printed with the program's path quoted for that shell.
 struct ShellGlue {
-  const char* name;  // bash, zsh, fish
-  const char* text;  // with @VORLIX@ where the quoted path goes
+  const char* name;  // bash, zsh, fish, sh, ksh, mksh
+  const char* text;  // shell/vorlix.SHELL, with @VORLIX@ where the path goes
   void (*quote)(FILE* out, const char* path);
   // The start-up file's path under HOME (and the variables that move it).
   int (*startup_file)(char* out, size_t cap);
-  // The line the start-up file gets, with @VORLIX@ for the quoted path.
+  // The line the start-up file gets, with @VORLIX@ for the quoted path and
+  // @CMD_OPTION@ for init's --cmd NAME when one is given. An if, so that
+  // once the program is gone the line leaves status 0 for the first prompt
+  // (a guard joined by && left 1). The marker finds it, in either form.
   const char* load_line;
+  // The shell's builtins and keywords, which no function of ours may take.
+  const char* const* reserved;
+  // Whether a function's name may hold a - (dash takes only letters,
+  // digits and _).
+  int dash_in_names;
+  // A second file and the line it gets where the start-up file is read only
+  // through a variable a login sets (dash's ENV), else NULL: a path only
+  // while that variable is unset.
+  int (*profile_file)(char* out, size_t cap);
+  const char* profile_line;
 };
 
 extern const ShellGlue kBashGlue;
 extern const ShellGlue kZshGlue;
 extern const ShellGlue kFishGlue;
+// dash (also as sh), ksh93 and mksh.
+extern const ShellGlue kShGlue;
+extern const ShellGlue kKshGlue;
+extern const ShellGlue kMkshGlue;
+
+// The shells with glue, for messages.
+#define GLUE_SHELLS "bash, zsh, fish and sh (dash, ksh, mksh)"
 
 // The glue of a shell by name, or NULL.
 const ShellGlue* glue_for(const char* shell);
 
-// Writes `text` with every @VORLIX@ replaced by the quoted `path`.
-void glue_expand(FILE* out, const ShellGlue* g, const char* text, const char* path);
+// The function's name when --cmd gives none.
+#define GLUE_DEFAULT_COMMAND "vorlix"
+
+// Writes `text` with every @VORLIX@ replaced by the quoted `path`, @CMD@ by
+// the function's name `cmd` and @CMD_OPTION@ by " --cmd NAME" (nothing for
+// the default name).
+void glue_expand(FILE* out, const ShellGlue* g, const char* text, const char* path,
+                 const char* cmd);
+
+// Whether `name` can name the function in `g`'s shell: a plain word
+// (letters, digits, _ and -, not first a digit or -) that is none of the
+// shell's builtins and keywords nor one of the glue's own names.
+enum GlueName { GLUE_NAME_OK, GLUE_NAME_NOT_PLAIN, GLUE_NAME_RESERVED, GLUE_NAME_OURS };
+GlueName glue_name_check(const ShellGlue* g, const char* name);
 
 // The path in single quotes as sh reads it: ' becomes '\''.
 void quote_posix(FILE* out, const char* path);

@@ -9,18 +9,20 @@
 
 namespace {
 
-std::string expanded(const ShellGlue* g, const char* text, const char* path) {
+std::string expanded(const ShellGlue* g, const char* text, const char* path,
+                     const char* cmd = GLUE_DEFAULT_COMMAND) {
   char* buf = NULL;
   size_t len = 0;
   FILE* f = open_memstream(&buf, &len);
-  glue_expand(f, g, text, path);
+  glue_expand(f, g, text, path, cmd);
   fclose(f);
   std::string s(buf, len);
   free(buf);
   return s;
 }
 
-// The program's path goes into the glue quoted, whatever bytes it holds.
+// The program's path goes into the glue as a word the shell reads back as
+// it, whatever bytes it holds.
 TEST(Glue, PathQuotedForEachShell) {
   struct Case {
     const ShellGlue* glue;
@@ -31,8 +33,20 @@ TEST(Glue, PathQuotedForEachShell) {
       {&kBashGlue, "/o'k/$HOME `x`", "x '/o'\\''k/$HOME `x`' y"},
       {&kZshGlue, "/a b", "x '/a b' y"},
       {&kFishGlue, "/o'k\\", "x '/o\\'k\\\\' y"},
+      {&kFishGlue, "/opt/v.2/vorlix", "x '/opt/v.2/vorlix' y"},
+      // As fish_indent writes it.
+      {&kFishGlue, "/usr/local/bin/vor_lix-2", "x /usr/local/bin/vor_lix-2 y"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.want, expanded(c.glue, "x @VORLIX@ y", c.path)) << c.path;
+}
+
+// The function's name goes where the glue names it, and into the start-up
+// line as init's option unless it is the default; an @ of the shell's own
+// (${words[@]}) stays.
+TEST(Glue, CommandNameInItsSlots) {
+  const char* text = "@CMD@() { ${w[@]}; }; init bash@CMD_OPTION@ @";
+  EXPECT_EQ("j() { ${w[@]}; }; init bash --cmd j @", expanded(&kBashGlue, text, "/v", "j"));
+  EXPECT_EQ("vorlix() { ${w[@]}; }; init bash @", expanded(&kBashGlue, text, "/v"));
 }
 
 }  // namespace

@@ -733,8 +733,8 @@ TEST_F(ToolSandbox, InitAndClearEditOneLine) {
   Outcome init = run({"/init", "bash"});
   EXPECT_EQ(0, init.status) << init.err;
   EXPECT_NE(std::string::npos, init.err.find(rc + " now loads vorlix"));
-  std::string line = "[ -x '" + program + "' ] && eval \"$('" + program +
-                     "' init bash)\"  # /init ended the line above  # added by vorlix /init\n";
+  std::string line = "if [ -x '" + program + "' ]; then eval \"$('" + program +
+                     "' init bash)\"; fi  # /init ended the line above  # added by vorlix /init\n";
   EXPECT_EQ("export A=1\n" + line, slurp(rc));
   EXPECT_NE(std::string::npos, run({"/init", "bash"}).err.find("already loads vorlix"));
   EXPECT_EQ("export A=1\n" + line, slurp(rc));
@@ -745,7 +745,8 @@ TEST_F(ToolSandbox, InitAndClearEditOneLine) {
   EXPECT_EQ(0640u, st.st_mode & 07777);
   // The shell the glue runs in is the default.
   EXPECT_EQ(0, run({"--from-glue=zsh", "/init"}).status);
-  EXPECT_NE(std::string::npos, slurp(home + "/.zshrc").find("init zsh)\"  # /init made the file  # added by vorlix /init"));
+  EXPECT_NE(std::string::npos,
+            slurp(home + "/.zshrc").find("init zsh)\"; fi  # /init made the file  # added by vorlix /init"));
   EXPECT_EQ(2, run({"/init"}, {"SHELL=/bin/tcsh"}).status);
   // A file /init made goes with /clear, so that zsh's new-user set-up runs again.
   EXPECT_EQ(0, run({"/clear", "zsh"}).status);

@@ -34,8 +34,9 @@ static const char kUsage[] =
     "       vorlix md DIR             make DIR and add it to the index\n"
     "       vorlix rd DIR             remove DIR and take it out of the index\n"
     "       vorlix init SHELL         print the glue: eval \"$(vorlix init bash)\"\n"
-    "                                 (SHELL: bash, zsh or fish)\n"
+    "                                 (SHELL: bash, zsh, fish; sh: dash, ksh, mksh)\n"
     "       vorlix /init [SHELL]      load the glue from the shell's start-up file\n"
+    "         (either with --cmd NAME)  the function named NAME in place of vorlix\n"
     "       vorlix /clear [SHELL]     take that line out of the start-up file again\n"
     "       vorlix copyright          the copyright and the licence\n"
     "       vorlix help, -h, --help   this text\n"
@@ -74,9 +75,13 @@ static int one_directory(Context* cx, const char* command, char** args, int coun
 }
 
 static int optional_shell(Context* cx, const char* command, char** args, int count) {
+  if (is(command, "/init")) {
+    const char *shell, *cmd;
+    int refused = glue_words(command, args, count, &shell, &cmd);
+    return refused ? refused : command_init_startup(cx, shell, cmd);
+  }
   if (count > 1) return usage_error("%s takes at most one shell name", command);
-  const char* shell = count == 1 ? args[0] : NULL;
-  return is(command, "/init") ? command_init_startup(cx, shell) : command_clear_startup(cx, shell);
+  return command_clear_startup(cx, count == 1 ? args[0] : NULL);
 }
 
 // Standard output is checked once, when the run ends.
@@ -90,7 +95,7 @@ static int command_word(Context* cx, const char* word, char** rest, int count, i
   else if (is(word, "md") || is(word, "rd")) *status = one_directory(cx, word, rest, count);
   else if (is(word, "/list")) *status = go_or_list(cx, 1, rest, count);
   else if (is(word, "/init") || is(word, "/clear")) *status = optional_shell(cx, word, rest, count);
-  else if (is(word, "init")) *status = command_print_glue(cx, rest, count);
+  else if (is(word, "init")) *status = command_print_glue(rest, count);
   else if (is(word, "copyright")) *status = count ? usage_error("copyright takes nothing") : command_copyright();
   else if (is(word, "help") || is(word, "-h") || is(word, "--help")) *status = print(kUsage);
   else if (is(word, "--version"))

@@ -1,22 +1,71 @@
 #include "tool/glue_command.h"
 
-#include <limits.h>
+#include <errno.h>
 #include <stdio.h>
+#include <string.h>
 
 #include "shell/glue.h"
+#include "sys/path.h"
 #include "tool/cli.h"
+#include "tool/context.h"
 #include "tool/program_path.h"
 #include "tool/say.h"
 
-int command_print_glue(Context*, char** args, int count) {
-  if (count != 1) return usage_error("init takes one shell name: bash, zsh or fish");
-  const ShellGlue* g = glue_for(args[0]);
-  if (!g) return usage_error("there is no glue for %s; bash, zsh and fish have one", args[0]);
-  char self[PATH_MAX];
+int glue_words(const char* command, char** args, int count, const char** shell, const char** cmd) {
+  *shell = NULL;
+  *cmd = GLUE_DEFAULT_COMMAND;
+  int named = 0;
+  for (int i = 0; i < count; i++) {
+    if (strcmp(args[i], "--cmd") == 0) {
+      if (named++) return usage_error("--cmd is given once");
+      if (i + 1 == count) return usage_error("--cmd needs the name of the function");
+      *cmd = args[++i];
+    } else if (*shell) {
+      return strcmp(command, "init") == 0 ? usage_error("init takes one shell name: bash, zsh, fish or sh")
+                                           : usage_error("/init takes at most one shell name");
+    } else {
+      *shell = args[i];
+    }
+  }
+  return 0;
+}
+
+int glue_name_refused(const ShellGlue* g, const char* cmd) {
+  switch (glue_name_check(g, cmd)) {
+    case GLUE_NAME_OK:
+      return 0;
+    case GLUE_NAME_NOT_PLAIN:
+      return usage_error(g->dash_in_names
+                             ? "--cmd %s: a name is letters, digits, _ and -, "
+                               "not first a digit or -"
+                             : "--cmd %s: a name is letters, digits and _, not first a digit",
+                         cmd);
+    case GLUE_NAME_OURS:
+      return usage_error("--cmd %s: the glue keeps that name for itself", cmd);
+    case GLUE_NAME_RESERVED:
+      break;
+  }
+  return usage_error("--cmd %s: %s has a builtin or keyword of that name", cmd, g->name);
+}
+
+int command_print_glue(char** args, int count) {
+  const char *shell, *cmd;
+  int refused = glue_words("init", args, count, &shell, &cmd);
+  if (refused) return refused;
+  if (!shell) return usage_error("init takes one shell name: bash, zsh, fish or sh");
+  const ShellGlue* g = glue_for(shell);
+  if (!g) return usage_error("there is no glue for %s; " GLUE_SHELLS " have one", shell);
+  if ((refused = glue_name_refused(g, cmd))) return refused;
+  char self[SYS_PATH_MAX];
   if (!program_path(self, sizeof self)) {
     say("cannot tell where this program is");
     return STATUS_NOTHING;
   }
-  glue_expand(stdout, g, g->text, self);
-  return fflush(stdout) == 0 ? STATUS_CHANGED : STATUS_NOTHING;
+  glue_expand(stdout, g, g->text, self, cmd);
+  // A write that failed before the last one leaves only the error mark.
+  if (fflush(stdout) != 0 || ferror(stdout)) {
+    say("cannot print the glue: %s", strerror(errno));
+    return STATUS_NOTHING;
+  }
+  return STATUS_CHANGED;
 }

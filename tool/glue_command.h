@@ -1,9 +1,19 @@
 #ifndef VORLIX_TOOL_GLUE_COMMAND_H
 #define VORLIX_TOOL_GLUE_COMMAND_H
 
-#include "tool/context.h"
+#include "shell/glue.h"
 
-// vorlix init SHELL: prints the glue for eval. Returns the exit status.
-int command_print_glue(Context* cx, char** args, int count);
+// vorlix init SHELL [--cmd NAME]: prints the glue for eval. Returns the
+// exit status.
+int command_print_glue(char** args, int count);
+
+// The words of init and /init: at most one shell name and --cmd NAME, in
+// either order. Returns 0 with *shell (NULL: none given) and *cmd (the
+// default name unless given) set, or a usage error's status.
+int glue_words(const char* command, char** args, int count, const char** shell, const char** cmd);
+
+// A usage error's status when `cmd` cannot name the function in g's shell,
+// else 0.
+int glue_name_refused(const ShellGlue* g, const char* cmd);
 
 #endif

@@ -12,6 +12,7 @@
 #include "sys/open_file.h"
 #include "tool/cli.h"
 #include "tool/program_path.h"
+#include "tool/glue_command.h"
 #include "tool/say.h"
 
 static void put(char* out, size_t* n, const char* text, size_t len) {
@@ -181,7 +182,7 @@ static const ShellGlue* shell_meant(const Context* cx, const char* shell) {
 
 // The load line for this program, made as the glue's quoting rules say;
 // NULL after saying why it cannot be made.
-static char* load_line(const ShellGlue* g, size_t* len) {
+static char* load_line(const ShellGlue* g, const char* cmd, size_t* len) {
   char self[SYS_PATH_MAX];
   if (!program_path(self, sizeof self)) {
     say("cannot tell where this program is");
@@ -189,7 +190,7 @@ static char* load_line(const ShellGlue* g, size_t* len) {
   }
   char* text = NULL;
   FILE* f = open_memstream(&text, len);
-  if (f) glue_expand(f, g, g->load_line, self);
+  if (f) glue_expand(f, g, g->load_line, self, cmd);
   // A stream in memory fails only when memory runs out, and says so at the close.
   if (!f || fclose(f) != 0) {
     free(text);
@@ -246,25 +247,30 @@ static const ShellGlue* startup_shell(const Context* cx, const char* shell, char
                                       int* status) {
   const ShellGlue* g = shell_meant(cx, shell);
   if (!g) {
-    *status = shell ? usage_error("there is no glue for %s; bash, zsh and fish have one", shell)
-                    : usage_error("name the shell: bash, zsh or fish");
+    *status = shell ? usage_error("there is no glue for %s; " GLUE_SHELLS " have one", shell)
+                    : usage_error("name the shell: bash, zsh, fish or sh");
     return NULL;
   }
   if (!g->startup_file(path, cap)) {
-    say("cannot tell where %s's start-up file is: HOME is not set", g->name);
+    const char* env = getenv("ENV");
+    if (g->profile_file && env && *env)
+      say("cannot tell where sh's start-up file is: ENV is no plain absolute path");
+    else
+      say("cannot tell where %s's start-up file is: HOME is not set", g->name);
     *status = STATUS_NOTHING;
     return NULL;
   }
   return g;
 }
 
-int command_init_startup(Context* cx, const char* shell) {
+int command_init_startup(Context* cx, const char* shell, const char* cmd) {
   char path[SYS_PATH_MAX];
   int status = STATUS_NOTHING;
   const ShellGlue* g = startup_shell(cx, shell, path, sizeof path, &status);
   if (!g) return status;
+  if ((status = glue_name_refused(g, cmd))) return status;
   size_t len = 0;
-  char* line = load_line(g, &len);
+  char* line = load_line(g, cmd, &len);
   if (!line) return STATUS_NOTHING;
   StartupResult r;
   int changed = 0;
@@ -275,6 +281,13 @@ int command_init_startup(Context* cx, const char* shell) {
     say("%s already loads vorlix", path);
   else
     say("%s now loads vorlix; it takes effect in new %s sessions", path, g->name);
+  // dash reads that file only where a login has set ENV.
+  char profile[SYS_PATH_MAX];
+  if (g->profile_file && g->profile_file(profile, sizeof profile)) {
+    if (!edit_startup(g, profile, g->profile_line, strlen(g->profile_line), &r, &changed))
+      return STATUS_NOTHING;
+    if (changed) say("%s now sets ENV to that file; it takes effect at your next login", profile);
+  }
   return STATUS_CHANGED;
 }
 

@@ -10,8 +10,9 @@
 #define STARTUP_MARKER "# added by vorlix /init"
 
 // Adds (or brings up to date) the line for `shell` (NULL: the glue's shell,
-// else $SHELL's). Returns the exit status.
-int command_init_startup(Context* cx, const char* shell);
+// else $SHELL's) that loads the glue with the function named `cmd`.
+// Returns the exit status.
+int command_init_startup(Context* cx, const char* shell, const char* cmd);
 // Removes the marked line. Returns the exit status.
 int command_clear_startup(Context* cx, const char* shell);
 

@@ -77,20 +77,38 @@ index_kept_whole() {
     same "$(stat -c %a "$TARGET")" 640 && same "$(ls -A "$H/data")" index
 }
 
-# What the bash and zsh profiles share: the index, and functions and
-# aliases named like the commands a careless glue would call.
+# Names the user's functions and aliases take: the commands a careless glue
+# would call and every command word the glue of each shell uses, but
+# builtin, which no function can be kept from taking over, and what the line
+# that loads the glue runs (eval and [).
+HOSTILE_POSIX=(grep awk mv rm cat printf echo test read command :)
+HOSTILE_BASH=(set return local exec unset mapfile break compopt complete shopt declare typeset)
+HOSTILE_ZSH=(compctl unfunction print typeset)
+# zsh's completion system runs these itself (some from text it evals, where
+# aliases expand too): they are taken over only where it is not loaded.
+HOSTILE_ZSH_COMPSYS=(emulate return set zmodload local setopt exec unset)
+# fish keeps its own words (command, set, string, test, read...) from
+# functions; these it does not. fish runs them itself as its first prompt
+# comes, so they are defined after it.
+HOSTILE_FISH=(complete commandline count echo printf contains functions math)
+
+# Functions and aliases named NAME... that say so and fail, for bash and
+# zsh, and a cd function that says hello.
 hostile_posix_lines() {
-  cat <<PROFILE
-export VORLIX_INDEX='$LINK'
-grep() { builtin echo hostile-grep; return 7; }
-awk() { builtin echo hostile-awk; return 7; }
-mv() { builtin echo hostile-mv; return 7; }
-rm() { builtin echo hostile-rm; return 7; }
-cat() { builtin echo hostile-cat; return 7; }
-printf() { builtin echo hostile-printf; return 7; }
-alias grep='grep --color=always' awk='awk -W' mv='mv -i' rm='rm -i' cat='cat -A' printf='printf x'
-cd() { builtin echo cd-function-says-hello; builtin cd "\$@"; }
-PROFILE
+  local name
+  for name in "$@"; do echo "$name() { builtin echo hostile-$name; builtin return 7; }"; done
+  echo 'cd() { builtin echo cd-function-says-hello; builtin cd "$@"; }'
+  # Last, or they would take over the lines above.
+  for name in "$@" cd; do echo "alias $name='builtin echo hostile-alias-$name; builtin false;'"; done
+}
+
+# No function or alias of the profile's spoke on the screen.
+none_hostile() {
+  local said
+  said=$(sh_screen | grep -a '^hostile-' | sort | uniq -c)
+  [ -z "$said" ] && return 0
+  echo "  called: $said" >&2
+  return 1
 }
 
 # The start-up file of each shell, its bytes written without a final line
@@ -100,8 +118,12 @@ profile_bash() {
   cat <<PROFILE
 set -o noclobber -o pipefail -o errexit -o nounset
 shopt -s failglob
+shopt -u interactive_comments
 IFS='/-:'
-$(hostile_posix_lines)
+export VORLIX_INDEX='$LINK'
+$(hostile_posix_lines "${HOSTILE_POSIX[@]}" "${HOSTILE_BASH[@]}")
+# bash expands aliases named like its reserved words too.
+alias '[[=builtin echo hostile-alias-[[; builtin false;' while='builtin echo hostile-alias-while;' elif='builtin echo hostile-alias-elif;'
 PROMPT_COMMAND='builtin echo prompt-command-says-hello'
 PS1='\$ '
 PROFILE
@@ -114,8 +136,11 @@ profile_zsh() {
 autoload -Uz compinit && compinit -u -d "\$HOME/.zcompdump"
 setopt no_clobber pipe_fail err_exit no_unset ksh_arrays sh_word_split
 IFS='/-:'
-$(hostile_posix_lines)
+export VORLIX_INDEX='$LINK'
+$(hostile_posix_lines "${HOSTILE_POSIX[@]}" "${HOSTILE_ZSH[@]}")
 chpwd() { builtin echo chpwd-says-hello; }
+# So that vorlix star* reaches it unglobbed, as zsh users do.
+alias vorlix='noglob vorlix'
 PS1='\$ '
 PROFILE
   SHELL_CMD="HOME=$H PATH=/usr/bin:/bin TERM=xterm-256color LC_ALL=C.UTF-8 zsh -d -i"
@@ -134,7 +159,6 @@ function awk; builtin echo hostile-awk; return 7; end
 function mv; builtin echo hostile-mv; return 7; end
 alias rm='rm -i'
 alias cat='cat -A'
-alias printf='printf x'
 functions -c cd __profile_cd
 function cd; builtin echo cd-function-says-hello; __profile_cd \$argv; end
 function __profile_pwd --on-variable PWD; builtin echo pwd-variable-says-hello; end
@@ -165,6 +189,12 @@ start_home() {
   sh_start "$SH_KIND" "$H" "$SHELL_CMD"
   sh_run plain true
   check "$SH_KIND: the shell starts on the start-up file" same "$RC" 0
+  if [ "$SH_KIND" = fish ]; then
+    local name line=""
+    for name in "${HOSTILE_FISH[@]}"; do line+="function $name; builtin echo hostile-$name; return 7; end; "; done
+    # fish's own bracketed-paste switches call printf at every prompt.
+    sh_run plain "${line}builtin functions -e __fish_enable_bracketed_paste __fish_disable_bracketed_paste"
+  fi
 }
 
 # The line that loads the glue, as the user types it.
@@ -184,10 +214,10 @@ removed() { LC_ALL=C comm -23 <(LC_ALL=C sort "$1") <(LC_ALL=C sort "$2"); }
 state_command() {
   local s="$SH_DIR/state.$SH_KIND.$1"
   case $SH_KIND in
-    bash) echo "declare -p >$s.vars; set -o >$s.opts; shopt >$s.shopt; declare -F >$s.funcs; complete -p >$s.comp" ;;
+    bash) echo "builtin declare -p >$s.vars; builtin set -o >$s.opts; builtin shopt >$s.shopt; builtin declare -F >$s.funcs; builtin complete -p >$s.comp" ;;
     # The parameters of zsh/parameter show only once loaded; the glue loads them.
-    zsh) echo "zmodload zsh/parameter; typeset + >$s.vars; setopt >$s.opts; functions + >$s.funcs" ;;
-    fish) echo "set -n >$s.vars; status features >$s.opts; functions -a -n >$s.funcs; complete -c vorlix >$s.comp" ;;
+    zsh) echo "builtin zmodload zsh/parameter; builtin typeset + >$s.vars; builtin setopt >$s.opts; builtin functions + >$s.funcs" ;;
+    fish) echo "set -n >$s.vars; status features >$s.opts; builtin functions -a -n >$s.funcs; builtin complete -c vorlix >$s.comp" ;;
   esac
 }
 
@@ -222,10 +252,10 @@ case_glue_leaves_little() {
         "$(printf '%s\n%s' "declare -- PROMPT_COMMAND=\$'__vorlix_hook && \\\\builtin :\\nbuiltin echo prompt-command-says-hello'" \
           "declare -- __vorlix_pwd=\"$H\"")"
       # The other forms the user's PROMPT_COMMAND may take.
-      sh_run plain "( unset PROMPT_COMMAND; $(load_line); declare -p PROMPT_COMMAND >$s.unset )"
+      sh_run plain "( builtin unset PROMPT_COMMAND; $(load_line); builtin declare -p PROMPT_COMMAND >$s.unset )"
       check "bash: the hook alone when PROMPT_COMMAND was unset" same_bytes "$s.unset" \
         "declare -- PROMPT_COMMAND=\"__vorlix_hook && \\\\builtin :\""$'\n'
-      sh_run plain "( PROMPT_COMMAND=(user-a user-b); $(load_line); $(load_line); declare -p PROMPT_COMMAND >$s.array )"
+      sh_run plain "( PROMPT_COMMAND=(user-a user-b); $(load_line); $(load_line); builtin declare -p PROMPT_COMMAND >$s.array )"
       check "bash: the hook first, once, in an array PROMPT_COMMAND" same_bytes "$s.array" \
         "declare -a PROMPT_COMMAND=([0]=\"__vorlix_hook && \\\\builtin :\" [1]=\"user-a\" [2]=\"user-b\")"$'\n'
       ;;
@@ -339,10 +369,20 @@ case_lookup() {
     sh_run plain "vorlix $word"
     check "$SH_KIND: odd name $(printf '%q' "$name")" ended_in "$T/odd/$name"
   done
+  # A directory whose name ends in a line feed (out of the tree, whose
+  # scans compare lines), given as a path and as the previous directory.
+  local lf="$SH_DIR/$SH_KIND/ends in lf"$'\n'
+  mkdir -p "$lf"
+  sh_run plain "vorlix $(shell_word "$lf")"
+  check "$SH_KIND: a destination ending in a line feed" ended_in "$lf"
+  sh_run plain "vorlix $(shell_word "$T/work")"
+  sh_run plain "vorlix -"
+  check "$SH_KIND: - back to a directory ending in a line feed" ended_in "$lf"
+  sh_run plain "builtin cd -- $(shell_word "$T/work")"
   # The user's own descriptors 3 and 4 are theirs again after a lookup.
   if [ "$SH_KIND" != fish ]; then
-    sh_run plain "exec 3>$SH_DIR/fd3.$SH_KIND 4>$SH_DIR/fd4.$SH_KIND"
-    sh_run plain "vorlix target; builtin echo three >&3; builtin echo four >&4; exec 3>&- 4>&-"
+    # (A group, as exec run through builtin keeps no redirection.)
+    sh_run plain "{ vorlix target; builtin echo three >&3; builtin echo four >&4; } 3>$SH_DIR/fd3.$SH_KIND 4>$SH_DIR/fd4.$SH_KIND"
     check "$SH_KIND: a lookup with descriptors 3 and 4 open" ended_in "$T/deep/a/b/c/target"
     check "$SH_KIND: descriptor 3 is the user's after a lookup" same_bytes "$SH_DIR/fd3.$SH_KIND" $'three\n'
     check "$SH_KIND: descriptor 4 is the user's after a lookup" same_bytes "$SH_DIR/fd4.$SH_KIND" $'four\n'
@@ -354,7 +394,7 @@ case_lookup() {
   sh_run plain "vorlix visited"
   check "$SH_KIND: a visited directory is found" ended_in "$T/late/visited"
   # With VORLIX_NO_VISITS=1 the hook records nothing.
-  local set_var="export VORLIX_NO_VISITS=1" unset_var="unset VORLIX_NO_VISITS"
+  local set_var="builtin export VORLIX_NO_VISITS=1" unset_var="builtin unset VORLIX_NO_VISITS"
   [ "$SH_KIND" = fish ] && set_var="set -gx VORLIX_NO_VISITS 1" unset_var="set -e VORLIX_NO_VISITS"
   sh_run plain "$set_var"
   cat "$VISITS" >"$SH_DIR/visits.before" 2>/dev/null || : >"$SH_DIR/visits.before"
@@ -608,12 +648,36 @@ case_startup_file() {
   line=$(tail -n 1 "$RCFILE")
   check "$SH_KIND: /init adds one line" same "$(wc -l <"$RCFILE")" "$(($(wc -l <"$original") + 2))"
   check "$SH_KIND: the line is guarded and marked" \
-    bash -c '[[ $1 == *"$2"* && $1 == *"# added by vorlix /init" && ( $1 == "[ -x "* || $1 == "test -x "* ) ]]' _ \
+    bash -c '[[ $1 == *"$2"* && $1 == *"# added by vorlix /init" && ( $1 == "if [ -x "* || $1 == "if test -x "* ) ]]' _ \
     "$line" "$(printf %q "$VORLIX")"
   check "$SH_KIND: /init keeps the mode" same "$(stat -c %a "$RCFILE")" 640
   cp "$RCFILE" "$SH_DIR/inited"
   sh_run plain "vorlix /init"
   check "$SH_KIND: /init again changes nothing" same_file "$SH_DIR/inited" "$RCFILE"
+
+  # --cmd j: the line is replaced by one that names the function j, which a
+  # new shell then has, with its completion; /init without it puts the
+  # plain line back.
+  sh_run plain "vorlix /init --cmd j"
+  check "$SH_KIND: /init --cmd j replaces the line" same_bytes "$RCFILE" \
+    "$(head -n -1 "$SH_DIR/inited")"$'\n'"${line/init $SH_KIND/init $SH_KIND --cmd j}"$'\n'
+  local first=$SH_SESSION
+  sh_start "$SH_KIND" "$H" "$SHELL_CMD"
+  sh_run plain "builtin cd -- $(shell_word "$T/elsewhere")"
+  sh_begin plain "j targ"
+  sh_keys Tab
+  sh_go
+  sh_end
+  check "$SH_KIND: after --cmd j, Tab completes j's name" bash -c '[[ $1 == *"j target"?(" ")"; builtin echo"* ]]' _ \
+    "$(sh_screen | grep -aF "@step-$SH_STEP@;")"
+  check "$SH_KIND: after --cmd j, j goes" ended_in "$T/deep/a/b/c/target"
+  sh_stop
+  SH_SESSION=$first
+  sh_run plain "vorlix /init"
+  check "$SH_KIND: /init puts the plain line back" same_file "$SH_DIR/inited" "$RCFILE"
+  sh_run try "vorlix /init --cmd cd"
+  check "$SH_KIND: /init --cmd cd is a usage error" same "$RC" 2
+  check "$SH_KIND: /init --cmd cd leaves the file" same_file "$SH_DIR/inited" "$RCFILE"
 
   # A line the old shell script added is replaced in place, in a start-up
   # file that is a symlink (as dotfile managers make them), which stays one.
@@ -633,7 +697,6 @@ case_startup_file() {
   fi
 
   # A new shell on the file: the line loads the glue under every setting.
-  local first=$SH_SESSION
   sh_start "$SH_KIND" "$H" "$SHELL_CMD"
   sh_run plain "vorlix target"
   check "$SH_KIND: the line /init added loads vorlix" ended_in "$T/deep/a/b/c/target"
@@ -748,6 +811,8 @@ listing() {
 
 # fish: cd - and prevd go back after a jump, as after fish's own cd.
 case_fish_history() {
+  # fish's cd calls count and echo.
+  sh_run plain "builtin functions -e count echo"
   sh_run plain "builtin cd -- $(shell_word "$T/work")"
   sh_run plain "vorlix target"
   sh_run plain "cd -"
@@ -759,6 +824,23 @@ case_fish_history() {
   check "fish: nextd after prevd" ended_in "$T/deep/a/b/c/target"
 }
 
+# A function named builtin takes over every builtin, and neither bash nor
+# zsh lets the glue past it (fish keeps builtin, command and exec from
+# functions): a lookup then fails, and never says it moved where it did not.
+# The function lives in a subshell, which takes it away again, and calls
+# nothing, as the profile's functions call builtin.
+case_builtin_function() {
+  [ "$SH_KIND" = fish ] && return 0
+  local out="$SH_DIR/builtin.$SH_KIND.pwd" options=""
+  # Without the glue's own options, the profile's no_unset would end the
+  # subshell before it says where it is.
+  [ "$SH_KIND" = zsh ] && options="unsetopt no_unset err_exit; "
+  sh_run plain "builtin cd -- $(shell_word "$T/work")"
+  sh_run try "( ${options}builtin() { (exit 7); }; vorlix target; s=\$?; pwd >$out; exit \$s )"
+  check "$SH_KIND: a function named builtin: the lookup fails" test "$RC" != 0
+  check "$SH_KIND: a function named builtin: the lookup stays" same_bytes "$out" "$T/work"$'\n'
+}
+
 shell_suite() {
   start_home "$1"
   case_glue_leaves_little
@@ -766,6 +848,7 @@ shell_suite() {
   case_scan
   case_scan_kept
   case_lookup
+  case_builtin_function
   case_chooser
   case_chooser_interrupt
   case_list
@@ -777,8 +860,7 @@ shell_suite() {
   case_completion
   case_startup_file
   [ "$SH_KIND" = fish ] && case_fish_history
-  check "$SH_KIND: no function of the user named like a command was called" \
-    same "$(sh_screen | grep -a -c '^hostile-')" 0
+  check "$SH_KIND: no function of the user named like a command was called" none_hostile
   sh_stop
 }
 
@@ -833,6 +915,7 @@ case_zsh_without_compinit() {
     {
       echo "export VORLIX_INDEX='$home/index' VORLIX_NO_VISITS=1"
       echo "PS1='\$ '"
+      [ "$rc" = plain ] && hostile_posix_lines "${HOSTILE_POSIX[@]}" "${HOSTILE_ZSH[@]}" "${HOSTILE_ZSH_COMPSYS[@]}"
       printf 'eval "$(%q init zsh)"\n' "$VORLIX"
       [ "$rc" = late ] && echo 'autoload -Uz compinit && compinit -u -d "$HOME/.zcompdump"'
     } >"$home/.zshrc"
@@ -853,6 +936,7 @@ case_zsh_without_compinit() {
     sh_go
     sh_end
     check "zsh, compinit $rc: still goes" ended_in "$home/tree/srcx"
+    check "zsh, compinit $rc: no function of the user named like a command was called" none_hostile
     sh_stop
   done
 }

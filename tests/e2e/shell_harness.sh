@@ -141,17 +141,21 @@ sh_begin() {
   local mode=$1 line=$2
   SH_STEP=$((SH_STEP + 1))
   STEP_FILE="$SH_DIR/step.$SH_STEP"
-  local record="builtin pwd >$STEP_FILE.pwd; builtin echo >$STEP_FILE.done"
-  local head="builtin echo @step-$SH_STEP@; "
+  # The POSIX shells have no builtin: there the user's profile leaves
+  # command alone, which they give no way past.
+  local builtin=builtin
+  case $SH_KIND in dash | ksh | mksh) builtin='\command' ;; esac
+  local record="$builtin pwd >$STEP_FILE.pwd; $builtin echo >$STEP_FILE.done"
+  local head="$builtin echo @step-$SH_STEP@; "
   if [ "$SH_KIND" = fish ]; then
     sh_type "$head$line"
     SH_TAIL="; builtin echo \$status >$STEP_FILE.rc; $record"
   elif [ "$mode" = try ]; then
     sh_type "${head}if $line"
-    SH_TAIL="; then builtin echo 0; else builtin echo \"\$?\"; fi >$STEP_FILE.rc; $record"
+    SH_TAIL="; then $builtin echo 0; else $builtin echo \"\$?\"; fi >$STEP_FILE.rc; $record"
   else
     sh_type "$head$line"
-    SH_TAIL="; builtin echo \"\$?\" >$STEP_FILE.rc; $record"
+    SH_TAIL="; $builtin echo \"\$?\" >$STEP_FILE.rc; $record"
   fi
 }
 

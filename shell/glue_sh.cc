@@ -1,0 +1,52 @@
+#include "shell/glue.h"
+#include "shell/home_file.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+// shell/vorlix.sh, made into this array at build time; dash, ksh93 and mksh
+// load the same text and differ only in the file they start from.
+extern const char kVorlixSh[];
+
+static int kshrc(char* out, size_t cap) { return home_file(out, cap, NULL, "", ".kshrc"); }
+static int mkshrc(char* out, size_t cap) { return home_file(out, cap, NULL, "", ".mkshrc"); }
+
+// dash reads the file ENV names, and only that. The value must be a plain
+// absolute path: the shell expands ENV, and we cannot.
+static int env_file(char* out, size_t cap) {
+  const char* env = getenv("ENV");
+  if (!env || !*env) return home_file(out, cap, NULL, "", ".shrc");
+  if (env[0] != '/') return 0;
+  for (const char* p = env; *p; p++)
+    if (*p == '$' || *p == '`' || *p == '~') return 0;
+  int n = snprintf(out, cap, "%s", env);
+  return n > 0 && (size_t)n < cap;
+}
+
+// Where ENV is set for a login, when it is unset.
+static int profile(char* out, size_t cap) {
+  const char* env = getenv("ENV");
+  if (env && *env) return 0;
+  return home_file(out, cap, NULL, "", ".profile");
+}
+
+// The builtins and keywords of dash, ksh93 and mksh that a plain word can
+// name (POSIX's, and typeset, print, whence... of the two ksh).
+static const char* const kShReserved[] = {
+    "alias", "bg", "break", "builtin", "case", "cd", "command", "continue", "do", "done", "echo",
+    "elif", "else", "esac", "eval", "exec", "exit", "export", "false", "fc", "fg", "fi", "for",
+    "function", "getopts", "hash", "if", "in", "jobs", "kill", "let", "local", "print", "printf",
+    "pwd", "read", "readonly", "return", "select", "set", "shift", "test", "then", "time", "times",
+    "trap", "true", "type", "typeset", "ulimit", "umask", "unalias", "unset", "until", "wait",
+    "whence", "while", NULL
+};
+
+#define SH_LOAD_LINE \
+  "if [ -x @VORLIX@ ]; then eval \"$(@VORLIX@ init sh@CMD_OPTION@)\"; fi  # added by vorlix /init"
+
+const ShellGlue kShGlue = {"sh", kVorlixSh, quote_posix, env_file, SH_LOAD_LINE, kShReserved, 0,
+                           profile, "ENV=$HOME/.shrc; export ENV  # added by vorlix /init"};
+const ShellGlue kKshGlue = {"ksh", kVorlixSh, quote_posix, kshrc, SH_LOAD_LINE, kShReserved, 0,
+                            NULL, NULL};
+const ShellGlue kMkshGlue = {"mksh", kVorlixSh, quote_posix, mkshrc, SH_LOAD_LINE, kShReserved, 0,
+                             NULL, NULL};

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# The glue files the build makes for installing: each whole glue is what
+# `vorlix init SHELL` prints; the completion files complete and define
+# neither the function nor the hook (a --cmd user gets no second one);
+# fish's function file jumps and takes its hook up at the first call. They
+# name the installed program, so the checks run on copies that name the
+# one built here instead.
+#   installed_glue_test.sh DIR-OF-MADE-FILES INSTALLED-PROGRAM PATH-OF-VORLIX
+set -u
+made=$1
+installed=$2
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/vorlix-installed-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" XDG_DATA_HOME="$scratch/home/.local/share"
+export XDG_DATA_DIRS="$scratch/data" XDG_CONFIG_DIRS="$scratch/config" PATH=/usr/bin:/bin LC_ALL=C.UTF-8
+export VORLIX_INDEX="$scratch/index"
+unset VORLIX_NO_VISITS
+mkdir -p "$HOME" "$scratch/bin" "$scratch/tree/target" "$scratch/tree/other"
+# A path every shell's glue writes bare or in plain single quotes.
+program="$scratch/bin/vorlix"
+cp "$3" "$program"
+"$program" /scan "$scratch/tree" 2>/dev/null
+
+passed=0 failed=0
+ok() {
+  local what=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $what" >&2
+  fi
+}
+
+# Each made file, copied with the program built here in place of the
+# installed one.
+copy() {
+  mkdir -p "$(dirname "$scratch/share/$2")"
+  sed "s|$(sed 's/[|&\\.*^$[]/\\&/g' <<<"$installed")|$program|g" "$made/$1" >"$scratch/share/$2"
+}
+copy bash-completion.vorlix bash-completion/completions/vorlix
+copy zsh._vorlix zsh/vendor-completions/_vorlix
+copy fish-completion.vorlix.fish fish/vendor_completions.d/vorlix.fish
+copy fish-function.vorlix.fish fish/vendor_functions.d/vorlix.fish
+for shell in bash zsh fish sh; do copy "vorlix.$shell" "vorlix/vorlix.$shell"; done
+
+for shell in bash zsh fish sh; do
+  ok "vorlix.$shell is what init $shell prints" cmp -s "$scratch/share/vorlix/vorlix.$shell" <("$program" init "$shell")
+done
+
+silent() { local out; out=$("$@" 2>&1) && [ -z "$out" ] || { printf '  %s\n' "$out" | head -20 >&2; return 1; }; }
+ok "the bash completion: shellcheck" silent shellcheck --norc -s bash "$scratch/share/bash-completion/completions/vorlix"
+ok "the zsh completion: zsh -n" silent zsh -f -n "$scratch/share/zsh/vendor-completions/_vorlix"
+for file in vendor_completions.d/vorlix.fish vendor_functions.d/vorlix.fish; do
+  ok "fish's $file: fish --no-execute" silent fish --no-config --no-execute "$scratch/share/fish/$file"
+  ok "fish's $file: fish_indent --check" silent fish_indent --check "$scratch/share/fish/$file"
+done
+
+# bash: the completion, asked as readline would ask it, offers /scan.
+bash_completion() {
+  bash --norc --noprofile -c '
+    . "$1"
+    declare -F vorlix >/dev/null && { echo "defines vorlix"; exit 1; }
+    [ -z "${PROMPT_COMMAND-}" ] || { echo "adds a hook"; exit 1; }
+    COMP_WORDS=(vorlix /sc) COMP_CWORD=1 COMP_LINE="vorlix /sc" COMP_POINT=10
+    __vorlix_complete vorlix /sc vorlix 2>/dev/null
+    [ "${COMPREPLY[*]}" = /scan ] || { echo "offers [${COMPREPLY[*]}]"; exit 1; }
+    complete -p vorlix' _ "$scratch/share/bash-completion/completions/vorlix" >"$scratch/bash.out" 2>&1 &&
+    grep -q -- '-F __vorlix_complete vorlix$' "$scratch/bash.out" && return 0
+  sed 's/^/  /' "$scratch/bash.out" >&2
+  return 1
+}
+ok "bash: the completion file completes vorlix /sc, and only that" bash_completion
+
+# zsh: compinit finds _vorlix by itself; nothing else is defined.
+zsh_completion() {
+  local out
+  out=$(zsh -f -c 'fpath=("$1" $fpath); autoload -Uz compinit && compinit -u -d "$2"
+    print -r -- "${_comps[vorlix]-none} ${+functions[vorlix]} ${#chpwd_functions}"' _ \
+    "$scratch/share/zsh/vendor-completions" "$scratch/zcompdump" 2>&1)
+  [ "$out" = "_vorlix 0 0" ] && return 0
+  echo "  got [$out]" >&2
+  return 1
+}
+ok "zsh: compinit takes _vorlix, which defines no function or hook" zsh_completion
+
+# fish: no start-up line at all; completion, a jump, and the hook from
+# the first use on (fish loads the function file at the first completion
+# too, for its description).
+fish_files() {
+  local out want
+  out=$(cd "$scratch/tree" && fish --no-config -c '
+    set -p fish_complete_path $argv[1]/vendor_completions.d
+    set -p fish_function_path $argv[1]/vendor_functions.d
+    functions -q __vorlix_hook; and echo hook before the first use
+    complete -C "vorlix /sc"
+    vorlix target; and pwd
+    functions -q __vorlix_hook; and echo hook after it
+    builtin cd ../other' "$scratch/share/fish" 2>&1)
+  want="/scan"$'\n'"$scratch/tree/target"$'\n'"hook after it"
+  [ "$out" = "$want" ] && grep -qF 'other' "$VORLIX_INDEX.visits" 2>/dev/null && return 0
+  echo "  got [$out], visits [$(cat "$VORLIX_INDEX.visits" 2>/dev/null)]" >&2
+  return 1
+}
+ok "fish: the vendor files complete, jump and record visits" fish_files
+
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]

@@ -1,0 +1,243 @@
+#!/usr/bin/env bash
+# What `vorlix init SHELL` prints, as a user gets it: the shell's file from
+# this folder, comments and all, with the program's path filled in, and
+# clean under that shell's own checkers. The program runs from where it was
+# built and as copies in a directory whose name needs quoting and in one
+# that needs none, and prints the glue with each option it takes.
+#   printed_glue_test.sh init|startup|shellcheck|zsh|fish|fish_indent|sh PATH-OF-VORLIX
+set -u
+check=$1
+built=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/vorlix-glue-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+# Nothing of whoever runs the tests: no rc files, no fish config, no other
+# vorlix on PATH.
+export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" XDG_DATA_HOME="$scratch/home/.local/share"
+export XDG_DATA_DIRS="$scratch/data" XDG_CONFIG_DIRS="$scratch/config" PATH=/usr/bin:/bin LC_ALL=C.UTF-8
+unset VORLIX_INDEX
+mkdir -p "$HOME"
+
+passed=0 failed=0
+ok() {
+  local what=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $what" >&2
+  fi
+}
+
+# Each place the program runs from, and the word its path is in the glue of
+# bash and zsh, then of fish.
+odd="$scratch/it's a \$dir\\x"
+plain="$scratch/bin_1-a"
+mkdir -p "$odd" "$plain"
+cp "$built" "$odd/vorlix"
+cp "$built" "$plain/vorlix"
+places=("$built" "$odd/vorlix" "$plain/vorlix")
+posix_words=("'$built'" "'$scratch/it'\\''s a \$dir\\x/vorlix'" "'$plain/vorlix'")
+fish_words=("" "'$scratch/it\\'s a \$dir\\\\x/vorlix'" "$plain/vorlix")
+
+# The words after init SHELL: none, and --cmd with a short name and with
+# one that holds each kind of character a name may (sh takes no -).
+options=("" "--cmd j" "--cmd go-to_2")
+options_of() {
+  options=("" "--cmd j" "--cmd go-to_2")
+  [ "$1" = sh ] && options=("" "--cmd j" "--cmd go_to2")
+}
+
+# Prints the glue of SHELL as the program at PLACE (an index into places)
+# prints it with OPTIONS (words), into a file of its own; sets GLUE to the
+# file. print_glue SHELL PLACE [OPTIONS]
+print_glue() {
+  GLUE="$scratch/glue.$2.$1"
+  # shellcheck disable=SC2086 # the options are words
+  "${places[$2]}" init "$1" ${3-} >"$GLUE"
+}
+
+# The glue printed is the file with every @VORLIX@ replaced by WORD and
+# every @CMD@ by the name --cmd gives (vorlix by default).
+prints_file() {
+  local shell=$1 i=$2 word=$3 option=${4-} want
+  print_glue "$shell" "$i" "$option" || { echo "  init $shell $option: status $?" >&2; return 1; }
+  local name=${option#--cmd }
+  [ -n "$name" ] || name=vorlix
+  want=$(sed "s|@VORLIX@|$(sed 's/[|&\\]/\\&/g' <<<"$word")|g; s|@CMD@|$name|g" "$here/vorlix.$shell"; echo .)
+  [ "$(cat "$GLUE"; echo .)" = "$want" ] && return 0
+  diff <(printf '%s' "${want%.}") "$GLUE" | head -20 | sed 's/^/  /' >&2
+  return 1
+}
+
+# A usage error: status 2, nothing on standard output, the message named.
+refused() {
+  local says=$1 status
+  shift
+  "$built" init "$@" >"$scratch/out" 2>"$scratch/err"
+  status=$?
+  [ "$status" = 2 ] && [ ! -s "$scratch/out" ] && grep -qF -- "$says" "$scratch/err" && return 0
+  echo "  init $*: status $status, out [$(cat "$scratch/out")], err [$(head -1 "$scratch/err")]" >&2
+  return 1
+}
+
+# Runs a checker on the glue each place prints with each option: clean
+# SHELL CHECKER... (the checker gets the file last and must say nothing).
+clean() {
+  local shell=$1 i option out
+  shift
+  options_of "$shell"
+  for i in "${!places[@]}"; do
+    for option in "${options[@]}"; do
+      print_glue "$shell" "$i" "$option"
+      out=$("$@" "$GLUE" 2>&1) && [ -z "$out" ] && continue
+      echo "  $* on the glue of ${places[$i]} $option:" >&2
+      printf '%s\n' "$out" | head -30 | sed 's/^/  /' >&2
+      return 1
+    done
+  done
+}
+
+case $check in
+  init)
+    for shell in bash zsh fish sh; do
+      options_of "$shell"
+      for i in "${!places[@]}"; do
+        word=${posix_words[$i]}
+        [ "$shell" = fish ] && word=${fish_words[$i]}
+        # The path where it was built is no known name: fish's word is
+        # checked at the other places.
+        [ -n "$word" ] || continue
+        for option in "${options[@]}"; do
+          ok "init $shell $option from ${places[$i]} prints vorlix.$shell" prints_file "$shell" "$i" "$word" "$option"
+        done
+      done
+      ok "init $shell into a full disk fails" bash -c '! "$1" init "$2" >/dev/full 2>/dev/null' _ "$built" "$shell"
+    done
+    ok "init of another shell is refused" refused "there is no glue for nosuch; bash, zsh, fish and sh (dash, ksh, mksh) have one" nosuch
+    ok "init without a shell is refused" refused "init takes one shell name: bash, zsh, fish or sh"
+    ok "init of two shells is refused" refused "init takes one shell name: bash, zsh, fish or sh" bash zsh
+    # Names --cmd refuses, and why.
+    while IFS='|' read -r shell name says; do
+      ok "init $shell --cmd [$name] is refused" refused "$says" "$shell" --cmd "$name"
+    done <<'CASES'
+bash|2j|--cmd 2j: a name is letters, digits, _ and -, not first a digit or -
+bash|-j|--cmd -j: a name is letters, digits, _ and -
+zsh||--cmd : a name is letters
+fish|j k|--cmd j k: a name is letters
+bash|j.k|--cmd j.k: a name is letters
+zsh|caf\351|--cmd caf\\351: a name is letters
+bash|cd|--cmd cd: bash has a builtin or keyword of that name
+zsh|cd|--cmd cd: zsh has a builtin or keyword of that name
+fish|cd|--cmd cd: fish has a builtin or keyword of that name
+bash|if|bash has a builtin or keyword
+bash|mapfile|bash has a builtin or keyword
+zsh|print|zsh has a builtin or keyword
+zsh|foreach|zsh has a builtin or keyword
+fish|string|fish has a builtin or keyword
+fish|end|fish has a builtin or keyword
+bash|__vorlix_hook|--cmd __vorlix_hook: the glue keeps that name for itself
+sh|j-k|--cmd j-k: a name is letters, digits and _, not first a digit
+sh|cd|--cmd cd: sh has a builtin or keyword of that name
+ksh|typeset|ksh has a builtin or keyword
+CASES
+    ok "init --cmd without a name is refused" refused "--cmd needs the name of the function" bash --cmd
+    ok "init --cmd twice is refused" refused "--cmd is given once" bash --cmd j --cmd k
+    ok "init --cmd NAME before the shell" cmp -s <("$built" init --cmd j zsh) <("$built" init zsh --cmd j)
+    ;;
+  startup)
+    # The line /init writes, in each shell: it loads the glue, with --cmd
+    # too, and once the program is gone it leaves status 0 for the first
+    # prompt; it takes the place of the line in its old form, which /clear
+    # takes out as well.
+    mkdir -p "$scratch/gone"
+    cp "$built" "$scratch/gone/vorlix"
+    gone="$scratch/gone/vorlix"
+    for shell in bash zsh fish sh; do
+      case $shell in
+        sh)
+          rc="$HOME/.shrc"
+          load=(dash -c '. "$1"' _)
+          run=(dash -c '. "$1" && command -v "$2" >/dev/null' _)
+          old="[ -x '$gone' ] && eval \"\$('$gone' init sh)\"  # added by vorlix /init"
+          ;;
+        bash)
+          rc="$HOME/.bashrc"
+          load=(bash --norc --noprofile -c '. "$1"' _)
+          run=(bash --norc --noprofile -c '. "$1" && declare -F "$2" >/dev/null' _)
+          old="[ -x '$gone' ] && eval \"\$('$gone' init bash)\"  # added by vorlix /init"
+          ;;
+        zsh)
+          rc="$HOME/.zshrc"
+          load=(zsh -f -c '. "$1"' _)
+          run=(zsh -f -c '. "$1" && (( ${+functions[$2]} ))' _)
+          old="[ -x '$gone' ] && eval \"\$('$gone' init zsh)\"  # added by vorlix /init"
+          ;;
+        fish)
+          rc="$XDG_CONFIG_HOME/fish/config.fish"
+          load=(fish --no-config -c 'source $argv[1]')
+          run=(fish --no-config -c 'source $argv[1]; and functions -q $argv[2]')
+          old="test -x $gone; and $gone init fish | source  # added by vorlix /init"
+          ;;
+      esac
+      mkdir -p "$(dirname "$rc")"
+      rm -f "$rc"
+      for name in vorlix j; do
+        option=()
+        [ "$name" = vorlix ] || option=(--cmd "$name")
+        "$gone" /init "$shell" "${option[@]}" 2>/dev/null
+        ok "$shell: the line of /init ${option[*]} loads the glue" "${run[@]}" "$rc" "$name"
+      done
+      "$gone" /init "$shell" 2>/dev/null
+      # What /init notes for /clear (the file was made) goes before the marker.
+      line=$(sed -E 's,# /init (made the file|ended the line above)  ,,g' "$rc")
+      ok "$shell: the line is an if, marked" grep -qE '^if .*(fi|end)  (# /init [a-z ]+  )*# added by vorlix /init$' "$rc"
+      printf '%s\n' "# the user's" "$old" "# the user's last" >"$rc"
+      "$gone" /init "$shell" 2>/dev/null
+      ok "$shell: /init puts the line in place of its old form" \
+        cmp -s "$rc" <(printf '%s\n' "# the user's" "$line" "# the user's last")
+      rm "$gone"
+      ok "$shell: the line leaves status 0 once the program is gone" "${load[@]}" "$rc"
+      cp "$built" "$gone"
+      printf '%s\n' "# the user's" "$old" "# the user's last" >"$rc"
+      "$gone" /clear "$shell" 2>/dev/null
+      ok "$shell: /clear takes out the line in its old form" \
+        cmp -s "$rc" <(printf '%s\n' "# the user's" "# the user's last")
+    done
+    # dash reads the file ENV names; where a login sets none, /init sets it
+    # in ~/.profile, once. ksh93 and mksh read their own files.
+    ok "sh: ~/.profile sets ENV, once" \
+      cmp -s "$HOME/.profile" <(printf '%s\n' 'ENV=$HOME/.shrc; export ENV  # /init made the file  # added by vorlix /init')
+    ENV="$scratch/env file" "$gone" /init sh 2>/dev/null
+    ok "sh: with ENV set, the file it names" "${run[@]}" "$scratch/env file" vorlix
+    ok "sh: with ENV set, ~/.profile as it was" \
+      cmp -s "$HOME/.profile" <(printf '%s\n' 'ENV=$HOME/.shrc; export ENV  # /init made the file  # added by vorlix /init')
+    ENV='$HOME/x' "$gone" /init sh 2>"$scratch/err"
+    ok "sh: an ENV that needs expanding is refused" grep -q "ENV is no plain absolute path" "$scratch/err"
+    for name in ksh mksh; do
+      "$gone" /init "$name" 2>/dev/null
+      ok "$name: /init writes ~/.${name}rc" "$name" -c '. "$1" && typeset -f vorlix >/dev/null' _ "$HOME/.${name}rc"
+    done
+    ;;
+  shellcheck) ok "shellcheck -s bash" clean bash shellcheck --norc -s bash ;;
+  zsh) ok "zsh -n" clean zsh zsh -f -n ;;
+  fish) ok "fish --no-execute" clean fish fish --no-config --no-execute ;;
+  fish_indent) ok "fish_indent --check" clean fish fish_indent --check ;;
+  sh)
+    ok "shellcheck -s sh" clean sh shellcheck --norc -s sh
+    ok "dash -n" clean sh dash -n
+    ok "ksh -n" clean sh ksh -n
+    ok "mksh -n" clean sh mksh -n
+    # The same text, whichever of the three is named.
+    for name in dash ksh mksh; do
+      ok "init $name prints the glue of sh" cmp -s <("$built" init "$name") <("$built" init sh)
+    done
+    ;;
+  *)
+    echo "no check named $check" >&2
+    exit 2
+    ;;
+esac
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]

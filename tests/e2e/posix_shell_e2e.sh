@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# vorlix in real interactive dash, ksh93 and mksh under tmux, each started
+# on the file /init writes for it, after a profile that holds what the glue
+# must survive: functions and aliases named like the commands it could
+# call, nounset, noclobber, an odd IFS.
+#   posix_shell_e2e.sh PATH-OF-VORLIXCMP
+BIN=$(cd "$(dirname "$1")" && pwd)
+VORLIX="$BIN/vorlix"
+. "$(dirname "$0")/shell_harness.sh"
+
+# Names a profile takes for functions and aliases that say so and fail;
+# command is left alone, as dash and mksh give no way past it, and eval,
+# which the line that loads the glue runs.
+HOSTILE=(cd printf test exec echo unset set return)
+
+hostile_lines() {
+  local name
+  for name in "${HOSTILE[@]}"; do
+    case $name in
+      # Special builtins: no function may take their names, an alias may.
+      exec | unset | set | return) ;;
+      *) echo "$name() { \\command echo hostile-$name; return 7; }" ;;
+    esac
+  done
+  for name in "${HOSTILE[@]}"; do echo "alias $name='\\command echo hostile-alias-$name; false'"; done
+}
+
+# A word every POSIX shell reads back as these bytes: in single quotes, a
+# line feed too.
+posix_word() { printf "'%s'" "${1//\'/\'\\\'\'}"; }
+
+none_hostile() {
+  local said
+  said=$(sh_screen | grep -a '^hostile-' | sort | uniq -c)
+  [ -z "$said" ] && return 0
+  echo "  called: $said" >&2
+  return 1
+}
+
+posix_suite() {
+  SH_KIND=$1
+  local H="$SH_DIR/$SH_KIND/home" T="$SH_DIR/$SH_KIND/tree" rc env=()
+  mkdir -p "$H" "$T/deep/target" "$T/other"
+  local run=(env -i HOME="$H" PATH=/usr/bin:/bin LC_ALL=C.UTF-8 VORLIX_INDEX="$H/index" "$VORLIX")
+  "${run[@]}" /scan "$T" 2>/dev/null
+  # Made after the scan: only a visit puts it in reach.
+  mkdir -p "$T/late/visited"
+  case $SH_KIND in
+    dash) rc="$H/.shrc" env=(ENV="$rc") ;;
+    ksh) rc="$H/.kshrc" ;;
+    mksh) rc="$H/.mkshrc" ;;
+  esac
+  {
+    echo "set -o nounset -o noclobber"
+    echo "IFS='/-:'"
+    echo "export VORLIX_INDEX='$H/index'"
+    echo "PS1='\$ '"
+    hostile_lines
+  } >"$rc"
+  "${run[@]}" /init "$SH_KIND" 2>/dev/null
+  check "$SH_KIND: /init writes its file" grep -qF "init sh)\"; fi  # added by vorlix /init" "$rc"
+  sh_start "$SH_KIND" "$H" "HOME=$H PATH=/usr/bin:/bin TERM=xterm-256color LC_ALL=C.UTF-8 ${env[*]} $SH_KIND -i"
+  sh_run plain ":"
+  check "$SH_KIND: the shell starts on the file" same "$RC" 0
+
+  sh_run plain "vorlix target"
+  check "$SH_KIND: one match" ended_in "$T/deep/target"
+  sh_run try "vorlix zzz-nothing"
+  check "$SH_KIND: no match fails" same "$RC" 1
+  check "$SH_KIND: no match stays" ended_in "$T/deep/target"
+  local lf="$SH_DIR/$SH_KIND/ends in lf"$'\n'
+  mkdir -p "$lf"
+  sh_run plain "vorlix $(posix_word "$lf")"
+  check "$SH_KIND: a destination ending in a line feed" ended_in "$lf"
+  # The prompt's hook records a visit, and leaves the last status as it was.
+  sh_run plain "\\command cd -- $(posix_word "$T/late/visited")"
+  sh_type "(exit 3)"
+  sh_keys Enter
+  sh_type "\\command echo \"\$?\" >$SH_DIR/status.$SH_KIND.new; \\command mv $SH_DIR/status.$SH_KIND.new $SH_DIR/status.$SH_KIND"
+  sh_keys Enter
+  sh_wait_file "$SH_DIR/status.$SH_KIND"
+  check "$SH_KIND: the status is the user's after the hook" same "$(cat "$SH_DIR/status.$SH_KIND")" 3
+  sh_run plain "\\command cd -- $(posix_word "$T/other")"
+  sh_run plain "vorlix visited"
+  check "$SH_KIND: a visited directory is found" ended_in "$T/late/visited"
+  # --cmd j, loaded in the running shell.
+  sh_run plain "eval \"\$($(posix_word "$VORLIX") init sh --cmd j)\"; j target"
+  check "$SH_KIND: --cmd j names the function j" ended_in "$T/deep/target"
+  check "$SH_KIND: no function or alias of the profile was called" none_hostile
+  sh_stop
+}
+
+for kind in dash ksh mksh; do posix_suite "$kind"; done
+sh_summary
