@@ -35,6 +35,7 @@ void candidates_free(Candidates* c) {
   c->arena_used = 0;
   c->limit = 0;
   c->over = 0;
+  c->words = NULL;
 }
 
 static char* arena_copy(Candidates* c, const char* text, size_t len) {
@@ -58,6 +59,8 @@ static int room_for(Candidates* c, size_t more) {
 }
 
 static int add_candidate(Candidates* c, const char* text, size_t len, int score) {
+  // The limit counts what the words leave.
+  if (c->words && !path_words_match(c->words, text, len)) return 1;
   if (c->limit && c->items.size() >= c->limit) {
     c->over = 1;
     return 1;
@@ -301,6 +304,7 @@ static int narrow_in_parts(Candidates* c, int fd, off_t size, int parts, const E
     part[k].end = k + 1 < parts ? size / parts * (k + 1) : -1;
     part[k].pattern = p;
     candidates_init(&part[k].own, c->limit);
+    part[k].own.words = c->words;
     part[k].found = k == 0 ? c : &part[k].own;
     part[k].ok = 1;
     part[k].error = SysError{0, NULL};

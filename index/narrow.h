@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "index/lines.h"
+#include "index/words.h"
 #include "match/entry.h"
 #include "sys/error.h"
 
@@ -16,11 +17,12 @@ struct Candidates {
   std::vector<int> scores;   // the engine's score of each
   size_t limit = 0;          // stop after this many (0: no limit)
   int over = 0;              // more than `limit` were found
+  const PathWords* words = NULL;  // when set, only lines these words pass count
   std::vector<char*> arena;  // blocks of ARENA_BLOCK bytes holding the copies
   size_t arena_used = 0;     // of the last block
 };
 
-// Empties the set (the blocks go) and sets its limit.
+// Empties the set (the blocks go, and the words) and sets its limit.
 void candidates_init(Candidates* c, size_t limit);
 void candidates_free(Candidates* c);
 

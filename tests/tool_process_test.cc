@@ -42,6 +42,9 @@ class ToolSandbox : public ::testing::Test {
  protected:
   std::string dir, home, index, program;
   std::string stdout_to;  // where standard output goes when not to a file of its own ("/dev/full")
+  std::string stdin_text;  // what standard input reads (else /dev/null)
+  bool stdout_tty = false;  // standard output a pseudo-terminal (the controlling one), read back
+  int master = -1;  // that terminal's other end, between start() and finish()
 
   void SetUp() override {
     dir = scratch_dir_make("tool");
@@ -86,12 +89,24 @@ class ToolSandbox : public ::testing::Test {
                                  "VORLIX_INDEX=" + index, std::string("LC_ALL=C")})
       if (std::find(named.begin(), named.end(), e.substr(0, e.find('='))) == named.end()) env.push_back(e);
     std::string exe = prog.empty() ? program : prog;
+    std::string in_file = dir + "/.in";
+    spit(in_file, stdin_text);
+    master = stdout_tty ? posix_openpt(O_RDWR | O_NOCTTY) : -1;
+    std::string slave_name;
+    if (stdout_tty) {
+      EXPECT_GE(master, 0);
+      EXPECT_EQ(0, grantpt(master));
+      EXPECT_EQ(0, unlockpt(master));
+      slave_name = ptsname(master);
+    }
     pid_t pid = fork();
     if (pid == 0) {
       setsid();
       if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
-      int in = open("/dev/null", O_RDONLY);
-      int o = open(stdout_to.empty() ? out.c_str() : stdout_to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int in = open(in_file.c_str(), O_RDONLY);
+      int o = stdout_tty ? open(slave_name.c_str(), O_RDWR)
+                         : open(stdout_to.empty() ? out.c_str() : stdout_to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (master >= 0) close(master);
       int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       int t = open(fd3.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(in, 0), dup2(o, 1), dup2(e, 2), dup2(t, 3);
@@ -112,6 +127,17 @@ class ToolSandbox : public ::testing::Test {
     int ws = 0;
     waitpid(pid, &ws, 0);
     int status = WIFEXITED(ws) ? WEXITSTATUS(ws) : 128 + WTERMSIG(ws);
+    if (master >= 0) {
+      // What the terminal got stays readable after its last writer is gone.
+      std::string shown;
+      fcntl(master, F_SETFL, O_NONBLOCK);
+      char buf[4096];
+      ssize_t n;
+      while ((n = read(master, buf, sizeof buf)) > 0) shown.append(buf, (size_t)n);
+      close(master);
+      master = -1;
+      return Outcome{status, shown, slurp(err), slurp(fd3)};
+    }
     return Outcome{status, stdout_to.empty() ? slurp(out) : "", slurp(err), slurp(fd3)};
   }
 
@@ -135,8 +161,12 @@ TEST_F(ToolSandbox, UsageWordsAndErrors) {
   for (const char* word : {"help", "-h", "--help"}) {
     Outcome o = run({word});
     EXPECT_EQ(0, o.status) << word;
-    EXPECT_NE(std::string::npos, o.out.find("usage: vorlix NAME [/e]")) << word;
+    EXPECT_NE(std::string::npos, o.out.find("usage: vorlix [WORD...] NAME [/e]")) << word;
     EXPECT_NE(std::string::npos, o.out.find("/scan")) << word;
+    for (const char* command : {"vorlix /forget DIR...", "vorlix /add DIR...|-"})
+      EXPECT_NE(std::string::npos, o.out.find(command)) << word;
+    std::istringstream lines(o.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
   }
   Outcome none = run({});
   EXPECT_EQ(0, none.status);
@@ -157,7 +187,10 @@ TEST_F(ToolSandbox, UsageWordsAndErrors) {
   } errors[] = {
       {{"/bogus"}, "unknown command /bogus"},
       {{"-x"}, "unknown command -x"},
-      {{"a", "b", "c"}, "too many arguments"},
+      {{"a", "/e", "b"}, "/e may only end the words, not be followed by b"},
+      {{"a", "/x", "b"}, "only /e may follow, not /x"},
+      {{"/forget"}, "/forget takes directories"},
+      {{"/add"}, "/add takes directories"},
       {{"a", "/x"}, "only /e may follow"},
       {{"md"}, "md takes one directory"},
       {{"init", "tcsh"}, "no glue for tcsh"},
@@ -234,13 +267,49 @@ TEST_F(ToolSandbox, OneMatchGoesThere) {
   Outcome plain = run({"doc"});
   EXPECT_EQ(0, plain.status);
   EXPECT_EQ(doc + "\n", plain.out);
-  // As tab completion writes it, and with a slash that names nothing.
+  // As tab completion writes it, and with a slash that names nothing here.
   EXPECT_EQ(doc + "\nvorlix-cd", run({"--from-glue=bash", "Doc/"}).fd3);
-  EXPECT_EQ(doc + "\nvorlix-cd", run({"--from-glue=bash", "nothing/here/doc"}).fd3);
+  EXPECT_EQ(doc + "\nvorlix-cd", run({"--from-glue=bash", "w/doc"}).fd3);
   Outcome none = run({"--from-glue=bash", "zzz"});
   EXPECT_EQ(1, none.status);
   EXPECT_EQ("No directories...\n", none.err);
   EXPECT_EQ("", none.fd3);
+}
+
+// Words before the name: each must be in the path above it, in turn; a
+// name with slashes that names no directory means the same words.
+TEST_F(ToolSandbox, WordsOfThePathBeforeTheName) {
+  // Words long enough not to be in the scratch directory's own name.
+  std::string a = mkdirs("p/alpha/src"), b = mkdirs("p/beta/src"), c = mkdirs("p/alphabet/gamma/src");
+  spit(index, line_of(a) + "\n" + line_of(b) + "\n" + line_of(c) + "\n");
+  std::string work = mkdirs("work");
+  struct Case {
+    std::vector<std::string> args;
+    std::string fd3;
+  } cases[] = {
+      {{"beta", "src"}, b},
+      {{"beta/src"}, b},
+      {{"BETA", "src", "/e"}, b},
+      {{"gamma", "src"}, c},
+      {{"habe", "gamma", "src"}, c},  // alphabet holds habe, then gamma follows
+      {{"gamma", "habe", "src"}, ""},  // in the order given
+      {{"p/alphabet/src"}, c},
+      {{"nothing/here/src"}, ""},
+      {{"--", "beta", "src", "/e"}, b},
+  };
+  for (const Case& k : cases) {
+    std::vector<std::string> args = {"--from-glue=bash"};
+    args.insert(args.end(), k.args.begin(), k.args.end());
+    Outcome o = run(args, {}, work);
+    EXPECT_EQ(k.fd3.empty() ? 1 : 0, o.status) << args[1] << " " << args[2];
+    EXPECT_EQ(k.fd3.empty() ? "" : k.fd3 + "\nvorlix-cd", o.fd3) << args[1] << " " << args[2];
+  }
+  // A slash that names a directory goes there, as before.
+  EXPECT_EQ(work + "/../p/beta\nvorlix-cd", run({"--from-glue=bash", "../p/beta"}, {"PWD=" + work}, work).fd3);
+  std::string both = a + "\n" + c + "\n";
+  EXPECT_EQ(both, run({"/list", "alpha", "src"}, {}, work).out);
+  EXPECT_EQ(both, run({"/list", "alpha/src"}, {}, work).out);
+  EXPECT_EQ(c + "\n", run({"/list", "--", "gamma", "src"}, {}, work).out);
 }
 
 TEST_F(ToolSandbox, APathIsSimplyGoneTo) {
@@ -249,7 +318,12 @@ TEST_F(ToolSandbox, APathIsSimplyGoneTo) {
   spit(index, "");
   EXPECT_EQ(here + "/./sub/\nvorlix-cd", run({"--from-glue=bash", "./sub/"}, {"PWD=" + here}, here).fd3);
   EXPECT_EQ(here + "/..\nvorlix-cd", run({"--from-glue=bash", ".."}, {"PWD=" + here}, here).fd3);
-  EXPECT_EQ(sub + "\nvorlix-cd", run({"--from-glue=bash", "-"}, {"OLDPWD=" + sub}, here).fd3);
+  // Going back says where to, as cd - does.
+  Outcome back = run({"--from-glue=bash", "-"}, {"OLDPWD=" + sub}, here);
+  EXPECT_EQ(sub + "\nvorlix-cd", back.fd3);
+  EXPECT_EQ(sub + "\n", back.out);
+  EXPECT_EQ("", back.err);
+  EXPECT_EQ(sub + "\n", run({"-"}, {"OLDPWD=" + sub}, here).out);  // once, without the glue
   EXPECT_EQ(here + "/./-lead\nvorlix-cd", run({"--from-glue=bash", "--", "./-lead"}, {"PWD=" + here}, here).fd3);
   Outcome no_old = run({"--from-glue=bash", "-"});
   EXPECT_EQ(1, no_old.status);
@@ -356,6 +430,9 @@ TEST_F(ToolSandbox, ScanDropsOnlyWhatIsGoneOrExcluded) {
   EXPECT_EQ(line_of(t) + "\n" + line_of(t + "/.hidden") + "\n", slurp(index));
 }
 
+const char kTooMany[] =
+    "vorlix: more than 10000 directories could be meant; add a word of the path before it: vorlix WORD NAME";
+
 TEST_F(ToolSandbox, TooManyAndExactAmongMany) {
   std::string item = mkdirs("x/item");
   std::string bytes;
@@ -364,7 +441,7 @@ TEST_F(ToolSandbox, TooManyAndExactAmongMany) {
   spit(index, bytes);
   Outcome many = run({"--from-glue=bash", "item"});
   EXPECT_EQ(1, many.status);
-  EXPECT_EQ("vorlix: more than 10000 directories could be meant; give more of the name\n", many.err);
+  EXPECT_EQ(std::string(kTooMany) + "; or only equal names: vorlix NAME /e\n", many.err);
   Outcome all = run({"--from-glue=bash", "*"});
   EXPECT_EQ(1, all.status);
   EXPECT_NE(std::string::npos, all.err.find("the list holds at most 10000"));
@@ -372,6 +449,28 @@ TEST_F(ToolSandbox, TooManyAndExactAmongMany) {
   EXPECT_EQ(0, exact.status);
   EXPECT_EQ(item + "\nvorlix-cd", exact.fd3);
   EXPECT_EQ(bytes, slurp(index));
+}
+
+// Equal names too many for the limit: /e is not offered; a word of the
+// path counts before the limit does.
+TEST_F(ToolSandbox, TooManyEqualNamesAndAWordBeforeTheLimit) {
+  std::string lib = mkdirs("kept/lib");
+  std::string bytes;
+  for (int i = 0; i < 12000; i++) bytes += "\\many" + std::to_string(i) + "\\lib\n";
+  bytes += line_of(lib) + "\n";
+  spit(index, bytes);
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--from-glue=bash", "lib"}, {"--from-glue=bash", "lib", "/e"}}) {
+    Outcome o = run(args);
+    EXPECT_EQ(1, o.status) << args.size();
+    EXPECT_EQ(std::string(kTooMany) + "\n", o.err) << args.size();
+  }
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--from-glue=bash", "kept", "lib"}, {"--from-glue=bash", "kept/lib"}, {"--from-glue=bash", "KEPT", "lib", "/e"}}) {
+    Outcome o = run(args, {}, home);
+    EXPECT_EQ(0, o.status) << args[1] << ": " << o.err;
+    EXPECT_EQ(lib + "\nvorlix-cd", o.fd3) << args[1];
+  }
 }
 
 // The engine is given the candidates on fd 3 and its result is taken only
@@ -766,12 +865,92 @@ TEST_F(ToolSandbox, ReadOnlyStartupFilesStayAsTheyAre) {
 }
 
 TEST_F(ToolSandbox, CompletionWords) {
-  mkdirs("a/doc"), mkdirs("b/mydocs");
-  spit(index, line_of(dir + "/b/mydocs") + "\n" + line_of(dir + "/a/doc") + "\n");
+  mkdirs("alpha/doc"), mkdirs("beta/mydocs");
+  spit(index, line_of(dir + "/beta/mydocs") + "\n" + line_of(dir + "/alpha/doc") + "\n");
   EXPECT_EQ("doc\nmydocs\n", run({"--complete", "DOC"}).out);
   EXPECT_EQ("/scan\n", run({"--complete", "/s"}).out);
   EXPECT_EQ("bash\n", run({"--complete", "init", "b"}).out);
   EXPECT_EQ("/e\n", run({"--complete", "doc", "/"}).out);
+  EXPECT_EQ("/forget\n", run({"--complete", "/f"}).out);
+  // The last word is completed under the earlier ones.
+  EXPECT_EQ("doc\n", run({"--complete", "alpha", "DO"}).out);
+  EXPECT_EQ("mydocs\n", run({"--complete", "beta", "do"}).out);
+  EXPECT_EQ("", run({"--complete", "beta", "alpha", "do"}).out);
+  EXPECT_EQ("doc\nmydocs\n", run({"--complete", "/list", "do"}).out);
+  EXPECT_EQ("/e\n", run({"--complete", "alpha", "doc", "/"}).out);
+  EXPECT_EQ("", run({"--complete", "md", "do"}).out);
+}
+
+// /forget takes entries out of the index and the visits, never the
+// directories; /add brings existing ones in by their real path, reading
+// standard input for -, where lines that name no directory are counted.
+TEST_F(ToolSandbox, ForgetAndAddChangeOnlyTheIndex) {
+  std::string a = mkdirs("t/alpha/deep"), b = mkdirs("t/beta"), ab = mkdirs("t/alphabet");
+  std::string alpha = dir + "/t/alpha";
+  spit(index, line_of(alpha) + "\n" + line_of(a) + "\n" + line_of(ab) + "\n" + line_of(b) + "\n" +
+                  line_of(dir + "/gone/x") + "\n");
+  spit(index + ".visits", line_of(a) + "\n");
+  Outcome forget = run({"/forget", "t/alpha/", dir + "/gone/./y/../x"}, {}, dir);
+  EXPECT_EQ(0, forget.status) << forget.err;
+  EXPECT_EQ("vorlix: 3 directories taken out of the index\n", forget.err);
+  EXPECT_EQ(line_of(ab) + "\n" + line_of(b) + "\n", slurp(index));
+  EXPECT_EQ("", slurp(index + ".visits"));
+  struct stat st;
+  EXPECT_EQ(0, stat(a.c_str(), &st));
+  Outcome again = run({"/forget", alpha});
+  EXPECT_EQ(1, again.status);
+  EXPECT_EQ("vorlix: nothing at or below " + alpha + " is in the index\n", again.err);
+
+  // zoxide's list, autojump's paths: one a line, some gone.
+  mkdirs("link-target");
+  ASSERT_EQ(0, symlink((dir + "/link-target").c_str(), (dir + "/link").c_str()));
+  spit(dir + "/plain-file", "");
+  stdin_text = alpha + "\n" + dir + "/no/such\n\n" + "t/alpha/deep\n" + dir + "/link\n" + dir + "/plain-file\n" + b;
+  Outcome add = run({"/add", "-", "t/beta"}, {}, dir);
+  EXPECT_EQ(0, add.status) << add.err;
+  EXPECT_EQ("vorlix: 2 lines of standard input named no directory and were skipped\n"
+            "vorlix: 3 directories added to the index\n",
+            add.err);
+  EXPECT_EQ(line_of(dir + "/link-target") + "\n" + line_of(alpha) + "\n" + line_of(a) + "\n" + line_of(ab) +
+                "\n" + line_of(b) + "\n",
+            slurp(index));
+  stdin_text = "";
+  Outcome missing = run({"/add", dir + "/no/such", b});
+  EXPECT_EQ(1, missing.status);
+  EXPECT_EQ("vorlix: cannot add " + dir + "/no/such: No such file or directory\n"
+            "vorlix: 0 directories added to the index\n",
+            missing.err);
+}
+
+// Run at a terminal without the glue, a lookup prints the path and says
+// that the shell stayed, with the line that loads the glue for $SHELL.
+TEST_F(ToolSandbox, WithoutTheGlueAtATerminalSaysTheShellStayed) {
+  std::string doc = mkdirs("w/doc");
+  spit(index, line_of(doc) + "\n");
+  std::string stays = "vorlix: the shell did not move: vorlix ran without its shell glue; load it with ";
+  std::string then = ", or start a new shell after vorlix /init\n";
+  struct Case {
+    std::vector<std::string> env;
+    std::string load;
+  } cases[] = {
+      {{}, "eval \"$(vorlix init bash)\""},
+      {{"SHELL=/usr/bin/zsh"}, "eval \"$(vorlix init zsh)\""},
+      {{"SHELL=/usr/local/bin/fish"}, "vorlix init fish | source"},
+      {{"SHELL=/bin/tcsh"}, "eval \"$(vorlix init bash)\""},
+  };
+  stdout_tty = true;
+  for (const Case& c : cases) {
+    Outcome o = run({"doc"}, c.env);
+    EXPECT_EQ(0, o.status);
+    EXPECT_EQ(doc + "\r\n", o.out);
+    EXPECT_EQ(stays + c.load + then, o.err);
+  }
+  EXPECT_EQ(stays + "eval \"$(vorlix init bash)\"" + then, run({dir + "/w"}).err);  // a path too
+  EXPECT_EQ("", run({"--from-glue=bash", "doc"}).err);
+  stdout_tty = false;
+  Outcome captured = run({"doc"});  // cd "$(vorlix doc)"
+  EXPECT_EQ(doc + "\n", captured.out);
+  EXPECT_EQ("", captured.err);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "tool/copyright.h"
 #include "tool/directories.h"
 #include "tool/engine.h"
+#include "tool/forget_add.h"
 #include "tool/glue_command.h"
 #include "tool/lookup.h"
 #include "tool/program_path.h"
@@ -21,26 +22,35 @@
 
 // Each line within 80 columns.
 static const char kUsage[] =
-    "usage: vorlix NAME [/e]          go to the directory whose name contains NAME\n"
-    "                                 (a to z in any case; /e: whose name is NAME)\n"
-    "       vorlix DIR                go to DIR as cd would, when it holds a / or\n"
-    "                                 is . .. or -\n"
-    "       vorlix -- NAME [/e]       the same, for a NAME that begins with / or -\n"
-    "       vorlix /list NAME [/e]    print the directories NAME could mean\n"
-    "       vorlix /scan [OPTION]... [DIR]...\n"
-    "                                 index every directory at or below each DIR\n"
-    "                                 (default: your home); OPTIONs: --hidden,\n"
-    "                                 --one-file-system, --exclude PATTERN, --quiet\n"
-    "       vorlix md DIR             make DIR and add it to the index\n"
-    "       vorlix rd DIR             remove DIR and take it out of the index\n"
-    "       vorlix init SHELL         print the glue: eval \"$(vorlix init bash)\"\n"
-    "                                 (SHELL: bash, zsh, fish; sh: dash, ksh, mksh)\n"
-    "       vorlix /init [SHELL]      load the glue from the shell's start-up file\n"
-    "         (either with --cmd NAME)  the function named NAME in place of vorlix\n"
-    "       vorlix /clear [SHELL]     take that line out of the start-up file again\n"
-    "       vorlix copyright          the copyright and the licence\n"
-    "       vorlix help, -h, --help   this text\n"
-    "       vorlix --version          the version\n";
+    "usage: vorlix [WORD...] NAME [/e]     go to the directory whose name contains\n"
+    "                                      NAME (a to z in any case; /e: whose name\n"
+    "                                      is NAME) below a path holding each WORD\n"
+    "       vorlix DIR                     go to DIR as cd would, when it holds a /\n"
+    "                                      or is . .. -\n"
+    "       vorlix -- [WORD...] NAME [/e]  the same, for words that begin with / or -\n"
+    "       vorlix /list [WORD...] NAME [/e]\n"
+    "                                      print the directories it could mean,\n"
+    "                                      best first\n"
+    "       vorlix /scan [--hidden] [--one-file-system] [--exclude PATTERN]...\n"
+    "                    [--quiet] [DIR...]\n"
+    "                                      index every directory at or below each\n"
+    "                                      DIR (default: your home)\n"
+    "       vorlix md DIR                  make DIR and add it to the index\n"
+    "       vorlix rd DIR                  remove DIR and take it out of the index\n"
+    "       vorlix /forget DIR...          take each DIR and all below it out of\n"
+    "                                      the index, leaving the directories\n"
+    "       vorlix /add DIR...|-           add directories to the index; - reads\n"
+    "                                      them one a line from standard input\n"
+    "       vorlix init SHELL [--cmd NAME] print the shell glue:\n"
+    "                                      eval \"$(vorlix init bash)\"; SHELL: bash,\n"
+    "                                      zsh, fish, sh (dash, ksh, mksh)\n"
+    "       vorlix /init [SHELL] [--cmd NAME]\n"
+    "                                      load the glue from the shell's start-up\n"
+    "                                      file (--cmd: the function named NAME)\n"
+    "       vorlix /clear [SHELL]          take that line out of the start-up file\n"
+    "       vorlix copyright               the copyright and the licence\n"
+    "       vorlix help, -h, --help        this text\n"
+    "       vorlix --version               the version\n";
 
 int usage_error(const char* fmt, ...) {
   va_list args;
@@ -55,17 +65,27 @@ int usage_error(const char* fmt, ...) {
 
 static int is(const char* arg, const char* word) { return strcmp(arg, word) == 0; }
 
-// NAME [/e]: the only words after a name.
-static int go_or_list(Context* cx, int list, char** args, int count) {
+static int is_exact_word(const char* arg) { return is(arg, "/e") || is(arg, "/E"); }
+
+// [WORD...] NAME [/e]. A word after the first that begins with / is taken
+// for a mistyped /e, unless -- came first (`any_words`).
+static int go_or_list(Context* cx, int list, char** args, int count, int any_words) {
+  int exact = count >= 2 && is_exact_word(args[count - 1]);
+  if (exact) count--;
   if (count < 1) return usage_error("a name is missing");
-  if (count > 2) return usage_error("too many arguments after %s", args[0]);
-  int exact = 0;
-  if (count == 2) {
-    if (!is(args[1], "/e") && !is(args[1], "/E"))
-      return usage_error("after a name only /e may follow, not %s", args[1]);
-    exact = 1;
+  for (int i = 1; i < count && !any_words; i++) {
+    if (is_exact_word(args[i])) return usage_error("/e may only end the words, not be followed by %s", args[i + 1]);
+    if (args[i][0] == '/') return usage_error("after a name only /e may follow, not %s", args[i]);
   }
-  return list ? command_list(cx, args[0], exact) : command_go(cx, args[0], exact);
+  const char* name = args[count - 1];
+  size_t words = (size_t)count - 1;
+  return list ? command_list(cx, args, words, name, exact) : command_go(cx, args, words, name, exact);
+}
+
+// /list [--] [WORD...] NAME [/e]
+static int list_words(Context* cx, char** args, int count) {
+  if (count >= 1 && is(args[0], "--")) return go_or_list(cx, 1, args + 1, count - 1, 1);
+  return go_or_list(cx, 1, args, count, 0);
 }
 
 static int one_directory(Context* cx, const char* command, char** args, int count) {
@@ -93,7 +113,9 @@ static int print(const char* text) {
 static int command_word(Context* cx, const char* word, char** rest, int count, int* status) {
   if (is(word, "/scan")) *status = command_scan(cx, rest, count);
   else if (is(word, "md") || is(word, "rd")) *status = one_directory(cx, word, rest, count);
-  else if (is(word, "/list")) *status = go_or_list(cx, 1, rest, count);
+  else if (is(word, "/list")) *status = list_words(cx, rest, count);
+  else if (is(word, "/forget")) *status = count ? command_forget(cx, rest, count) : usage_error("/forget takes directories");
+  else if (is(word, "/add")) *status = count ? command_add(cx, rest, count) : usage_error("/add takes directories, or - to read them");
   else if (is(word, "/init") || is(word, "/clear")) *status = optional_shell(cx, word, rest, count);
   else if (is(word, "init")) *status = command_print_glue(rest, count);
   else if (is(word, "copyright")) *status = count ? usage_error("copyright takes nothing") : command_copyright();
@@ -106,13 +128,13 @@ static int command_word(Context* cx, const char* word, char** rest, int count, i
 
 static int run_words(Context* cx, char** args, int count) {
   if (count == 0) return print(kUsage);
-  if (is(args[0], "--")) return go_or_list(cx, 0, args + 1, count - 1);
+  if (is(args[0], "--")) return go_or_list(cx, 0, args + 1, count - 1, 1);
   int status;
   if (command_word(cx, args[0], args + 1, count - 1, &status)) return status;
   const char* a = args[0];
   if ((a[0] == '/' || a[0] == '-') && !is(a, "-") && !is_directory(a))
     return usage_error("unknown command %s", a);
-  return go_or_list(cx, 0, args, count);
+  return go_or_list(cx, 0, args, count, 0);
 }
 
 static int run(int argc, char** argv) {

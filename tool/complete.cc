@@ -9,8 +9,8 @@
 #include "sys/memory.h"
 #include "tool/lookup.h"
 
-static const char* const kFirstWords[] = {"/scan", "/list", "/init", "/clear", "md",      "rd",
-                                          "init",  "copyright", "help", "--help", "--version"};
+static const char* const kFirstWords[] = {"/scan", "/list", "/forget", "/add", "/init", "/clear", "md",
+                                          "rd", "init", "copyright", "help", "--help", "--version"};
 static const char* const kShells[] = {"bash", "zsh", "fish"};
 static const char* const kScanOptions[] = {"--hidden", "--one-file-system", "--exclude", "--quiet"};
 static const char* const kAfterName[] = {"/e"};
@@ -50,30 +50,47 @@ static void emit_line(void*, const char* s, size_t n) {
   fputc('\n', stdout);
 }
 
-static void complete_names(Context* cx, const char* typed) {
+// The names that contain what was typed, below a path holding the words
+// typed before it.
+static void complete_names(Context* cx, char** words, size_t count, const char* typed) {
   if (!typed[0] || strchr(typed, '/') || !context_paths(cx)) return;
+  PathWords w;
+  if (!path_words_make(&w, words, count)) return;
   Candidates c;
   int found = 0;
-  if (lookup_gather(cx, typed, 0, 0, &c, &found)) complete_components(&c, emit_line, NULL);
+  if (lookup_gather(cx, typed, 0, &w, 0, &c, &found)) complete_components(&c, emit_line, NULL);
   candidates_free(&c);
+  path_words_free(&w);
+}
+
+// Where the words of a lookup begin: after -- or /list (and a -- after
+// it); -1 when the first word is another command's.
+static int lookup_words_start(char** words, int count) {
+  int at = 0;
+  if (strcmp(words[0], "/list") == 0) at = 1;
+  else if (is_first_word(words[0]) && strcmp(words[0], "--") != 0) return -1;
+  if (at < count && strcmp(words[at], "--") == 0) at++;
+  return at;
 }
 
 int command_complete(Context* cx, char** words, int count) {
   if (count == 0) return 0;
   const char* cur = words[count - 1];
   if (count == 1) {
-    if (cur[0] != '/' && cur[0] != '-') complete_names(cx, cur);
+    if (cur[0] != '/' && cur[0] != '-') complete_names(cx, NULL, 0, cur);
     print_words(kFirstWords, sizeof kFirstWords / sizeof *kFirstWords, cur);
   } else if (count == 2 && (strcmp(words[0], "init") == 0 || strcmp(words[0], "/init") == 0 ||
                             strcmp(words[0], "/clear") == 0)) {
     print_words(kShells, 3, cur);
   } else if (strcmp(words[0], "/scan") == 0 && cur[0] == '-') {
     print_words(kScanOptions, 3, cur);
-  } else if (count == 2 && strcmp(words[0], "--") == 0) {
-    // After -- comes a name, whatever it starts with.
-    complete_names(cx, cur);
-  } else if (count == 2 && !is_first_word(words[0]) && cur[0] == '/') {
-    print_words(kAfterName, 1, cur);
+  } else {
+    // The last word of a lookup is its name; after -- it may start with /.
+    int start = lookup_words_start(words, count - 1);
+    if (start < 0) return 0;
+    int free_words = start > 0 && strcmp(words[start - 1], "--") == 0;
+    if (cur[0] != '/' || free_words) complete_names(cx, words + start, (size_t)(count - 1 - start), cur);
+    if (cur[0] == '/' && count - 1 > start) print_words(kAfterName, 1, cur);
   }
   return 0;
 }

@@ -7,6 +7,20 @@
 #include "sys/file_io.h"
 #include "tool/say.h"
 
+// Run without the glue, straight at a terminal: the path alone would look
+// like the jump was made. Inside $(...) standard output is a pipe, and
+// cd "$(vorlix x)" is as it was.
+static void say_shell_stays(void) {
+  const char* shell = getenv("SHELL");
+  const char* slash = shell ? strrchr(shell, '/') : NULL;
+  const char* base = slash ? slash + 1 : shell ? shell : "";
+  const char* load = strcmp(base, "fish") == 0 ? "vorlix init fish | source"
+                     : strcmp(base, "zsh") == 0 ? "eval \"$(vorlix init zsh)\""
+                                                : "eval \"$(vorlix init bash)\"";
+  say("the shell did not move: vorlix ran without its shell glue; load it with %s, "
+      "or start a new shell after vorlix /init", load);
+}
+
 int destination_emit(const Context* cx, const char* path, size_t len) {
   const char* end = cx->from_glue ? DESTINATION_MARKER : "\n";
   size_t end_len = strlen(end);
@@ -21,5 +35,6 @@ int destination_emit(const Context* cx, const char* path, size_t len) {
     say("cannot hand the directory to the shell: %s", strerror(err.code));
     return STATUS_NOTHING;
   }
+  if (!cx->from_glue && isatty(1)) say_shell_stays();
   return STATUS_CHANGED;
 }

@@ -15,6 +15,7 @@
 #include "tool/destination.h"
 #include "tool/engine.h"
 #include "tool/index_rewrite.h"
+#include "tool/lookup_words.h"
 #include "tool/say.h"
 
 void lookup_engine_name(const char* name, char* out) {
@@ -24,8 +25,8 @@ void lookup_engine_name(const char* name, char* out) {
   out[len] = '\0';
 }
 
-int lookup_gather(Context* cx, const char* engine_name, int exact, size_t limit, Candidates* c,
-                  int* found) {
+int lookup_gather(Context* cx, const char* engine_name, int exact, const PathWords* words,
+                  size_t limit, Candidates* c, int* found) {
   *found = 0;
   EntryPattern pattern;
   if (!entry_pattern_make(&pattern, engine_name, exact)) {
@@ -33,6 +34,7 @@ int lookup_gather(Context* cx, const char* engine_name, int exact, size_t limit,
     return 0;
   }
   candidates_init(c, limit);
+  c->words = words;
   const char* files[] = {cx->index, cx->visits};
   int ok = 1;
   for (const char* f : files) {
@@ -95,6 +97,8 @@ static int go_direct(Context* cx, const char* name) {
     return STATUS_NOTHING;
   }
   int status = destination_emit(cx, abs, strlen(abs));
+  // As cd - does; without the glue the path is on standard output already.
+  if (status == STATUS_CHANGED && cx->from_glue && target != name) printf("%s\n", abs);
   free(abs);
   return status;
 }
@@ -103,12 +107,33 @@ static void say_no_index(const Context* cx) {
   say("there is no index at %s yet; run 'vorlix /scan' to make one", cx->index);
 }
 
-static void say_too_many(const char* engine_name) {
-  if (strcmp(engine_name, "*") == 0)
+// What a lookup asks for once its name and words are taken apart.
+struct Query {
+  LookupWords split;
+  PathWords words;
+  char* engine_name;  // heap
+  int exact;
+};
+
+// 1 when the equal names alone, under the same words, are few enough.
+static int equal_names_fit(Context* cx, const Query* q) {
+  Candidates c;
+  int found = 0;
+  int fit = lookup_gather(cx, q->engine_name, 1, &q->words, LOOKUP_LIMIT, &c, &found) && !c.over &&
+            !c.items.empty();
+  candidates_free(&c);
+  return fit;
+}
+
+static void say_too_many(Context* cx, const Query* q) {
+  if (strcmp(q->engine_name, "*") == 0) {
     say("the list holds at most %d directories, and the index has more; give a name",
         LOOKUP_LIMIT);
-  else
-    say("more than %d directories could be meant; give more of the name", LOOKUP_LIMIT);
+    return;
+  }
+  int fit = !q->exact && equal_names_fit(cx, q);
+  say("more than %d directories could be meant; add a word of the path before it: vorlix WORD NAME%s",
+      LOOKUP_LIMIT, fit ? "; or only equal names: vorlix NAME /e" : "");
 }
 
 // Keeps the candidates that can be gone to and puts those proven gone into
@@ -169,26 +194,44 @@ static int choose(Context* cx, Candidates* c, const char* engine_name, int exact
   return go_to_line(cx, &c->items[run.picked]);
 }
 
-// The name as the engine takes it (heap), once the index is named; NULL
-// when either cannot be had.
-static char* engine_name_for(Context* cx, const char* name) {
-  if (!context_paths(cx)) return NULL;
-  char* engine_name = (char*)malloc(strlen(name) + 1);
-  if (engine_name) lookup_engine_name(name, engine_name);
-  return engine_name;
+static void query_free(Query* q) {
+  lookup_words_free(&q->split);
+  path_words_free(&q->words);
+  free(q->engine_name);
 }
 
-static int go_by_name(Context* cx, const char* name, int exact) {
-  char* engine_name = engine_name_for(cx, name);
-  if (!engine_name) return STATUS_NOTHING;
+// The words and the name as the engine takes it, once the index is named;
+// 0 (after saying why, and with nothing to free) when either cannot be had.
+static int query_make(Context* cx, const char* const* words, size_t count, const char* name, int exact,
+                      Query* q) {
+  if (!context_paths(cx)) return 0;
+  q->exact = exact;
+  q->engine_name = NULL;
+  q->words = PathWords{NULL, NULL, 0};
+  int ok = lookup_words_make(&q->split, words, count, name) &&
+           path_words_make(&q->words, q->split.words.data(), q->split.words.size()) &&
+           (q->engine_name = (char*)malloc(strlen(q->split.name) + 1)) != NULL;
+  if (!ok) {
+    say("out of memory");
+    query_free(q);
+    return 0;
+  }
+  lookup_engine_name(q->split.name, q->engine_name);
+  return 1;
+}
+
+static int go_by_name(Context* cx, const char* const* words, size_t count, const char* name, int exact) {
+  Query q;
+  if (!query_make(cx, words, count, name, exact, &q)) return STATUS_NOTHING;
+  const char* engine_name = q.engine_name;
   Candidates c;
   int found = 0, status = STATUS_NOTHING;
-  if (!lookup_gather(cx, engine_name, exact, LOOKUP_LIMIT, &c, &found)) {
+  if (!lookup_gather(cx, engine_name, exact, &q.words, LOOKUP_LIMIT, &c, &found)) {
     // said why
   } else if (!found) {
     say_no_index(cx);
   } else if (c.over) {
-    say_too_many(engine_name);
+    say_too_many(cx, &q);
   } else {
     LineList gone;
     size_t n = keep_existing(&c, &gone);
@@ -203,24 +246,24 @@ static int go_by_name(Context* cx, const char* name, int exact) {
     }
   }
   candidates_free(&c);
-  free(engine_name);
+  query_free(&q);
   return status;
 }
 
-int command_go(Context* cx, const char* name, int exact) {
-  if (is_path_form(name)) {
+int command_go(Context* cx, const char* const* words, size_t count, const char* name, int exact) {
+  if (count == 0 && is_path_form(name)) {
     int status = go_direct(cx, name);
     if (status >= 0) return status;
   }
-  return go_by_name(cx, name, exact);
+  return go_by_name(cx, words, count, name, exact);
 }
 
-int command_list(Context* cx, const char* name, int exact) {
-  char* engine_name = engine_name_for(cx, name);
-  if (!engine_name) return STATUS_NOTHING;
+int command_list(Context* cx, const char* const* words, size_t count, const char* name, int exact) {
+  Query q;
+  if (!query_make(cx, words, count, name, exact, &q)) return STATUS_NOTHING;
   Candidates c;
   int found = 0, status = STATUS_NOTHING;
-  if (lookup_gather(cx, engine_name, exact, 0, &c, &found)) {
+  if (lookup_gather(cx, q.engine_name, exact, &q.words, 0, &c, &found)) {
     if (!found) say_no_index(cx);
     char path[INDEX_LINE_MAX + 2];
     // A terminal would act on a name's escape sequences; a pipe gets the bytes.
@@ -239,6 +282,6 @@ int command_list(Context* cx, const char* name, int exact) {
     }
   }
   candidates_free(&c);
-  free(engine_name);
+  query_free(&q);
   return status;
 }

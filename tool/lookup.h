@@ -7,19 +7,21 @@
 
 enum { LOOKUP_LIMIT = 10000 };  // the most entries the engine takes
 
-// Goes to the directory NAME stands for. Returns the exit status.
-int command_go(Context* cx, const char* name, int exact);
-// Prints the candidates for NAME, best first. Returns the exit status.
-int command_list(Context* cx, const char* name, int exact);
+// Goes to the directory NAME stands for, below a path that holds the
+// `count` words in turn. Returns the exit status.
+int command_go(Context* cx, const char* const* words, size_t count, const char* name, int exact);
+// Prints the candidates for the same, best first. Returns the exit status.
+int command_list(Context* cx, const char* const* words, size_t count, const char* name, int exact);
 
 // The engine's NAME for what the user typed: trailing slashes dropped,
 // slashes as backslashes. `out` holds strlen(name) + 1 bytes.
 void lookup_engine_name(const char* name, char* out);
 
-// The candidates for an engine NAME from the index and the visits, ranked
-// and without duplicates. *found is 0 when neither file exists. Returns 0
-// (after saying why) when a file cannot be read or memory runs out.
-int lookup_gather(Context* cx, const char* engine_name, int exact, size_t limit, Candidates* c,
-                  int* found);
+// The candidates for an engine NAME from the index and the visits that the
+// words (NULL: none) pass, ranked and without duplicates. *found is 0 when
+// neither file exists. Returns 0 (after saying why) when a file cannot be
+// read or memory runs out.
+int lookup_gather(Context* cx, const char* engine_name, int exact, const PathWords* words,
+                  size_t limit, Candidates* c, int* found);
 
 #endif

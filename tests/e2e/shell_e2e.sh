@@ -283,7 +283,7 @@ case_usage() {
   for words in "" help -h --help; do
     sh_run plain "vorlix $words"
     check "$SH_KIND: vorlix $words succeeds" same "$RC" 0
-    check "$SH_KIND: vorlix $words shows the usage" shows "usage: vorlix NAME [/e]"
+    check "$SH_KIND: vorlix $words shows the usage" shows "vorlix --version               the version"
     check "$SH_KIND: vorlix $words stays" ended_in "$T/work"
   done
   sh_run plain "vorlix copyright"
@@ -555,7 +555,7 @@ case_many_candidates() {
   check "$SH_KIND: /e among 12000 candidates" ended_in "$T/item"
   sh_run try "VORLIX_INDEX=$big vorlix item"
   check "$SH_KIND: too many fails" same "$RC" 1
-  check "$SH_KIND: too many asks for more" shows "more than 10000 directories could be meant; give more of the name"
+  check "$SH_KIND: too many asks for more" shows "more than 10000 directories could be meant; add a word of the path before it: vorlix WORD NAME"
   sh_run try "VORLIX_INDEX=$big vorlix '*'"
   check "$SH_KIND: * says the limit" shows "the list holds at most 10000 directories"
   check "$SH_KIND: too many stays" ended_in "$T/item"
