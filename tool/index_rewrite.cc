@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "index/names_sidecar.h"
 #include "index/visits.h"
 #include "sys/file_edit.h"
 #include "sys/memory.h"
@@ -44,6 +45,7 @@ int rewrite_index_until(Context* cx, int (*change)(LineList*, void*), void* ctx,
   int ok = merged_contents(&e, &t, change, ctx, &data, &len);
   if (!ok) say("out of memory; the index is unchanged");
   if (ok && !(ok = file_edit_commit(&e, data, len, &err))) say_failure(&err, e.target, "; it is unchanged");
+  if (ok) names_sidecar_write(e.target, data, len);
   if (ok)
     visits_fold_done(&t);
   else
