@@ -331,7 +331,8 @@ TEST_F(ToolSandbox, EngineContract) {
     EXPECT_EQ(c.index_kept, slurp(index) == bytes) << c.what;
     EXPECT_EQ(line_of(a) + "\n" + line_of(b) + "\n/dev/fd/3 doc\n", slurp(seen)) << c.what;
   }
-  Outcome missing = run({"--from-glue=bash", "doc"}, {}, "", with_engine(""));
+  // A PATH of no directory: the machine may have a vorlixcmp of its own.
+  Outcome missing = run({"--from-glue=bash", "doc"}, {"PATH=" + dir + "/no-such-dir"}, "", with_engine(""));
   EXPECT_EQ(1, missing.status);
   EXPECT_NE(std::string::npos, missing.err.find("vorlixcmp is neither beside vorlix nor on PATH"));
   EXPECT_EQ(bytes, slurp(index));
