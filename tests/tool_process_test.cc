@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "index/names_sidecar.h"
 #include "tests/scratch_dir.h"
 
 namespace {
@@ -510,7 +511,8 @@ TEST_F(ToolSandbox, EngineContract) {
     EXPECT_EQ(c.index_kept, slurp(index) == bytes) << c.what;
     EXPECT_EQ(line_of(a) + "\n" + line_of(b) + "\n/dev/fd/3 doc\n", slurp(seen)) << c.what;
   }
-  Outcome missing = run({"--from-glue=bash", "doc"}, {}, "", with_engine(""));
+  // A PATH of no directory: the machine may have a vorlixcmp of its own.
+  Outcome missing = run({"--from-glue=bash", "doc"}, {"PATH=" + dir + "/no-such-dir"}, "", with_engine(""));
   EXPECT_EQ(1, missing.status);
   EXPECT_NE(std::string::npos, missing.err.find("vorlixcmp is neither beside vorlix nor on PATH"));
   EXPECT_EQ(bytes, slurp(index));
@@ -951,6 +953,55 @@ TEST_F(ToolSandbox, WithoutTheGlueAtATerminalSaysTheShellStayed) {
   Outcome captured = run({"doc"});  // cd "$(vorlix doc)"
   EXPECT_EQ(doc + "\n", captured.out);
   EXPECT_EQ("", captured.err);
+}
+
+// After every command that writes the index, the names file beside it
+// names the index as it now stands, and a lookup through it lists what a
+// lookup of the whole index lists.
+TEST_F(ToolSandbox, EveryWriterKeepsTheNamesFileInStep) {
+  std::string names = index + ".names";
+  auto in_step = [&](const char* after) {
+    SCOPED_TRACE(after);
+    std::string bytes = slurp(names);
+    struct stat st;
+    ASSERT_EQ(0, stat(index.c_str(), &st));
+    NamesSidecarHeader h;
+    ASSERT_GE(bytes.size(), sizeof h);
+    memcpy(&h, bytes.data(), sizeof h);
+    EXPECT_EQ((uint64_t)st.st_ino, h.ino);
+    EXPECT_EQ((uint64_t)st.st_size, h.size);
+    EXPECT_EQ(st.st_mtim.tv_nsec, h.mtime_nsec);
+    EXPECT_EQ(st.st_ctim.tv_sec, h.ctime_sec);
+    EXPECT_EQ(st.st_ctim.tv_nsec, h.ctime_nsec);
+    for (const char* name : {"doc", "src", "*", "went"}) {
+      Outcome by_names = run({"/list", name});
+      unlink(names.c_str());
+      Outcome whole = run({"/list", name});
+      spit(names, bytes);
+      EXPECT_EQ(whole.out, by_names.out) << name;
+      EXPECT_EQ(whole.err, by_names.err) << name;
+    }
+  };
+  mkdirs("t/a/doc"), mkdirs("t/b/docs"), mkdirs("t/c/src"), mkdirs("t/gone/doc");
+  mkdirs("t/gone/other");  // so that t/gone/doc, once removed, is proven gone
+  ASSERT_EQ(0, run({"/scan", dir + "/t"}).status);
+  in_step("a scan");
+  ASSERT_EQ(0, run({"md", dir + "/t/a/doc2"}).status);
+  in_step("md");
+  ASSERT_EQ(0, run({"rd", dir + "/t/a/doc2"}).status);
+  in_step("rd");
+  std::string went = mkdirs("went");
+  ASSERT_EQ(0, run({"--visit"}, {}, went).status);
+  ASSERT_EQ(0, run({"md", dir + "/t/e"}).status);
+  EXPECT_NE(std::string::npos, slurp(index).find(line_of(went) + "\n"));
+  in_step("a visit folded in");
+  // A lookup takes a directory that is gone out of the index.
+  std::string gone = dir + "/t/gone/doc";
+  rmdir(gone.c_str());
+  std::string engine = with_engine("exit 1\n");
+  run({"doc"}, {}, "", engine);
+  EXPECT_EQ(std::string::npos, slurp(index).find(line_of(gone) + "\n"));
+  in_step("a prune");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "index/names_sidecar.h"
 #include "index/visits.h"
 #include "sys/file_edit.h"
 #include "sys/memory.h"
@@ -49,6 +50,7 @@ int rewrite_index_until(Context* cx, int (*change)(LineList*, void*), void* ctx,
   } else if (ok && !(ok = file_edit_commit(&e, data, len, &err))) {
     say_failure(&err, e.target, "; it is unchanged");
   }
+  if (ok) names_sidecar_write(e.target, data, len);
   if (ok)
     visits_fold_done(&t);
   else

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "index/line_rules.h"
+#include "index/sidecar_narrow.h"
 #include "sys/dirs.h"
 #include "sys/memory.h"
 #include "sys/path.h"
@@ -40,7 +41,8 @@ int lookup_gather(Context* cx, const char* engine_name, int exact, const PathWor
   for (const char* f : files) {
     int existed = 0;
     SysError err = {0, NULL};
-    if (!narrow_file(c, f, &pattern, &existed, &err)) {
+    int by_names = f == cx->index && sidecar_narrow(c, f, &pattern, &existed);
+    if (!by_names && !narrow_file(c, f, &pattern, &existed, &err)) {
       say_failure(&err, f, "");
       ok = 0;
       break;

@@ -71,10 +71,11 @@ snap() {
 }
 
 # The index is still a symlink to the same file, with the mode it had, and
-# nothing was left beside it.
+# nothing was left beside it but its names file, a plain file of that mode.
 index_kept_whole() {
   [ -L "$LINK" ] && same "$(readlink "$LINK")" data/index &&
-    same "$(stat -c %a "$TARGET")" 640 && same "$(ls -A "$H/data")" index
+    same "$(stat -c %a "$TARGET")" 640 && same "$(ls -A "$H/data")" "index"$'\n'"index.names" &&
+    [ ! -L "$TARGET.names" ] && same "$(stat -c %a "$TARGET.names")" 640
 }
 
 # Names the user's functions and aliases take: the commands a careless glue

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# A whole lookup through bash and the glue on indexes of 1,000,000 and
+# 3,000,000 lines: through the names file beside the index, by reading the
+# whole index (the same index without its names file), and
+# cd "$(plocate -l1 -i -b NAME)" over the same directories; on every CPU
+# and on two (taskset -c 0,1). The names: one found in one line, and one
+# found in none. Interleaved runs, medians.
+#   bench/lookup_sidecar.sh          RUNS=51 SIZES="1000000" bench/lookup_sidecar.sh
+# The tree: /home/mara/{8 tops}/{1-5 of 20 middles, half numbered}/{18 leaves,
+# a third numbered}, distinct paths of about 72 bytes; one is .../invoices.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+runs=${RUNS:-101}
+sizes=${SIZES:-"1000000 3000000"}
+tools/deps plocate python3
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVORLIX_BENCH=ON -DVORLIX_TESTS=OFF >/dev/null
+cmake --build build-bench -j "$(nproc)" >/dev/null
+vorlix=$root/build-bench/vorlix
+measure=$root/build-bench/bench/whole_process
+plocate_build=$(command -v plocate-build || echo /usr/sbin/plocate-build)
+
+data=$(mktemp -d)
+trap 'rm -rf "$data"' EXIT
+hit=invoices miss=zzqxv
+target=$data/tree/home/mara/Documents/tax/2019/invoices
+mkdir -p "$target"
+
+largest=0
+for n in $sizes; do ((n > largest)) && largest=$n; done
+python3 - "$data" "$largest" <<'PY'
+import random, sys
+out, largest = sys.argv[1], int(sys.argv[2])
+base = out + "/tree/home/mara"
+rng = random.Random(42)
+tops = ["projects", "Documents", "Music", "Pictures", "src", ".config", "work", "Downloads"]
+mids = ["client-portal", "kernel", "notes", "2019", "2020", "2021", "thesis", "website",
+        "backup", "photos", "tools", "vendor", "node_modules", "assets", "build", "lib",
+        "matrix", "unix", "fixtures", "nixos"]
+leaves = ["src", "include", "test", "docs", "images", "css", "js", "old", "tmp", "data",
+          "scripts", "locale", "icons", "templates", "migrations", "bin", "share", "cache"]
+lines = [base + "/Documents/tax/2019/invoices"]
+seen = set(lines)
+while len(lines) < largest:
+    parts = [rng.choice(tops)]
+    parts += [rng.choice(mids) + (str(rng.randint(1, 999)) if rng.random() < 0.5 else "")
+              for _ in range(rng.randint(1, 5))]
+    parts.append(rng.choice(leaves) + (str(rng.randint(1, 99)) if rng.random() < 0.3 else ""))
+    p = base + "/" + "/".join(parts)
+    if p not in seen:
+        seen.add(p)
+        lines.append(p)
+with open(out + "/all", "w") as f:
+    f.write("".join(p + "\n" for p in lines))
+PY
+
+glue=$data/glue.bash
+"$vorlix" init bash >"$glue"
+sh=(bash --norc --noprofile -c)
+show() { sed "s|$data|(scratch)|g"; }
+median_of() { awk -v l="$2" 'substr($0, 1, length(l) + 1) == l " " { print $(NF-4) }' "$1"; }
+minus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a - b }'; }
+verdict() { awk -v a="$1" -v b="$3" -v op="$2" 'BEGIN {
+  ok = op == "<" ? a < b : a <= b; print ok ? "met" : "MISSED" }'; }
+lands() {
+  local where
+  where=$(bash --norc --noprofile -c "$1 && builtin pwd")
+  [[ $where == "$target" ]] || { echo "wrong directory: $1 ended in $where" | show >&2; exit 1; }
+}
+
+for n in $sizes; do
+  head -n "$n" "$data/all" | LC_ALL=C sort >"$data/$n.list"
+  mkdir -p "$data/names-$n" "$data/whole-$n"
+  tr / '\\' <"$data/$n.list" >"$data/whole-$n/index"
+  cp "$data/whole-$n/index" "$data/names-$n/index"
+  # Any rewrite writes the names file: md and rd of a directory leave the lines as they were.
+  VORLIX_INDEX=$data/names-$n/index "$vorlix" md "$data/passing" >/dev/null
+  VORLIX_INDEX=$data/names-$n/index "$vorlix" rd "$data/passing" >/dev/null
+  # The same lines in the rewrite's order for the whole read.
+  cp "$data/names-$n/index" "$data/whole-$n/index"
+  "$plocate_build" -p "$data/$n.list" "$data/$n.plocate"
+  for cpus in all 0,1; do
+    run=("$measure")
+    [[ $cpus == all ]] || run=(taskset -c "$cpus" "$measure")
+    label="$n lines, $([[ $cpus == all ]] && echo "$(nproc) CPUs" || echo "taskset -c $cpus")"
+    echo "== $label: $(($(stat -c %s "$data/whole-$n/index") / 1024)) KB index, names file $(($(stat -c %s "$data/names-$n/index.names") / 1024)) KB; $runs interleaved runs =="
+    floor=". '$glue'; builtin cd /tmp"
+    start="export VORLIX_INDEX='$data/names-$n/index'; . '$glue'; '$vorlix' --version >/dev/null"
+    cmds=(\; "vorlix --version (the program's start)" - "${sh[@]}" "$start")
+    for name in $hit $miss; do
+      names_cmd="export VORLIX_INDEX='$data/names-$n/index'; . '$glue'; vorlix $name"
+      whole_cmd="export VORLIX_INDEX='$data/whole-$n/index'; . '$glue'; vorlix $name"
+      plocate_cmd=". '$glue'; cd \"\$(plocate -d '$data/$n.plocate' -l1 -i -b $name)\""
+      if [[ $name == "$hit" ]]; then for c in "$names_cmd" "$whole_cmd" "$plocate_cmd"; do lands "$c"; done; fi
+      cmds+=(\; "vorlix $name, names file" - "${sh[@]}" "$names_cmd"
+             \; "vorlix $name, whole index" - "${sh[@]}" "$whole_cmd"
+             \; "plocate -l1 -i -b $name" - "${sh[@]}" "$plocate_cmd")
+    done
+    table=$data/table
+    "${run[@]}" "$runs" "builtin cd /tmp (the floor)" - "${sh[@]}" "$floor" "${cmds[@]}" >"$table"
+    show <"$table"
+    f=$(median_of "$table" "vorlix --version (the program's start)")
+    for name in $hit $miss; do
+      v=$(median_of "$table" "vorlix $name, names file")
+      p=$(median_of "$table" "plocate -l1 -i -b $name")
+      echo "vorlix $name through the names file $v ms, plocate $p ms: target faster: $(verdict "$v" "<" "$p")"
+      echo "vorlix $name through the names file above the program's start: $(minus "$v" "$f") ms: target within 3 ms: $(verdict "$(minus "$v" "$f")" "<=" 3)"
+    done
+    echo
+  done
+done

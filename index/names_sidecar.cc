@@ -1,0 +1,370 @@
+#include "index/names_sidecar.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "index/fold_search.h"
+#include "index/line_rules.h"
+#include "index/lines.h"
+#include "match/name_key.h"
+#include "sys/memory.h"
+#include "sys/open_file.h"
+#include "sys/path.h"
+#include "sys/temp_files.h"
+
+static const char kMagic[8] = {'v', 'o', 'r', 'l', 'i', 'x', 'N', 'M'};
+enum { CTRL_Z = 0x1A };
+
+int names_sidecar_path(const char* target, char* out, size_t cap) {
+  int n = snprintf(out, cap, "%s.names", target);
+  return n >= 0 && (size_t)n < cap;
+}
+
+// Four lanes, so that a few MB of names cost a fraction of a millisecond.
+static uint64_t checksum_of(const char* data, size_t len, uint64_t seed) {
+  const uint64_t k = 0x9E3779B97F4A7C15ull;
+  uint64_t h[4] = {seed ^ len, seed + k, seed - k, ~seed};
+  size_t i = 0;
+  for (; i + 32 <= len; i += 32)
+    for (int l = 0; l < 4; l++) {
+      uint64_t w;
+      memcpy(&w, data + i + 8 * l, 8);
+      h[l] = (h[l] ^ w) * k;
+      h[l] ^= h[l] >> 31;
+    }
+  for (; i < len; i++) h[0] = (h[0] ^ (unsigned char)data[i]) * k;
+  uint64_t out = 0;
+  for (int l = 0; l < 4; l++) out = (out ^ h[l]) * k, out ^= out >> 29;
+  return out;
+}
+
+static size_t pad8(size_t n) { return (n + 7) & ~(size_t)7; }
+
+// What the lookup's narrowing takes as an entry (the rest are never
+// candidates): its length without a CR, or 0.
+static size_t entry_len(const char* line, size_t len) {
+  size_t n = line_without_cr(line, len);
+  if (n == 0 || n > INDEX_LINE_MAX || line[0] != '\\') return 0;
+  if (memchr(line, '\r', n) || memchr(line, '\0', n)) return 0;
+  return n;
+}
+
+static size_t last_component(const char* line, size_t n) {
+  const char* slash = (const char*)memrchr(line, '\\', n);
+  return slash ? (size_t)(slash - line) + 1 : 0;
+}
+
+static uint32_t fold_hash(const char* s, size_t n) {
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < n; i++) h = (h ^ fold_ascii_upper((unsigned char)s[i])) * 16777619u;
+  return h;
+}
+
+namespace {
+
+// The distinct names met so far: an open-addressed table over the folded
+// names kept one after another in `names`.
+struct NameTable {
+  std::vector<uint32_t> slot;  // name number + 1, 0 empty
+  std::vector<uint32_t> hash;  // of each name
+  std::vector<char> names;
+  std::vector<uint32_t> starts;
+  size_t mask = 0;
+};
+
+int table_grow(NameTable* t) {
+  size_t n = t->slot.empty() ? 1024 : t->slot.size() * 2;
+  std::vector<uint32_t> slot;
+  if (!reserve_total(&slot, n)) return 0;
+  slot.assign(n, 0);
+  t->mask = n - 1;
+  for (uint32_t i = 0; i < t->starts.size(); i++) {
+    size_t at = t->hash[i] & t->mask;
+    while (slot[at]) at = (at + 1) & t->mask;
+    slot[at] = i + 1;
+  }
+  t->slot.swap(slot);
+  return 1;
+}
+
+// The number of the name `s` (n bytes, not yet folded), added when new;
+// -1 when memory runs out.
+int64_t table_name(NameTable* t, const char* s, size_t n) {
+  if ((t->starts.size() + 1) * 2 > t->slot.size() && !table_grow(t)) return -1;
+  uint32_t h = fold_hash(s, n);
+  size_t at = h & t->mask;
+  for (; t->slot[at]; at = (at + 1) & t->mask) {
+    uint32_t i = t->slot[at] - 1;
+    if (t->hash[i] != h) continue;
+    size_t start = t->starts[i];
+    size_t end = i + 1 < t->starts.size() ? t->starts[i + 1] - 1 : t->names.size() - 1;
+    if (end - start != n) continue;
+    size_t k = 0;
+    while (k < n && (unsigned char)t->names[start + k] == fold_ascii_upper((unsigned char)s[k])) k++;
+    if (k == n) return i;
+  }
+  if (t->names.size() + n + 1 > UINT32_MAX) return -1;
+  if (!reserve_more(&t->names, n + 1) || !reserve_more(&t->starts, 1) || !reserve_more(&t->hash, 1))
+    return -1;
+  uint32_t i = (uint32_t)t->starts.size();
+  t->starts.push_back((uint32_t)t->names.size());
+  t->hash.push_back(h);
+  for (size_t k = 0; k < n; k++) t->names.push_back((char)fold_ascii_upper((unsigned char)s[k]));
+  t->names.push_back('\n');
+  t->slot[at] = i + 1;
+  return i;
+}
+
+int append(Bytes* out, const void* data, size_t len) {
+  if (len == 0) return 1;  // an empty table has no data() to copy from
+  if (!bytes_reserve(out, len, NULL)) return 0;
+  memcpy(out->data + out->len, data, len);
+  out->len += len;
+  return 1;
+}
+
+}  // namespace
+
+int names_sidecar_build(const char* data, size_t len, const struct stat* st, Bytes* out) {
+  size_t text_len = len > 0 && data[len - 1] == CTRL_Z ? len - 1 : len;
+  NameTable t;
+  std::vector<uint32_t> line_name;
+  std::vector<uint64_t> line_at;
+  for (size_t pos = 0; pos < text_len;) {
+    const char* lf = (const char*)memchr(data + pos, '\n', text_len - pos);
+    size_t end = lf ? (size_t)(lf - data) : text_len;
+    size_t n = entry_len(data + pos, end - pos);
+    if (n) {
+      size_t c = last_component(data + pos, n);
+      int64_t i = table_name(&t, data + pos + c, n - c);
+      if (i < 0 || !push_back_or_fail(&line_name, (uint32_t)i) || !push_back_or_fail(&line_at, (uint64_t)pos))
+        return 0;
+    }
+    pos = end + 1;
+  }
+  size_t names = t.starts.size(), lines = line_name.size();
+  if (lines > UINT32_MAX) return 0;
+  // Lines grouped by name, each group in file order: a counting sort.
+  std::vector<uint32_t> firsts, next;
+  if (!reserve_total(&firsts, names + 1) || !reserve_total(&next, names)) return 0;
+  firsts.assign(names + 1, 0);
+  for (uint32_t i : line_name) firsts[i + 1]++;
+  for (size_t i = 0; i < names; i++) firsts[i + 1] += firsts[i];
+  next.assign(firsts.begin(), firsts.end() - 1);
+  uint32_t width = text_len > UINT32_MAX ? 8 : 4;
+  std::vector<char> offsets;
+  if (!reserve_total(&offsets, lines * width)) return 0;
+  offsets.resize(lines * width);
+  for (size_t k = 0; k < lines; k++) {
+    size_t to = (size_t)next[line_name[k]]++ * width;
+    if (width == 4) {
+      uint32_t v = (uint32_t)line_at[k];
+      memcpy(&offsets[to], &v, 4);
+    } else {
+      memcpy(&offsets[to], &line_at[k], 8);
+    }
+  }
+  NamesSidecarHeader h;
+  memset(&h, 0, sizeof h);
+  memcpy(h.magic, kMagic, sizeof kMagic);
+  h.version = NAMES_SIDECAR_VERSION;
+  h.offset_width = width;
+  h.dev = (uint64_t)st->st_dev;
+  h.ino = (uint64_t)st->st_ino;
+  h.size = (uint64_t)st->st_size;
+  h.mtime_sec = st->st_mtim.tv_sec, h.mtime_nsec = st->st_mtim.tv_nsec;
+  h.ctime_sec = st->st_ctim.tv_sec, h.ctime_nsec = st->st_ctim.tv_nsec;
+  h.text_len = text_len;
+  h.name_count = names;
+  h.names_bytes = t.names.size();
+  h.line_count = lines;
+  size_t head_at = out->len;
+  static const char zeros[8] = {0};
+  size_t names_pad = pad8(t.names.size()) - t.names.size();
+  int ok = append(out, &h, sizeof h) && append(out, t.names.data(), t.names.size()) &&
+           append(out, zeros, names_pad) && append(out, t.starts.data(), names * 4) &&
+           append(out, firsts.data(), (names + 1) * 4);
+  if (!ok) return 0;
+  // The checksum runs over the header with a zero in its own place, then the tables.
+  uint64_t sum = checksum_of(out->data + head_at + sizeof h, out->len - head_at - sizeof h,
+                             checksum_of((const char*)&h, sizeof h, NAMES_SIDECAR_VERSION));
+  memcpy(out->data + head_at + offsetof(NamesSidecarHeader, checksum), &sum, sizeof sum);
+  return append(out, offsets.data(), offsets.size());
+}
+
+int names_sidecar_write(const char* target, const char* data, size_t len) {
+  char path[SYS_PATH_MAX + 8], temp[SYS_PATH_MAX + 32];
+  if (!names_sidecar_path(target, path, sizeof path)) return 0;
+  remove_left_temps(path);
+  struct stat st;
+  int index_fd = open_file(target, FILE_READ_HERE, &st, NULL);
+  if (index_fd < 0) return unlink(path), 0;
+  close(index_fd);
+  Bytes b = {NULL, 0, 0};
+  int ok = (uint64_t)st.st_size == len && names_sidecar_build(data, len, &st, &b);
+  int fd = ok && temp_template(path, temp, sizeof temp, NULL) ? open_new_temp(temp, NULL) : -1;
+  if (fd >= 0) {
+    // The cache needs no fsync: one cut short by a crash fails its checks.
+    ok = fchmod(fd, st.st_mode & 0666) == 0 && write_all(fd, b.data, b.len, NULL);
+    if (close(fd) != 0) ok = 0;
+    if (!ok || rename(temp, path) != 0) ok = 0, unlink(temp);
+  } else {
+    ok = 0;
+  }
+  bytes_free(&b);
+  if (!ok) unlink(path);
+  return ok;
+}
+
+// Reads exactly len bytes at `at`; 0 on a short read or an error.
+static int read_at(int fd, void* to, size_t len, uint64_t at) {
+  size_t got = 0;
+  while (got < len) {
+    ssize_t n = pread(fd, (char*)to + got, len - got, (off_t)(at + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return 0;
+    got += (size_t)n;
+  }
+  return 1;
+}
+
+static int identity_matches(const NamesSidecarHeader& h, const struct stat* st) {
+  return h.dev == (uint64_t)st->st_dev && h.ino == (uint64_t)st->st_ino &&
+         h.size == (uint64_t)st->st_size && h.mtime_sec == st->st_mtim.tv_sec &&
+         h.mtime_nsec == st->st_mtim.tv_nsec && h.ctime_sec == st->st_ctim.tv_sec &&
+         h.ctime_nsec == st->st_ctim.tv_nsec;
+}
+
+// The header's own sizes agree with each other and with the file's.
+static int header_sane(const NamesSidecarHeader& h, uint64_t file_size) {
+  if (memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.version != NAMES_SIDECAR_VERSION) return 0;
+  if (h.offset_width != 4 && h.offset_width != 8) return 0;
+  if (h.text_len > h.size || h.size - h.text_len > 1) return 0;
+  if (h.names_bytes > UINT32_MAX || h.name_count > h.names_bytes || h.line_count > UINT32_MAX) return 0;
+  if (h.line_count < h.name_count) return 0;
+  uint64_t tables = pad8(h.names_bytes) + 4 * h.name_count + 4 * (h.name_count + 1);
+  return file_size == sizeof h + tables + h.offset_width * h.line_count;
+}
+
+int names_sidecar_open(NamesSidecar* s, const char* target, const struct stat* index_st) {
+  names_sidecar_close(s);
+  char path[SYS_PATH_MAX + 8];
+  if (!names_sidecar_path(target, path, sizeof path)) return 0;
+  struct stat st;
+  // Never a symlink, a FIFO or another user's file.
+  s->fd = open_file(path, FILE_READ_HERE, &st, NULL);
+  if (s->fd < 0) return 0;
+  NamesSidecarHeader& h = s->head;
+  if (!read_at(s->fd, &h, sizeof h, 0) || !header_sane(h, (uint64_t)st.st_size) ||
+      !identity_matches(h, index_st))
+    return 0;
+  size_t names_len = pad8(h.names_bytes);
+  size_t tables = names_len + 4 * h.name_count + 4 * (h.name_count + 1);
+  if (!reserve_total(&s->tables, tables / 8 + 1)) return 0;
+  s->tables.resize(tables / 8 + 1);
+  char* t = (char*)s->tables.data();
+  if (!read_at(s->fd, t, tables, sizeof h)) return 0;
+  NamesSidecarHeader plain = h;
+  plain.checksum = 0;
+  uint64_t sum = checksum_of(t, tables, checksum_of((const char*)&plain, sizeof plain, NAMES_SIDECAR_VERSION));
+  if (sum != h.checksum) return 0;
+  s->names = t;
+  s->starts = (const uint32_t*)(t + names_len);
+  s->firsts = s->starts + h.name_count;
+  s->offsets_at = sizeof h + tables;
+  if (h.name_count && s->starts[0] != 0) return 0;
+  if (h.names_bytes && s->names[h.names_bytes - 1] != '\n') return 0;
+  if (s->firsts[0] != 0 || s->firsts[h.name_count] != h.line_count) return 0;
+  return 1;
+}
+
+void names_sidecar_close(NamesSidecar* s) {
+  if (s->fd >= 0) close(s->fd);
+  s->fd = -1;
+  s->tables = std::vector<uint64_t>();
+  s->names = NULL;
+  s->starts = s->firsts = NULL;
+}
+
+// Name i's bytes [*start, *end) in the names, checked against their size.
+static int name_span(const NamesSidecar* s, uint32_t i, size_t* start, size_t* end) {
+  const NamesSidecarHeader& h = s->head;
+  if (i >= h.name_count) return 0;
+  *start = s->starts[i];
+  size_t next = i + 1 < h.name_count ? s->starts[i + 1] : h.names_bytes;
+  if (next <= *start || next > h.names_bytes) return 0;
+  *end = next - 1;  // its LF
+  return 1;
+}
+
+// The name whose bytes hold place `at` of the names.
+static uint32_t name_at(const NamesSidecar* s, size_t at) {
+  const uint32_t* from = s->starts;
+  const uint32_t* past = std::upper_bound(from, from + s->head.name_count, (uint32_t)at);
+  return (uint32_t)(past - from) - 1;
+}
+
+int names_sidecar_matching(const NamesSidecar* s, const EntryPattern* p, std::vector<uint32_t>* out) {
+  const NamesSidecarHeader& h = s->head;
+  if (!p->key || memchr(p->key, '\n', p->key_len)) return 1;  // no name holds it
+  int every = p->all || p->key_len == 0;
+  for (size_t pos = 0; pos < h.names_bytes;) {
+    size_t hit = every ? pos : fold_search(s->names, h.names_bytes, pos, p->key, p->key_len);
+    if (hit >= h.names_bytes) break;
+    uint32_t i = name_at(s, hit);
+    size_t start, end;
+    if (!name_span(s, i, &start, &end)) return 0;
+    int take = !p->exact || p->all || (hit == start && end - start == p->key_len);
+    if (take && !push_back_or_fail(out, i)) return 0;
+    pos = end + 1;
+  }
+  return 1;
+}
+
+uint64_t names_sidecar_line_count(const NamesSidecar* s, uint32_t i) {
+  if (i >= s->head.name_count) return 0;
+  return s->firsts[i + 1] >= s->firsts[i] ? s->firsts[i + 1] - s->firsts[i] : 0;
+}
+
+int names_sidecar_offsets(const NamesSidecar* s, uint32_t i, std::vector<uint64_t>* out) {
+  const NamesSidecarHeader& h = s->head;
+  if (i >= h.name_count || s->firsts[i + 1] < s->firsts[i] || s->firsts[i + 1] > h.line_count) return 0;
+  size_t n = s->firsts[i + 1] - s->firsts[i], w = h.offset_width;
+  std::vector<char> raw;
+  if (!reserve_total(&raw, n * w) || !reserve_more(out, n)) return 0;
+  raw.resize(n * w);
+  if (!read_at(s->fd, raw.data(), raw.size(), s->offsets_at + (uint64_t)s->firsts[i] * w)) return 0;
+  uint64_t last = 0;
+  for (size_t k = 0; k < n; k++) {
+    uint64_t v = 0;
+    if (w == 4) {
+      uint32_t v32;
+      memcpy(&v32, &raw[k * 4], 4);
+      v = v32;
+    } else {
+      memcpy(&v, &raw[k * 8], 8);
+    }
+    if (v >= h.text_len || (k > 0 && v <= last)) return 0;
+    out->push_back(v);
+    last = v;
+  }
+  return 1;
+}
+
+int names_sidecar_line_is(const NamesSidecar* s, uint32_t i, const char* line, size_t len) {
+  size_t start, end;
+  size_t n = entry_len(line, len);
+  if (!n || !name_span(s, i, &start, &end)) return 0;
+  size_t c = last_component(line, n);
+  if (n - c != end - start) return 0;
+  for (size_t k = 0; k < n - c; k++)
+    if (fold_ascii_upper((unsigned char)line[c + k]) != (unsigned char)s->names[start + k]) return 0;
+  return 1;
+}

@@ -1,0 +1,87 @@
+// The names file beside the index (INDEX.names): the distinct last
+// components of the index's lines, a to z upper-cased as the engine folds
+// them, each with the offsets of its lines. A lookup reads it instead of
+// the whole index when it names the index as it stands (device, inode,
+// size, mtime and ctime). It is a cache only: whatever is wrong with it,
+// the lookup reads the index instead, and every rewrite makes it anew.
+//
+// Layout (native byte order, told apart by the magic word):
+//   header | names, each ended by LF | padding to 8 | starts u32[names] |
+//   firsts u32[names + 1] | offsets (u32 or u64)[lines]
+// The names of name i are the lines offsets[firsts[i] .. firsts[i + 1]),
+// in file order. A checksum covers the header and everything before the
+// offsets; each offset is checked against the line it leads to when read.
+#ifndef VORLIX_INDEX_NAMES_SIDECAR_H
+#define VORLIX_INDEX_NAMES_SIDECAR_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "match/entry.h"
+#include "sys/file_io.h"
+
+enum { NAMES_SIDECAR_VERSION = 1 };
+
+struct NamesSidecarHeader {
+  char magic[8];          // "vorlixNM"
+  uint32_t version;       // NAMES_SIDECAR_VERSION
+  uint32_t offset_width;  // 4 or 8 bytes an offset
+  // The index's identity when this was written.
+  uint64_t dev, ino, size;
+  int64_t mtime_sec, mtime_nsec, ctime_sec, ctime_nsec;
+  uint64_t text_len;    // the index's text: its size less a final Ctrl-Z
+  uint64_t name_count;  // distinct names
+  uint64_t names_bytes; // of the names with their LFs
+  uint64_t line_count;  // lines that are entries, so offsets
+  uint64_t checksum;    // of the header (this field as 0) and the tables
+};
+
+// The sidecar's path for the index's real file `target`.
+int names_sidecar_path(const char* target, char* out, size_t cap);
+
+// Appends the sidecar of index contents `data` (len bytes) whose file has
+// status `st` to *out. Returns 0 when memory runs out.
+int names_sidecar_build(const char* data, size_t len, const struct stat* st, Bytes* out);
+
+// Writes the sidecar of the index file `target` (its real path, under the
+// index's lock), whose contents are `data`: a temporary file renamed into
+// place, as the index itself is written. A sidecar that cannot be written
+// is removed, so that none is left that a later lookup might trust.
+// Returns 1 when it was written.
+int names_sidecar_write(const char* target, const char* data, size_t len);
+
+// A sidecar read and checked against the index it is for.
+struct NamesSidecar {
+  int fd = -1;
+  NamesSidecarHeader head;
+  std::vector<uint64_t> tables;  // names, starts and firsts, 8-aligned
+  const char* names = NULL;
+  const uint32_t* starts = NULL;
+  const uint32_t* firsts = NULL;
+  uint64_t offsets_at = 0;  // where the offsets start in the file
+};
+
+// Opens the sidecar of the index file `target` whose open file has status
+// `index_st`, and reads its names. Returns 0 (nothing said) when it is
+// missing, not ours, damaged, or of another index or state of it.
+int names_sidecar_open(NamesSidecar* s, const char* target, const struct stat* index_st);
+void names_sidecar_close(NamesSidecar* s);
+
+// The names (by number) whose lines the pattern can match, each once, in order.
+int names_sidecar_matching(const NamesSidecar* s, const EntryPattern* p, std::vector<uint32_t>* out);
+
+// How many lines name `i` has.
+uint64_t names_sidecar_line_count(const NamesSidecar* s, uint32_t i);
+
+// Appends the offsets of name i's lines; 0 when they cannot be read or do
+// not rise within the index's text.
+int names_sidecar_offsets(const NamesSidecar* s, uint32_t i, std::vector<uint64_t>* out);
+
+// 1 when the line (`len` bytes, no LF) is an entry whose folded last
+// component is name i.
+int names_sidecar_line_is(const NamesSidecar* s, uint32_t i, const char* line, size_t len);
+
+#endif

@@ -1,0 +1,209 @@
+// Lookups through the names file against lookups that read the whole
+// index: the same candidates, in the same order, whatever the index holds;
+// and a names file that cannot be trusted is passed over, never believed.
+#include <fcntl.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "index/names_sidecar.h"
+#include "index/sidecar_narrow.h"
+#include "index/words.h"
+#include "tests/scratch_dir.h"
+#include "tool/lookup.h"
+
+namespace {
+
+struct Files {
+  Context cx;
+  std::string names;
+  explicit Files(const std::string& dir) {
+    memset(&cx, 0, sizeof cx);
+    snprintf(cx.index, sizeof cx.index, "%s/index", dir.c_str());
+    snprintf(cx.visits, sizeof cx.visits, "%s/index.visits", dir.c_str());
+    cx.have_paths = 1;
+    names = std::string(cx.index) + ".names";
+  }
+};
+
+// What a lookup hands on, as one text: a set over its limit is never shown,
+// so only that it is over counts then.
+std::string gathered(Files* f, const char* name, int exact, size_t limit, const PathWords* words = NULL) {
+  Candidates c;
+  int found = 0;
+  int ok = lookup_gather(&f->cx, name, exact, words, limit, &c, &found);
+  std::string out = "ok " + std::to_string(ok) + " found " + std::to_string(found);
+  if (c.over) out += " over";
+  else
+    for (const Line& l : c.items) out += "\n" + std::string(l.text, l.len);
+  candidates_free(&c);
+  return out;
+}
+
+// 1 when the names file answered for the index on its own.
+int sidecar_answers(Files* f, const char* name, int exact) {
+  EntryPattern p;
+  EXPECT_EQ(1, entry_pattern_make(&p, name, exact));
+  Candidates c;
+  candidates_init(&c, 0);
+  int existed = 0;
+  int answered = sidecar_narrow(&c, f->cx.index, &p, &existed);
+  candidates_free(&c);
+  entry_pattern_free(&p);
+  return answered;
+}
+
+void write_index(Files* f, const std::string& data) {
+  put_file(f->cx.index, data);
+  EXPECT_EQ(1, names_sidecar_write(f->cx.index, data.data(), data.size()));
+}
+
+// Every name of the table gives through the names file what the whole index gives.
+void expect_same_as_whole(Files* f, const std::string& data, const std::string& visits) {
+  const char* names[] = {"doc", "DOC", "d", "docs", "o", "x\\doc", "*", "", "\\", "zzz", "c\nd", "mañana",
+                         "doc\r", "\\x"};
+  write_index(f, data);
+  if (visits.empty()) unlink(f->cx.visits);
+  else put_file(f->cx.visits, visits);
+  std::string names_file = file_bytes(f->names);
+  // Words of the path narrow after the names: none, one most lines hold, one few do.
+  const char* const word_sets[][1] = {{"home"}, {"a"}};
+  PathWords words[3] = {};
+  for (size_t i = 0; i < 2; i++) ASSERT_EQ(1, path_words_make(&words[i + 1], word_sets[i], 1));
+  for (const char* name : names)
+    for (int exact = 0; exact < 2; exact++)
+      for (size_t limit : {(size_t)0, (size_t)1, (size_t)2})
+        for (const PathWords& w : words) {
+          const PathWords* pw = w.count ? &w : NULL;
+          put_file(f->names, names_file);
+          EXPECT_EQ(1, sidecar_answers(f, name, exact)) << name;
+          std::string by_names = gathered(f, name, exact, limit, pw);
+          unlink(f->names.c_str());
+          EXPECT_EQ(gathered(f, name, exact, limit, pw), by_names)
+              << name << " exact " << exact << " limit " << limit << " words " << w.count;
+        }
+  for (PathWords& w : words) path_words_free(&w);
+  put_file(f->names, names_file);
+}
+
+TEST(LookupSidecar, SameCandidatesAsTheWholeIndex) {
+  ScratchDir dir("sidecar");
+  Files f(dir.path);
+  std::string longest = "\\" + std::string(1996, 'd') + "x", too_long = longest + "o";
+  std::string huge = "\\" + std::string(200000, 'd');  // longer than a read chunk
+  const std::string indexes[] = {
+      "\\home\\doc\\tools\n\\home\\MyDocs\n\\old\\doc\n\\home\\documents\n\\doc\n",
+      "\\home\\doc\r\n\\old\\DOC\r\n\\a\\b\\docs\r\n",  // CR LF
+      "\\a\\doc\n\\a\\doc\n\\b\\Doc\n\\a\\doc\r\n\\c\\dOc\n",  // duplicates, a case apart
+      longest + "\n" + too_long + "\n" + huge + "\n\\y\\doc\n" + longest + "\r\n",
+      "\\\n\\a\\\n\\\\\ndoc\n\\a\\do\rc\n\\a\\do" + std::string(1, '\0') + "c\n\\z\\mañana\n\\q\\x\n",
+      "\\last\\doc",                     // no line end at the end
+      "\\a\\doc\n\\last\\docs\n\x1a",   // a final Ctrl-Z is no part of the text
+      "\\a\\doc\n\\last\\docs\x1a",
+      "\x1a",
+      "",
+  };
+  for (const std::string& index : indexes) {
+    SCOPED_TRACE(index.substr(0, 60));
+    expect_same_as_whole(&f, index, "");
+    expect_same_as_whole(&f, index, "\\v\\doc\n\\home\\doc\\tools\n\\v\\zzz\n");
+  }
+}
+
+TEST(LookupSidecar, AnotherIndexOrAnotherStateOfItIsPassedOver) {
+  ScratchDir dir("sidecar");
+  Files f(dir.path);
+  std::string index = "\\a\\doc\n\\b\\docs\n\\c\\other\n";
+  write_index(&f, index);
+  EXPECT_EQ(1, sidecar_answers(&f, "doc", 0));
+  std::string whole = gathered(&f, "doc", 0, 0);
+  // The index changed behind its back: written again, or one line more.
+  put_file(f.cx.index, index);
+  EXPECT_EQ(0, sidecar_answers(&f, "doc", 0));
+  put_file(f.cx.index, index + "\\d\\doc\n");
+  EXPECT_EQ(0, sidecar_answers(&f, "doc", 0));
+  EXPECT_EQ("ok 1 found 1\n\\a\\doc\n\\d\\doc\n\\b\\docs", gathered(&f, "doc", 0, 0));
+  // The names file of another index, moved beside this one.
+  Files other(dir.path + "/other");
+  mkdir((dir.path + "/other").c_str(), 0700);
+  write_index(&other, index);
+  write_index(&f, index);
+  rename(other.names.c_str(), f.names.c_str());
+  EXPECT_EQ(0, sidecar_answers(&f, "doc", 0));
+  // Contents of another index under this one's identity (no writer can
+  // leave that as it was, but a file copied in may): the lines it points to
+  // are read as they are, and one that does not bear its name is found out.
+  // A name changed where it points to no line of the pattern stays unseen.
+  struct stat st;
+  ASSERT_EQ(0, stat(f.cx.index, &st));
+  for (const char* forged : {"\\x\\doc\n\\b\\docs\n\\c\\other\n", "\\b\\docs\n\\a\\doc\n",
+                                    "\\a\\doc\n\\aaa\\doc\n", "\\a\\doc\n\\c\\docs\n\\c\\other\n"}) {
+    Bytes b = {NULL, 0, 0};
+    ASSERT_EQ(1, names_sidecar_build(forged, strlen(forged), &st, &b));
+    put_file(f.names, std::string(b.data, b.len));
+    bytes_free(&b);
+    EXPECT_EQ(whole, gathered(&f, "doc", 0, 0)) << forged;
+  }
+}
+
+TEST(LookupSidecar, ADamagedNamesFileIsNeverBelieved) {
+  ScratchDir dir("sidecar");
+  Files f(dir.path);
+  std::string index = "\\a\\doc\n\\b\\docs\n\\c\\other\n\\d\\doc\n\\e\\Xdoc\r\n";
+  write_index(&f, index);
+  std::string good = file_bytes(f.names);
+  std::string whole = gathered(&f, "doc", 0, 0);
+  // Cut anywhere: passed over.
+  for (size_t len = 0; len < good.size(); len++) {
+    put_file(f.names, good.substr(0, len));
+    EXPECT_EQ(0, sidecar_answers(&f, "doc", 0)) << len;
+  }
+  // Any byte changed: passed over, or (in an offset) the same answer.
+  for (size_t at = 0; at < good.size(); at++)
+    for (unsigned char x : {0x01, 0x80}) {
+      std::string bad = good;
+      bad[at] = (char)(bad[at] ^ x);
+      put_file(f.names, bad);
+      EXPECT_EQ(whole, gathered(&f, "doc", 0, 0)) << at;
+      if (at < sizeof(NamesSidecarHeader)) {
+        EXPECT_EQ(0, sidecar_answers(&f, "doc", 0)) << at;
+      }
+    }
+  // Not a file of ours as it stands: a symlink to a good one, a FIFO.
+  put_file(dir.path + "/good", good);
+  unlink(f.names.c_str());
+  ASSERT_EQ(0, symlink((dir.path + "/good").c_str(), f.names.c_str()));
+  EXPECT_EQ(0, sidecar_answers(&f, "doc", 0));
+  unlink(f.names.c_str());
+  ASSERT_EQ(0, mkfifo(f.names.c_str(), 0600));
+  EXPECT_EQ(0, sidecar_answers(&f, "doc", 0));
+  EXPECT_EQ(whole, gathered(&f, "doc", 0, 0));
+  // The next write makes it anew, over whatever is there.
+  write_index(&f, index);
+  EXPECT_EQ(1, sidecar_answers(&f, "doc", 0));
+}
+
+TEST(LookupSidecar, OverTheLimitWithoutReadingTheIndex) {
+  ScratchDir dir("sidecar");
+  Files f(dir.path);
+  std::string index;
+  for (int i = 0; i < 50; i++) index += "\\p" + std::to_string(i) + "\\doc\n";
+  write_index(&f, index);
+  EXPECT_EQ("ok 1 found 1 over", gathered(&f, "doc", 0, 49));
+  std::string at_limit = gathered(&f, "doc", 0, 50);
+  unlink(f.names.c_str());
+  EXPECT_EQ("ok 1 found 1 over", gathered(&f, "doc", 0, 49));
+  EXPECT_EQ(at_limit, gathered(&f, "doc", 0, 50));
+  // The visits count with the index's lines.
+  write_index(&f, index);
+  put_file(f.cx.visits, "\\v\\doc\n");
+  EXPECT_EQ("ok 1 found 1 over", gathered(&f, "doc", 0, 50));
+}
+
+}  // namespace
