@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/decoys.h"
 #include "tests/scratch_dir.h"
 
 namespace {
@@ -41,6 +42,7 @@ void spit(const std::string& path, const std::string& bytes) {
 class ToolSandbox : public ::testing::Test {
  protected:
   std::string dir, home, index, program;
+  std::vector<std::string> decoys;  // PATH and XDG_DATA_DIRS, decoys first
   std::string stdout_to;  // where standard output goes when not to a file of its own ("/dev/full")
 
   void SetUp() override {
@@ -50,6 +52,7 @@ class ToolSandbox : public ::testing::Test {
     mkdir(home.c_str(), 0700);
     index = dir + "/index";
     program = VORLIX_PATH;
+    decoys = decoys_make(dir);
   }
   void TearDown() override { scratch_dir_remove(dir); }
 
@@ -65,9 +68,10 @@ class ToolSandbox : public ::testing::Test {
     return l;
   }
 
-  // Runs the program with a clean environment: HOME, PATH, VORLIX_INDEX
-  // and `extra` ("NAME=value" in place of the default for NAME; a bare
-  // "NAME" leaves NAME unset), from `cwd`, without a terminal.
+  // Runs the program with a clean environment: HOME, PATH and XDG_DATA_DIRS
+  // (the decoys first), VORLIX_INDEX, LC_ALL and `extra` ("NAME=value" in
+  // place of the default for NAME; a bare "NAME" leaves NAME unset), from
+  // `cwd`, without a terminal.
   Outcome run(const std::vector<std::string>& args, const std::vector<std::string>& extra = {},
               const std::string& cwd = "", const std::string& prog = "") {
     return finish(start(args, extra, cwd, prog));
@@ -82,8 +86,9 @@ class ToolSandbox : public ::testing::Test {
       named.push_back(e.substr(0, e.find('=')));
       if (e.find('=') != std::string::npos) env.push_back(e);
     }
-    for (const std::string& e : {"HOME=" + home, std::string("PATH=/usr/bin:/bin"),
-                                 "VORLIX_INDEX=" + index, std::string("LC_ALL=C")})
+    std::vector<std::string> defaults = {"HOME=" + home, "VORLIX_INDEX=" + index, "LC_ALL=C"};
+    defaults.insert(defaults.end(), decoys.begin(), decoys.end());
+    for (const std::string& e : defaults)
       if (std::find(named.begin(), named.end(), e.substr(0, e.find('='))) == named.end()) env.push_back(e);
     std::string exe = prog.empty() ? program : prog;
     pid_t pid = fork();
@@ -411,7 +416,8 @@ TEST_F(ToolSandbox, EngineContract) {
     EXPECT_EQ(c.index_kept, slurp(index) == bytes) << c.what;
     EXPECT_EQ(line_of(a) + "\n" + line_of(b) + "\n/dev/fd/3 doc\n", slurp(seen)) << c.what;
   }
-  Outcome missing = run({"--from-glue=bash", "doc"}, {}, "", with_engine(""));
+  // Nor on PATH: a folder of the test's own, so that an installed one is not found.
+  Outcome missing = run({"--from-glue=bash", "doc"}, {"PATH=" + mkdirs("empty-bin")}, "", with_engine(""));
   EXPECT_EQ(1, missing.status);
   EXPECT_NE(std::string::npos, missing.err.find("vorlixcmp is neither beside vorlix nor on PATH"));
   EXPECT_EQ(bytes, slurp(index));
@@ -641,7 +647,8 @@ TEST_F(ToolSandbox, WithoutProc) {
   std::string real = program;
   char buf[4096];
   if (realpath(program.c_str(), buf)) real = buf;
-  const std::vector<std::string> on_path = {"PATH=" + bin + ":/usr/bin:/bin"};
+  // The build's folder first: the program is named as the shell found it.
+  const std::vector<std::string> on_path = {"PATH=" + bin + ":" + decoys[0].substr(5)};
   std::string a = mkdirs("p/doc"), b = mkdirs("q/doc");
   spit(index, line_of(a) + "\n" + line_of(b) + "\n");
   struct Case {

@@ -187,7 +187,9 @@ state_command() {
     bash) echo "declare -p >$s.vars; set -o >$s.opts; shopt >$s.shopt; declare -F >$s.funcs; complete -p >$s.comp" ;;
     # The parameters of zsh/parameter show only once loaded; the glue loads them.
     zsh) echo "zmodload zsh/parameter; typeset + >$s.vars; setopt >$s.opts; functions + >$s.funcs" ;;
-    fish) echo "set -n >$s.vars; status features >$s.opts; functions -a -n >$s.funcs; complete -c vorlix >$s.comp" ;;
+    # A vorlix of another install, autoloaded from fish's data dirs, is
+    # listed before the glue too: which one is in force is kept apart.
+    fish) echo "set -n >$s.vars; status features >$s.opts; functions -a -n | builtin string match -v vorlix >$s.funcs; functions --details vorlix >$s.vorlix; complete -c vorlix >$s.comp" ;;
   esac
 }
 
@@ -203,9 +205,11 @@ case_glue_leaves_little() {
   sh_run plain "$(state_command after)"
   check "$SH_KIND: state after the glue" same "$RC" 0
   check "$SH_KIND: options unchanged" same_file "$s.before.opts" "$s.after.opts"
+  local own=$'\nvorlix'
+  [ "$SH_KIND" = fish ] && own=""
   check "$SH_KIND: only the vorlix functions added" same \
     "$(added "$s.before.funcs" "$s.after.funcs" | sed 's/^declare -f //')" \
-    "$(printf '__vorlix_complete\n__vorlix_hook\nvorlix')"
+    "$(printf '__vorlix_complete\n__vorlix_hook')$own"
   check "$SH_KIND: no function removed" same "$(removed "$s.before.funcs" "$s.after.funcs")" ""
   case $SH_KIND in
     bash)
@@ -240,6 +244,7 @@ case_glue_leaves_little() {
     fish)
       check "fish: no variable added or removed" same \
         "$(added "$s.before.vars" "$s.after.vars"; removed "$s.before.vars" "$s.after.vars")" ""
+      check "fish: the glue's vorlix is in force" same "$(cat "$s.after.vorlix")" -
       check "fish: completion kept in order" grep -q -- "-k" "$s.after.comp"
       ;;
   esac
