@@ -26,9 +26,19 @@ struct SpawnFd {
 int process_spawn(pid_t* pid, const char* path, char* const argv[], char* const envp[], const SpawnFd* fds,
                   int fd_count, int reset_signals, SysError* err);
 
-// Waits for the child to end, through interruptions; *wait_status as
-// waitpid gives it.
-int process_wait(pid_t pid, int* wait_status, SysError* err);
+// What a child writes on a pipe of ours, read while waiting for it.
+struct ChildOutput {
+  char* buf;
+  size_t cap;
+  size_t len;  // what was kept; bytes past `cap` are read and dropped
+  int ended;   // the pipe reached its end
+};
+
+// Reads the child's pipe `fd` into `out` while waiting for the child to end
+// or stop, whichever comes first, through interruptions; *wait_status as
+// waitpid with WUNTRACED gives it. Once the child has ended, the pipe is
+// read to its end. Call again after a stop to go on waiting.
+int process_watch(pid_t pid, int fd, ChildOutput* out, int* wait_status, SysError* err);
 
 // Ends the process by `sig` as if it had never been caught or blocked.
 void end_by_signal(int sig) __attribute__((noreturn));

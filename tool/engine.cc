@@ -120,18 +120,24 @@ static void write_lines(int fd, const Line* lines, size_t count) {
   if (used) write_all(fd, buf, used, NULL);
 }
 
-static size_t read_result(int fd, char* buf, size_t cap) {
-  size_t len = 0;
-  for (;;) {
-    char chunk[1024];
-    ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    size_t take = (size_t)n < cap - len ? (size_t)n : cap - len;
-    memcpy(buf + len, chunk, take);
-    len += take;
-  }
-  return len;
+// Whether this process is a job of its own that a shell can stop and go on
+// with: its group is neither its parent's (a shell's $(...) runs us in the
+// shell's own group, so stopping it would stop the shell) nor the session
+// leader's.
+static int own_job(void) {
+  pid_t group = getpgrp();
+  return group != getpgid(getppid()) && group != getsid(0);
+}
+
+// The engine was stopped (SIGTSTP, SIGSTOP) while it held the terminal.
+// Where the shell can take our job back with fg, the job stops too, so the
+// shell gets the terminal; fish reads our answer in the same job and would
+// wait for it, and a $(...) has no job to stop, so there the engine goes on
+// at once. Either way it takes the terminal again and repaints.
+static void engine_stopped(const Context* cx, pid_t pid) {
+  int fish = cx->from_glue && cx->shell && strcmp(cx->shell, "fish") == 0;
+  if (!fish && own_job()) kill(0, SIGSTOP);
+  kill(pid, SIGCONT);
 }
 
 // The line the engine handed back, byte for byte, or -1 for none of them.
@@ -178,7 +184,7 @@ static EngineRun judge(int ws, const Line* lines, size_t count, const char* resu
   return run;
 }
 
-EngineRun engine_choose(const char* engine, const Line* lines, size_t count, const char* name,
+EngineRun engine_choose(const Context* cx, const char* engine, const Line* lines, size_t count, const char* name,
                         int exact) {
   EngineRun failed = {ENGINE_FAILED, 0, 0};
   // The engine reads the list as a file named /dev/fd/3, which only /proc provides.
@@ -211,10 +217,12 @@ EngineRun engine_choose(const char* engine, const Line* lines, size_t count, con
     write_lines(list_pipe[1], lines, count);
     close(list_pipe[1]);
     char result[RESULT_MAX];
-    size_t len = read_result(result_pipe[0], result, sizeof result);
-    int ws;
-    if (process_wait(pid, &ws, &err))
-      run = judge(ws, lines, count, result, len);
+    ChildOutput out = {result, sizeof result, 0, 0};
+    int ws = 0, waited;
+    while ((waited = process_watch(pid, result_pipe[0], &out, &ws, &err)) && WIFSTOPPED(ws))
+      engine_stopped(cx, pid);
+    if (waited)
+      run = judge(ws, lines, count, result, out.len);
     else
       say("cannot wait for the chooser (vorlixcmp): %s; nothing was changed", strerror(err.code));
   } else {
