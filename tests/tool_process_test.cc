@@ -44,6 +44,7 @@ class ToolSandbox : public ::testing::Test {
   std::string dir, home, index, program;
   std::vector<std::string> decoys;  // PATH and XDG_DATA_DIRS, decoys first
   std::string stdout_to;  // where standard output goes when not to a file of its own ("/dev/full")
+  bool nohup = false;     // the program starts with SIGHUP ignored, as nohup starts it
 
   void SetUp() override {
     dir = scratch_dir_make("tool");
@@ -100,6 +101,7 @@ class ToolSandbox : public ::testing::Test {
       int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       int t = open(fd3.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(in, 0), dup2(o, 1), dup2(e, 2), dup2(t, 3);
+      if (nohup) signal(SIGHUP, SIG_IGN);
       std::vector<char*> argv = {(char*)exe.c_str()};
       for (const std::string& a : args) argv.push_back((char*)a.c_str());
       argv.push_back(nullptr);
@@ -373,9 +375,11 @@ TEST_F(ToolSandbox, TooManyAndExactAmongMany) {
   Outcome all = run({"--from-glue=bash", "*"});
   EXPECT_EQ(1, all.status);
   EXPECT_NE(std::string::npos, all.err.find("the list holds at most 10000"));
-  Outcome exact = run({"--from-glue=bash", "item", "/e"});
-  EXPECT_EQ(0, exact.status);
-  EXPECT_EQ(item + "\nvorlix-cd", exact.fd3);
+  for (const char* e : {"/e", "/E"}) {
+    Outcome exact = run({"--from-glue=bash", "item", e});
+    EXPECT_EQ(0, exact.status) << e << ": " << exact.err;
+    EXPECT_EQ(item + "\nvorlix-cd", exact.fd3) << e;
+  }
   EXPECT_EQ(bytes, slurp(index));
 }
 
@@ -456,6 +460,23 @@ TEST_F(ToolSandbox, InterruptedEngineEndsTheLookupBySigint) {
   EXPECT_EQ(128 + SIGINT, o.status);
   EXPECT_EQ("", o.fd3);
   EXPECT_EQ(bytes, slurp(index));
+}
+
+// An ending signal sent to vorlix while the engine held the terminal waits
+// until the engine is done, and then ends the lookup, whatever the engine
+// chose: no move, nothing pruned.
+TEST_F(ToolSandbox, SignalsThatCameWhileTheEngineRanEndTheLookup) {
+  std::string b = mkdirs("q/doc");
+  mkdirs("p/doc");
+  std::string bytes = line_of(dir + "/p/doc") + "\n" + line_of(b) + "\n\\gone\\doc\n";
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    spit(index, bytes);
+    std::string engine = "kill -" + std::to_string(sig) + " $PPID; printf '%s' '" + line_of(b) + "' >&2; exit 1\n";
+    Outcome o = run({"--from-glue=bash", "doc"}, {}, "", with_engine(engine));
+    EXPECT_EQ(128 + sig, o.status) << sig << ": " << o.err;
+    EXPECT_EQ("", o.fd3) << sig;
+    EXPECT_EQ(bytes, slurp(index)) << sig;
+  }
 }
 
 TEST_F(ToolSandbox, ListInTheEngineOrder) {
@@ -687,9 +708,11 @@ TEST_F(ToolSandbox, ScanStatusSaysWhetherTheIndexWasWritten) {
   const std::string after = "\\kept\n" + line_of(t) + "\n" + line_of(t + "/a") + "\n";
   struct Case {
     int sig, status;
-  } cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
+    bool nohup;
+  } cases[] = {{SIGINT, 130, false}, {SIGTERM, 143, false}, {SIGHUP, 129, false}, {SIGHUP, 0, true}};
   for (const Case& c : cases) {
     spit(index, before);
+    nohup = c.nohup;
     // Held by us, the lock keeps the scan before its write until the signal.
     std::string lock = index + ".lock";
     int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -712,13 +735,22 @@ TEST_F(ToolSandbox, ScanStatusSaysWhetherTheIndexWasWritten) {
     }
     EXPECT_TRUE(waiting) << "the scan never came to the lock";
     kill(pid, c.sig);
+    // The signal is taken (or not) at once; then the scan may go on.
+    if (c.nohup) close(fd);
     Outcome o = finish(pid);
-    close(fd);
+    if (!c.nohup) close(fd);
     unlink(lock.c_str());
     EXPECT_EQ(c.status, o.status) << c.sig;
+    if (c.nohup) {
+      // Started under nohup, the scan keeps SIGHUP ignored and goes on.
+      EXPECT_EQ("vorlix: 2 directories indexed\n", o.err);
+      EXPECT_EQ(after, slurp(index));
+      continue;
+    }
     EXPECT_EQ("vorlix: the scan stopped; the index is unchanged\n", o.err) << c.sig;
     EXPECT_EQ(before, slurp(index)) << c.sig;
   }
+  nohup = false;
   // Signals at every moment of a scan: whatever the status says is so.
   for (int i = 0; i < 40; i++) {
     spit(index, before);
@@ -776,7 +808,12 @@ TEST_F(ToolSandbox, CompletionWords) {
   spit(index, line_of(dir + "/b/mydocs") + "\n" + line_of(dir + "/a/doc") + "\n");
   EXPECT_EQ("doc\nmydocs\n", run({"--complete", "DOC"}).out);
   EXPECT_EQ("/scan\n", run({"--complete", "/s"}).out);
-  EXPECT_EQ("bash\n", run({"--complete", "init", "b"}).out);
+  // Each word that takes a shell offers each shell.
+  for (const char* command : {"init", "/init", "/clear"}) {
+    EXPECT_EQ("bash\n", run({"--complete", command, "b"}).out) << command;
+    EXPECT_EQ("fish\n", run({"--complete", command, "f"}).out) << command;
+    EXPECT_EQ("bash\nzsh\nfish\n", run({"--complete", command, ""}).out) << command;
+  }
   EXPECT_EQ("/e\n", run({"--complete", "doc", "/"}).out);
 }
 
