@@ -6,7 +6,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +15,6 @@
 #include "sys/path.h"
 #include "sys/process.h"
 #include "tool/context.h"
-#include "tool/program_path.h"
 #include "tool/say.h"
 
 // The engine hands back one of the lines it was given, and a line is a path.
@@ -24,42 +22,21 @@ enum { RESULT_MAX = SYS_PATH_MAX };
 
 static const int kWaitingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 
-static int is_executable_file(const char* path) {
-  struct stat st;
-  return stat(path, &st) == 0 && S_ISREG(st.st_mode) && access(path, X_OK) == 0;
-}
-
 static int beside_self(char* out, size_t cap) {
   char self[SYS_PATH_MAX];
-  if (!program_path(self, sizeof self)) return 0;
+  if (!self_path(self, sizeof self)) return 0;
   char* slash = strrchr(self, '/');
   if (!slash) return 0;
   slash[1] = '\0';
   if (strlen(self) + sizeof "vorlixcmp" > cap) return 0;
   strcpy(out, self);
   strcat(out, "vorlixcmp");
-  return is_executable_file(out);
+  return is_program_file(out);
 }
 
-static int on_path(char* out, size_t cap) {
-  const char* path = getenv("PATH");
-  if (!path) return 0;
-  while (*path) {
-    const char* colon = strchr(path, ':');
-    size_t len = colon ? (size_t)(colon - path) : strlen(path);
-    // An empty entry is the current directory, which a tool never runs from.
-    if (len > 0 && path[0] == '/' && len + sizeof "/vorlixcmp" <= cap) {
-      memcpy(out, path, len);
-      strcpy(out + len, "/vorlixcmp");
-      if (is_executable_file(out)) return 1;
-    }
-    if (!colon) break;
-    path = colon + 1;
-  }
-  return 0;
+int engine_locate(char* out, size_t cap) {
+  return beside_self(out, cap) || on_path("vorlixcmp", out, cap);
 }
-
-int engine_locate(char* out, size_t cap) { return beside_self(out, cap) || on_path(out, cap); }
 
 static void block_waiting_signals(sigset_t* old) {
   sigset_t set;

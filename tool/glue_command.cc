@@ -4,8 +4,8 @@
 #include <stdio.h>
 
 #include "shell/glue.h"
+#include "sys/process.h"
 #include "tool/cli.h"
-#include "tool/program_path.h"
 #include "tool/say.h"
 
 int command_print_glue(Context*, char** args, int count) {
@@ -13,7 +13,7 @@ int command_print_glue(Context*, char** args, int count) {
   const ShellGlue* g = glue_for(args[0]);
   if (!g) return usage_error("there is no glue for %s; bash, zsh and fish have one", args[0]);
   char self[PATH_MAX];
-  if (!program_path(self, sizeof self)) {
+  if (!self_path(self, sizeof self)) {
     say("cannot tell where this program is");
     return STATUS_NOTHING;
   }
