@@ -110,10 +110,13 @@ static int own_job(void) {
 // Where the shell can take our job back with fg, the job stops too, so the
 // shell gets the terminal; fish reads our answer in the same job and would
 // wait for it, and a $(...) has no job to stop, so there the engine goes on
-// at once. Either way it takes the terminal again and repaints.
+// at once. Either way it takes the terminal again and repaints. The job is
+// stopped as Ctrl+Z stops it, by SIGTSTP: the others in it give the
+// terminal back first, and the kernel stops no group that nobody could
+// continue.
 static void engine_stopped(const Context* cx, pid_t pid) {
   int fish = cx->from_glue && cx->shell && strcmp(cx->shell, "fish") == 0;
-  if (!fish && own_job()) kill(0, SIGSTOP);
+  if (!fish && own_job()) kill(0, SIGTSTP);
   kill(pid, SIGCONT);
 }
 
