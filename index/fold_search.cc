@@ -4,6 +4,8 @@
 #include <immintrin.h>
 #include <string.h>
 
+#include <atomic>
+
 #include "match/name_key.h"
 
 // 1 when a[0..m) equals the upper-cased key with a to z folded.
@@ -258,12 +260,17 @@ __attribute__((target("avx2"))) static size_t last_component_avx2(const char* bu
   return last_component_sse2(buf, n, i, key, m, kp);
 }
 
+static std::atomic<int> g_width{FOLD_SEARCH_WIDEST};
+
 size_t fold_search_last_component(const char* buf, size_t n, size_t from, const char* key,
                                   size_t m) {
   if (m == 0 || m > n || from > n - m) return n;
   KeyProbes kp = probes_for(key, m);
   // Asked once, safely also when parts of an index are narrowed at once.
   static const int avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) return last_component_avx2(buf, n, from, key, m, kp);
+  if (avx2 && g_width.load(std::memory_order_relaxed) == FOLD_SEARCH_WIDEST)
+    return last_component_avx2(buf, n, from, key, m, kp);
   return last_component_sse2(buf, n, from, key, m, kp);
 }
+
+void fold_search_use(FoldSearchWidth width) { g_width.store(width, std::memory_order_relaxed); }

@@ -17,4 +17,10 @@ size_t fold_search(const char* buf, size_t n, size_t from, const char* key, size
 size_t fold_search_last_component(const char* buf, size_t n, size_t from, const char* key,
                                   size_t m);
 
+// Which loops the last-component search runs: the widest this processor
+// has (AVX2 where it can), or SSE2 alone, which the tests run too, since
+// a machine with AVX2 would otherwise never run it.
+enum FoldSearchWidth { FOLD_SEARCH_WIDEST = 0, FOLD_SEARCH_SSE2 = 1 };
+void fold_search_use(FoldSearchWidth width);
+
 #endif

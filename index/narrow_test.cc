@@ -24,6 +24,18 @@ Lines texts(const Candidates& c) {
   return out;
 }
 
+// The narrowing tests run once on each of the search's paths.
+class Narrow : public ::testing::TestWithParam<FoldSearchWidth> {
+ protected:
+  void SetUp() override { fold_search_use(GetParam()); }
+  void TearDown() override { fold_search_use(FOLD_SEARCH_WIDEST); }
+};
+
+INSTANTIATE_TEST_SUITE_P(EachPath, Narrow, ::testing::Values(FOLD_SEARCH_WIDEST, FOLD_SEARCH_SSE2),
+                         [](const ::testing::TestParamInfo<FoldSearchWidth>& i) {
+                           return std::string(i.param == FOLD_SEARCH_SSE2 ? "Sse2" : "Widest");
+                         });
+
 Lines narrowed(const std::string& data, const char* name, int exact, size_t limit = 0) {
   EntryPattern p;
   EXPECT_EQ(1, entry_pattern_make(&p, name, exact));
@@ -37,7 +49,7 @@ Lines narrowed(const std::string& data, const char* name, int exact, size_t limi
   return out;
 }
 
-TEST(Narrow, KeepsWhatTheEngineWouldMatch) {
+TEST_P(Narrow, KeepsWhatTheEngineWouldMatch) {
   const std::string index =
       "\\home\\doc\\tools\n\\home\\MyDocs\n\\old\\doc\n\\home\\documents\n\\doc\n";
   struct Case {
@@ -56,7 +68,7 @@ TEST(Narrow, KeepsWhatTheEngineWouldMatch) {
   for (const Case& c : cases) EXPECT_EQ(c.want, narrowed(index, c.name, c.exact)) << c.name;
 }
 
-TEST(Narrow, OnlyWholeEngineEntriesCanBeCandidates) {
+TEST_P(Narrow, OnlyWholeEngineEntriesCanBeCandidates) {
   std::string longest(1997, 'd'), too_long(1998, 'd');
   std::string index = "\\crlf\\doc\r\n";   // CR LF: the CR is not part of the entry
   index += "\\mid\\do\rc\n";              // a CR inside cannot be sent as one entry
@@ -71,7 +83,7 @@ TEST(Narrow, OnlyWholeEngineEntriesCanBeCandidates) {
   EXPECT_EQ(want, got);
 }
 
-TEST(Narrow, DuplicatesGoAndTheLimitStops) {
+TEST_P(Narrow, DuplicatesGoAndTheLimitStops) {
   EXPECT_EQ((Lines{"\\a\\doc"}), narrowed("\\a\\doc\n\\a\\doc\n", "doc", 0));
   EntryPattern p;
   entry_pattern_make(&p, "doc", 0);
@@ -108,7 +120,7 @@ TEST(FoldSearch, FindsEveryPlaceInEitherCase) {
 
 // Random indexes: narrowing gives exactly the entries the engine's own rule
 // scores as matches, for names of every kind.
-TEST(Narrow, AgreesWithTheEngineRuleOnRandomIndexes) {
+TEST_P(Narrow, AgreesWithTheEngineRuleOnRandomIndexes) {
   std::mt19937 rng(7);
   const std::string alphabet = "abcDEFdocSRCxyz*Q\\";
   std::string index;
@@ -139,7 +151,7 @@ TEST(Narrow, AgreesWithTheEngineRuleOnRandomIndexes) {
 
 // A file read in chunks gives what the whole buffer gives, lines cut by a
 // chunk's end included.
-TEST(Narrow, FileReadInChunksAsTheBufferWhole) {
+TEST_P(Narrow, FileReadInChunksAsTheBufferWhole) {
   std::string data;
   // Over 8 MB, so that the file is also narrowed in parts by several threads.
   for (int i = 0; data.size() < (9u << 20); i++)

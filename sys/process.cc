@@ -1,19 +1,67 @@
 #include "sys/process.h"
 
 #include <errno.h>
+#include <limits.h>
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
 
+static const char* g_argv0 = NULL;
+
+void self_path_note(const char* argv0) { g_argv0 = argv0; }
+
+int is_program_file(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0 && S_ISREG(st.st_mode) && access(path, X_OK) == 0;
+}
+
+int on_path(const char* name, char* out, size_t cap) {
+  const char* path = getenv("PATH");
+  if (!path) return 0;
+  size_t name_len = strlen(name);
+  while (*path) {
+    const char* colon = strchr(path, ':');
+    size_t len = colon ? (size_t)(colon - path) : strlen(path);
+    // An empty or relative entry names a folder by where we stand, which a
+    // program of ours is never looked for in.
+    if (len > 0 && path[0] == '/' && len + 1 + name_len < cap) {
+      memcpy(out, path, len);
+      out[len] = '/';
+      memcpy(out + len + 1, name, name_len + 1);
+      if (is_program_file(out)) return 1;
+    }
+    if (!colon) break;
+    path = colon + 1;
+  }
+  return 0;
+}
+
+// `path`, a program, resolved to its real, absolute form in `out`.
+static int resolved(const char* path, char* out, size_t cap) {
+  char real[PATH_MAX];
+  if (!is_program_file(path) || !realpath(path, real) || strlen(real) >= cap) return 0;
+  strcpy(out, real);
+  return 1;
+}
+
 int self_path(char* out, size_t cap) {
   ssize_t n = readlink("/proc/self/exe", out, cap - 1);
-  if (n <= 0 || (size_t)n >= cap - 1) return 0;
-  out[n] = '\0';
-  return out[0] == '/';
+  if (n > 0 && (size_t)n < cap - 1) {
+    out[n] = '\0';
+    if (out[0] == '/') return 1;
+  }
+  if (!g_argv0 || !g_argv0[0]) return 0;
+  if (strchr(g_argv0, '/')) return resolved(g_argv0, out, cap);
+  char found[PATH_MAX];
+  return on_path(g_argv0, found, sizeof found) && resolved(found, out, cap);
 }
 
 int usable_cpus(void) {
@@ -43,11 +91,55 @@ int process_spawn(pid_t* pid, const char* path, char* const argv[], char* const 
   return code == 0 || sys_fail(err, code, "cannot run");
 }
 
-int process_wait(pid_t pid, int* wait_status, SysError* err) {
-  *wait_status = 0;
-  while (waitpid(pid, wait_status, 0) < 0)
-    if (errno != EINTR) return sys_fail(err, errno, "cannot wait for");
-  return 1;
+static void keep_output(ChildOutput* out, const char* chunk, size_t n) {
+  size_t take = n < out->cap - out->len ? n : out->cap - out->len;
+  memcpy(out->buf + out->len, chunk, take);
+  out->len += take;
+}
+
+// One read of the pipe; *ended once it is at its end (or broken).
+static void read_some(int fd, ChildOutput* out) {
+  char chunk[1024];
+  ssize_t n = read(fd, chunk, sizeof chunk);
+  if (n > 0) keep_output(out, chunk, (size_t)n);
+  else if (n == 0 || errno != EINTR) out->ended = 1;
+}
+
+static void on_child(int) {}
+
+int process_watch(pid_t pid, int fd, ChildOutput* out, int* wait_status, SysError* err) {
+  // SIGCHLD stays blocked but while ppoll sleeps, so a stop or an end that
+  // comes between the look at the child and the sleep still wakes it; a
+  // handler of our own, since a signal left at its default (ignored) wakes
+  // nothing.
+  sigset_t chld, old_mask, sleeping;
+  sigemptyset(&chld);
+  sigaddset(&chld, SIGCHLD);
+  sigprocmask(SIG_BLOCK, &chld, &old_mask);
+  sleeping = old_mask;
+  sigdelset(&sleeping, SIGCHLD);
+  struct sigaction on = {}, old_action;
+  on.sa_handler = on_child;
+  sigaction(SIGCHLD, &on, &old_action);
+  int ok = 1;
+  for (;;) {
+    pid_t got = waitpid(pid, wait_status, WNOHANG | WUNTRACED);
+    if (got < 0 && errno != EINTR) {
+      ok = sys_fail(err, errno, "cannot wait for");
+      break;
+    }
+    if (got == pid) {
+      if (!WIFSTOPPED(*wait_status))
+        while (!out->ended) read_some(fd, out);
+      break;
+    }
+    struct pollfd p = {fd, POLLIN, 0};
+    int ready = ppoll(&p, out->ended ? 0 : 1, NULL, &sleeping);
+    if (ready > 0) read_some(fd, out);
+  }
+  sigaction(SIGCHLD, &old_action, NULL);
+  sigprocmask(SIG_SETMASK, &old_mask, NULL);
+  return ok;
 }
 
 void end_by_signal(int sig) {

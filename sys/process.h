@@ -8,8 +8,20 @@
 
 #include "sys/error.h"
 
-// The absolute path of this program's executable. Returns 0 when unknown.
+// Keeps the name the program was started by (argv[0]) for self_path.
+void self_path_note(const char* argv0);
+
+// The real absolute path of this program's executable: the kernel's word
+// for it where /proc is mounted, else the name it was started by, through
+// PATH when it holds no slash, as the shell found it. Returns 0 when unknown.
 int self_path(char* out, size_t cap);
+
+// 1 when `path` is a regular file this process may execute.
+int is_program_file(const char* path);
+
+// The first absolute entry of PATH that holds a program named `name`, as
+// that entry names it. Returns 0 when none does.
+int on_path(const char* name, char* out, size_t cap);
 
 // The CPUs this process may run on (taskset counts), at least 1.
 int usable_cpus(void);
@@ -26,9 +38,19 @@ struct SpawnFd {
 int process_spawn(pid_t* pid, const char* path, char* const argv[], char* const envp[], const SpawnFd* fds,
                   int fd_count, int reset_signals, SysError* err);
 
-// Waits for the child to end, through interruptions; *wait_status as
-// waitpid gives it.
-int process_wait(pid_t pid, int* wait_status, SysError* err);
+// What a child writes on a pipe of ours, read while waiting for it.
+struct ChildOutput {
+  char* buf;
+  size_t cap;
+  size_t len;  // what was kept; bytes past `cap` are read and dropped
+  int ended;   // the pipe reached its end
+};
+
+// Reads the child's pipe `fd` into `out` while waiting for the child to end
+// or stop, whichever comes first, through interruptions; *wait_status as
+// waitpid with WUNTRACED gives it. Once the child has ended, the pipe is
+// read to its end. Call again after a stop to go on waiting.
+int process_watch(pid_t pid, int fd, ChildOutput* out, int* wait_status, SysError* err);
 
 // Ends the process by `sig` as if it had never been caught or blocked.
 void end_by_signal(int sig) __attribute__((noreturn));

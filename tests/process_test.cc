@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/decoys.h"
 #include "tests/scratch_dir.h"
 
 namespace {
@@ -40,7 +41,7 @@ std::string slurp(const std::string& path) {
 
 class Sandbox {
  public:
-  Sandbox() : dir_(scratch_dir_make("process")) {}
+  Sandbox() : dir_(scratch_dir_make("process")), decoys_(decoys_make(dir_)) {}
   ~Sandbox() { scratch_dir_remove(dir_); }
   std::string file(const std::string& name, const std::string& bytes) {
     std::string path = dir_ + "/" + name;
@@ -52,7 +53,9 @@ class Sandbox {
   // Everything the program may look at in its environment, set here so that
   // the caller's TERM, locale or home change nothing.
   std::vector<std::string> env() const {
-    return {"TERM=xterm-256color", "LANG=C.UTF-8", "HOME=" + dir_, "PATH=/usr/bin:/bin"};
+    std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8", "HOME=" + dir_};
+    env.insert(env.end(), decoys_.begin(), decoys_.end());
+    return env;
   }
 
   // Runs the program with a pseudo-terminal of cols x rows as its
@@ -181,6 +184,7 @@ class Sandbox {
 
  private:
   std::string dir_;
+  std::vector<std::string> decoys_;  // PATH and XDG_DATA_DIRS, decoys first
 };
 
 const char kNone[] = "No directories...\n";

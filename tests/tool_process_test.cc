@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "index/names_sidecar.h"
+#include "tests/decoys.h"
 #include "tests/scratch_dir.h"
 
 namespace {
@@ -42,10 +43,12 @@ void spit(const std::string& path, const std::string& bytes) {
 class ToolSandbox : public ::testing::Test {
  protected:
   std::string dir, home, index, program;
+  std::vector<std::string> decoys;  // PATH and XDG_DATA_DIRS, decoys first
   std::string stdout_to;  // where standard output goes when not to a file of its own ("/dev/full")
   std::string stdin_text;  // what standard input reads (else /dev/null)
   bool stdout_tty = false;  // standard output a pseudo-terminal (the controlling one), read back
   int master = -1;  // that terminal's other end, between start() and finish()
+  bool nohup = false;     // the program starts with SIGHUP ignored, as nohup starts it
 
   void SetUp() override {
     dir = scratch_dir_make("tool");
@@ -54,6 +57,7 @@ class ToolSandbox : public ::testing::Test {
     mkdir(home.c_str(), 0700);
     index = dir + "/index";
     program = VORLIX_PATH;
+    decoys = decoys_make(dir);
   }
   void TearDown() override { scratch_dir_remove(dir); }
 
@@ -69,9 +73,10 @@ class ToolSandbox : public ::testing::Test {
     return l;
   }
 
-  // Runs the program with a clean environment: HOME, PATH, VORLIX_INDEX
-  // and `extra` ("NAME=value" in place of the default for NAME; a bare
-  // "NAME" leaves NAME unset), from `cwd`, without a terminal.
+  // Runs the program with a clean environment: HOME, PATH and XDG_DATA_DIRS
+  // (the decoys first), VORLIX_INDEX, LC_ALL and `extra` ("NAME=value" in
+  // place of the default for NAME; a bare "NAME" leaves NAME unset), from
+  // `cwd`, without a terminal.
   Outcome run(const std::vector<std::string>& args, const std::vector<std::string>& extra = {},
               const std::string& cwd = "", const std::string& prog = "") {
     return finish(start(args, extra, cwd, prog));
@@ -86,8 +91,9 @@ class ToolSandbox : public ::testing::Test {
       named.push_back(e.substr(0, e.find('=')));
       if (e.find('=') != std::string::npos) env.push_back(e);
     }
-    for (const std::string& e : {"HOME=" + home, std::string("PATH=/usr/bin:/bin"),
-                                 "VORLIX_INDEX=" + index, std::string("LC_ALL=C")})
+    std::vector<std::string> defaults = {"HOME=" + home, "VORLIX_INDEX=" + index, "LC_ALL=C"};
+    defaults.insert(defaults.end(), decoys.begin(), decoys.end());
+    for (const std::string& e : defaults)
       if (std::find(named.begin(), named.end(), e.substr(0, e.find('='))) == named.end()) env.push_back(e);
     std::string exe = prog.empty() ? program : prog;
     std::string in_file = dir + "/.in";
@@ -111,6 +117,7 @@ class ToolSandbox : public ::testing::Test {
       int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       int t = open(fd3.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(in, 0), dup2(o, 1), dup2(e, 2), dup2(t, 3);
+      if (nohup) signal(SIGHUP, SIG_IGN);
       std::vector<char*> argv = {(char*)exe.c_str()};
       for (const std::string& a : args) argv.push_back((char*)a.c_str());
       argv.push_back(nullptr);
@@ -446,9 +453,11 @@ TEST_F(ToolSandbox, TooManyAndExactAmongMany) {
   Outcome all = run({"--from-glue=bash", "*"});
   EXPECT_EQ(1, all.status);
   EXPECT_NE(std::string::npos, all.err.find("the list holds at most 10000"));
-  Outcome exact = run({"--from-glue=bash", "item", "/e"});
-  EXPECT_EQ(0, exact.status);
-  EXPECT_EQ(item + "\nvorlix-cd", exact.fd3);
+  for (const char* e : {"/e", "/E"}) {
+    Outcome exact = run({"--from-glue=bash", "item", e});
+    EXPECT_EQ(0, exact.status) << e << ": " << exact.err;
+    EXPECT_EQ(item + "\nvorlix-cd", exact.fd3) << e;
+  }
   EXPECT_EQ(bytes, slurp(index));
 }
 
@@ -511,8 +520,8 @@ TEST_F(ToolSandbox, EngineContract) {
     EXPECT_EQ(c.index_kept, slurp(index) == bytes) << c.what;
     EXPECT_EQ(line_of(a) + "\n" + line_of(b) + "\n/dev/fd/3 doc\n", slurp(seen)) << c.what;
   }
-  // A PATH of no directory: the machine may have a vorlixcmp of its own.
-  Outcome missing = run({"--from-glue=bash", "doc"}, {"PATH=" + dir + "/no-such-dir"}, "", with_engine(""));
+  // Nor on PATH: a folder of the test's own, so that an installed one is not found.
+  Outcome missing = run({"--from-glue=bash", "doc"}, {"PATH=" + mkdirs("empty-bin")}, "", with_engine(""));
   EXPECT_EQ(1, missing.status);
   EXPECT_NE(std::string::npos, missing.err.find("vorlixcmp is neither beside vorlix nor on PATH"));
   EXPECT_EQ(bytes, slurp(index));
@@ -551,6 +560,23 @@ TEST_F(ToolSandbox, InterruptedEngineEndsTheLookupBySigint) {
   EXPECT_EQ(128 + SIGINT, o.status);
   EXPECT_EQ("", o.fd3);
   EXPECT_EQ(bytes, slurp(index));
+}
+
+// An ending signal sent to vorlix while the engine held the terminal waits
+// until the engine is done, and then ends the lookup, whatever the engine
+// chose: no move, nothing pruned.
+TEST_F(ToolSandbox, SignalsThatCameWhileTheEngineRanEndTheLookup) {
+  std::string b = mkdirs("q/doc");
+  mkdirs("p/doc");
+  std::string bytes = line_of(dir + "/p/doc") + "\n" + line_of(b) + "\n\\gone\\doc\n";
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    spit(index, bytes);
+    std::string engine = "kill -" + std::to_string(sig) + " $PPID; printf '%s' '" + line_of(b) + "' >&2; exit 1\n";
+    Outcome o = run({"--from-glue=bash", "doc"}, {}, "", with_engine(engine));
+    EXPECT_EQ(128 + sig, o.status) << sig << ": " << o.err;
+    EXPECT_EQ("", o.fd3) << sig;
+    EXPECT_EQ(bytes, slurp(index)) << sig;
+  }
 }
 
 TEST_F(ToolSandbox, ListInTheEngineOrder) {
@@ -742,7 +768,8 @@ TEST_F(ToolSandbox, WithoutProc) {
   std::string real = program;
   char buf[4096];
   if (realpath(program.c_str(), buf)) real = buf;
-  const std::vector<std::string> on_path = {"PATH=" + bin + ":/usr/bin:/bin"};
+  // The build's folder first: the program is named as the shell found it.
+  const std::vector<std::string> on_path = {"PATH=" + bin + ":" + decoys[0].substr(5)};
   std::string a = mkdirs("p/doc"), b = mkdirs("q/doc");
   spit(index, line_of(a) + "\n" + line_of(b) + "\n");
   struct Case {
@@ -781,9 +808,11 @@ TEST_F(ToolSandbox, ScanStatusSaysWhetherTheIndexWasWritten) {
   const std::string after = "\\kept\n" + line_of(t) + "\n" + line_of(t + "/a") + "\n";
   struct Case {
     int sig, status;
-  } cases[] = {{SIGINT, 130}, {SIGTERM, 143}};
+    bool nohup;
+  } cases[] = {{SIGINT, 130, false}, {SIGTERM, 143, false}, {SIGHUP, 129, false}, {SIGHUP, 0, true}};
   for (const Case& c : cases) {
     spit(index, before);
+    nohup = c.nohup;
     // Held by us, the lock keeps the scan before its write until the signal.
     std::string lock = index + ".lock";
     int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -806,13 +835,22 @@ TEST_F(ToolSandbox, ScanStatusSaysWhetherTheIndexWasWritten) {
     }
     EXPECT_TRUE(waiting) << "the scan never came to the lock";
     kill(pid, c.sig);
+    // The signal is taken (or not) at once; then the scan may go on.
+    if (c.nohup) close(fd);
     Outcome o = finish(pid);
-    close(fd);
+    if (!c.nohup) close(fd);
     unlink(lock.c_str());
     EXPECT_EQ(c.status, o.status) << c.sig;
+    if (c.nohup) {
+      // Started under nohup, the scan keeps SIGHUP ignored and goes on.
+      EXPECT_EQ("vorlix: 2 directories indexed\n", o.err);
+      EXPECT_EQ(after, slurp(index));
+      continue;
+    }
     EXPECT_EQ("vorlix: the scan stopped; the index is unchanged\n", o.err) << c.sig;
     EXPECT_EQ(before, slurp(index)) << c.sig;
   }
+  nohup = false;
   // Signals at every moment of a scan: whatever the status says is so.
   for (int i = 0; i < 40; i++) {
     spit(index, before);
@@ -871,7 +909,12 @@ TEST_F(ToolSandbox, CompletionWords) {
   spit(index, line_of(dir + "/beta/mydocs") + "\n" + line_of(dir + "/alpha/doc") + "\n");
   EXPECT_EQ("doc\nmydocs\n", run({"--complete", "DOC"}).out);
   EXPECT_EQ("/scan\n", run({"--complete", "/s"}).out);
-  EXPECT_EQ("bash\n", run({"--complete", "init", "b"}).out);
+  // Each word that takes a shell offers each shell.
+  for (const char* command : {"init", "/init", "/clear"}) {
+    EXPECT_EQ("bash\n", run({"--complete", command, "b"}).out) << command;
+    EXPECT_EQ("fish\n", run({"--complete", command, "f"}).out) << command;
+    EXPECT_EQ("bash\nzsh\nfish\n", run({"--complete", command, ""}).out) << command;
+  }
   EXPECT_EQ("/e\n", run({"--complete", "doc", "/"}).out);
   EXPECT_EQ("/forget\n", run({"--complete", "/f"}).out);
   // The last word is completed under the earlier ones.

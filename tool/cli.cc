@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "sys/dirs.h"
+#include "sys/process.h"
 #include "tool/complete.h"
 #include "tool/context.h"
 #include "tool/copyright.h"
@@ -14,7 +15,6 @@
 #include "tool/forget_add.h"
 #include "tool/glue_command.h"
 #include "tool/lookup.h"
-#include "tool/program_path.h"
 #include "tool/say.h"
 #include "tool/scan.h"
 #include "tool/startup_files.h"
@@ -156,7 +156,7 @@ static int run(int argc, char** argv) {
 }
 
 int vorlix_main(int argc, char** argv) {
-  program_path_note(argc > 0 ? argv[0] : NULL);
+  self_path_note(argc > 0 ? argv[0] : NULL);
   int status = run(argc, argv);
   // Every write to standard output lands in its buffer; whether one failed
   // (a full disk, a closed pipe) shows here, once, for all of them.

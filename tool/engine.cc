@@ -6,7 +6,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +15,6 @@
 #include "sys/path.h"
 #include "sys/process.h"
 #include "tool/context.h"
-#include "tool/program_path.h"
 #include "tool/say.h"
 
 // The engine hands back one of the lines it was given, and a line is a path.
@@ -24,42 +22,21 @@ enum { RESULT_MAX = SYS_PATH_MAX };
 
 static const int kWaitingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 
-static int is_executable_file(const char* path) {
-  struct stat st;
-  return stat(path, &st) == 0 && S_ISREG(st.st_mode) && access(path, X_OK) == 0;
-}
-
 static int beside_self(char* out, size_t cap) {
   char self[SYS_PATH_MAX];
-  if (!program_path(self, sizeof self)) return 0;
+  if (!self_path(self, sizeof self)) return 0;
   char* slash = strrchr(self, '/');
   if (!slash) return 0;
   slash[1] = '\0';
   if (strlen(self) + sizeof "vorlixcmp" > cap) return 0;
   strcpy(out, self);
   strcat(out, "vorlixcmp");
-  return is_executable_file(out);
+  return is_program_file(out);
 }
 
-static int on_path(char* out, size_t cap) {
-  const char* path = getenv("PATH");
-  if (!path) return 0;
-  while (*path) {
-    const char* colon = strchr(path, ':');
-    size_t len = colon ? (size_t)(colon - path) : strlen(path);
-    // An empty entry is the current directory, which a tool never runs from.
-    if (len > 0 && path[0] == '/' && len + sizeof "/vorlixcmp" <= cap) {
-      memcpy(out, path, len);
-      strcpy(out + len, "/vorlixcmp");
-      if (is_executable_file(out)) return 1;
-    }
-    if (!colon) break;
-    path = colon + 1;
-  }
-  return 0;
+int engine_locate(char* out, size_t cap) {
+  return beside_self(out, cap) || on_path("vorlixcmp", out, cap);
 }
-
-int engine_locate(char* out, size_t cap) { return beside_self(out, cap) || on_path(out, cap); }
 
 static void block_waiting_signals(sigset_t* old) {
   sigset_t set;
@@ -120,18 +97,27 @@ static void write_lines(int fd, const Line* lines, size_t count) {
   if (used) write_all(fd, buf, used, NULL);
 }
 
-static size_t read_result(int fd, char* buf, size_t cap) {
-  size_t len = 0;
-  for (;;) {
-    char chunk[1024];
-    ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    size_t take = (size_t)n < cap - len ? (size_t)n : cap - len;
-    memcpy(buf + len, chunk, take);
-    len += take;
-  }
-  return len;
+// Whether this process is a job of its own that a shell can stop and go on
+// with: its group is neither its parent's (a shell's $(...) runs us in the
+// shell's own group, so stopping it would stop the shell) nor the session
+// leader's.
+static int own_job(void) {
+  pid_t group = getpgrp();
+  return group != getpgid(getppid()) && group != getsid(0);
+}
+
+// The engine was stopped (SIGTSTP, SIGSTOP) while it held the terminal.
+// Where the shell can take our job back with fg, the job stops too, so the
+// shell gets the terminal; fish reads our answer in the same job and would
+// wait for it, and a $(...) has no job to stop, so there the engine goes on
+// at once. Either way it takes the terminal again and repaints. The job is
+// stopped as Ctrl+Z stops it, by SIGTSTP: the others in it give the
+// terminal back first, and the kernel stops no group that nobody could
+// continue.
+static void engine_stopped(const Context* cx, pid_t pid) {
+  int fish = cx->from_glue && cx->shell && strcmp(cx->shell, "fish") == 0;
+  if (!fish && own_job()) kill(0, SIGTSTP);
+  kill(pid, SIGCONT);
 }
 
 // The line the engine handed back, byte for byte, or -1 for none of them.
@@ -178,7 +164,7 @@ static EngineRun judge(int ws, const Line* lines, size_t count, const char* resu
   return run;
 }
 
-EngineRun engine_choose(const char* engine, const Line* lines, size_t count, const char* name,
+EngineRun engine_choose(const Context* cx, const char* engine, const Line* lines, size_t count, const char* name,
                         int exact) {
   EngineRun failed = {ENGINE_FAILED, 0, 0};
   // The engine reads the list as a file named /dev/fd/3, which only /proc provides.
@@ -211,10 +197,12 @@ EngineRun engine_choose(const char* engine, const Line* lines, size_t count, con
     write_lines(list_pipe[1], lines, count);
     close(list_pipe[1]);
     char result[RESULT_MAX];
-    size_t len = read_result(result_pipe[0], result, sizeof result);
-    int ws;
-    if (process_wait(pid, &ws, &err))
-      run = judge(ws, lines, count, result, len);
+    ChildOutput out = {result, sizeof result, 0, 0};
+    int ws = 0, waited;
+    while ((waited = process_watch(pid, result_pipe[0], &out, &ws, &err)) && WIFSTOPPED(ws))
+      engine_stopped(cx, pid);
+    if (waited)
+      run = judge(ws, lines, count, result, out.len);
     else
       say("cannot wait for the chooser (vorlixcmp): %s; nothing was changed", strerror(err.code));
   } else {

@@ -5,6 +5,7 @@
 #include <stddef.h>
 
 #include "index/lines.h"
+#include "tool/context.h"
 
 enum EngineOutcome {
   ENGINE_PICKED = 1,       // `result` holds one of the lines sent
@@ -26,8 +27,10 @@ int engine_locate(char* out, size_t cap);
 // Starts the engine at `engine` on the lines, given as fd 3 through a pipe,
 // with `name` and the exact flag, and reads its result. The engine's
 // messages reach the user's standard error. Terminal signals that arrive
-// meanwhile wait until the engine has given the terminal back.
-EngineRun engine_choose(const char* engine, const Line* lines, size_t count, const char* name,
+// meanwhile wait until the engine has given the terminal back. An engine
+// stopped meanwhile is continued, after this job has stopped where a shell
+// can take it back.
+EngineRun engine_choose(const Context* cx, const char* engine, const Line* lines, size_t count, const char* name,
                         int exact);
 
 #endif

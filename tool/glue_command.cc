@@ -6,9 +6,9 @@
 
 #include "shell/glue.h"
 #include "sys/path.h"
+#include "sys/process.h"
 #include "tool/cli.h"
 #include "tool/context.h"
-#include "tool/program_path.h"
 #include "tool/say.h"
 
 int glue_words(const char* command, char** args, int count, const char** shell, const char** cmd) {
@@ -57,7 +57,7 @@ int command_print_glue(char** args, int count) {
   if (!g) return usage_error("there is no glue for %s; " GLUE_SHELLS " have one", shell);
   if ((refused = glue_name_refused(g, cmd))) return refused;
   char self[SYS_PATH_MAX];
-  if (!program_path(self, sizeof self)) {
+  if (!self_path(self, sizeof self)) {
     say("cannot tell where this program is");
     return STATUS_NOTHING;
   }

@@ -188,7 +188,7 @@ static int choose(Context* cx, Candidates* c, const char* engine_name, int exact
     say("cannot show the list of matches: vorlixcmp is neither beside vorlix nor on PATH");
     return STATUS_NOTHING;
   }
-  EngineRun run = engine_choose(engine, c->items.data(), c->items.size(), engine_name, exact);
+  EngineRun run = engine_choose(cx, engine, c->items.data(), c->items.size(), engine_name, exact);
   if (run.outcome == ENGINE_INTERRUPTED) end_by_signal(run.signal);
   if (run.outcome == ENGINE_FAILED) return STATUS_NOTHING;
   prune_gone(cx, gone);

@@ -10,8 +10,8 @@
 #include "shell/glue.h"
 #include "sys/file_edit.h"
 #include "sys/open_file.h"
+#include "sys/process.h"
 #include "tool/cli.h"
-#include "tool/program_path.h"
 #include "tool/glue_command.h"
 #include "tool/say.h"
 
@@ -184,7 +184,7 @@ static const ShellGlue* shell_meant(const Context* cx, const char* shell) {
 // NULL after saying why it cannot be made.
 static char* load_line(const ShellGlue* g, const char* cmd, size_t* len) {
   char self[SYS_PATH_MAX];
-  if (!program_path(self, sizeof self)) {
+  if (!self_path(self, sizeof self)) {
     say("cannot tell where this program is");
     return NULL;
   }

@@ -13,6 +13,9 @@ e2e_cleanup() {
   rm -rf "$E2E_DIR"
 }
 trap e2e_cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/decoys.sh"
+make_decoys "$E2E_DIR/decoys"
+export PATH="$DECOY_BIN:$PATH"
 
 tm() { tmux -L "$E2E_SOCKET" "$@"; }
 
@@ -28,7 +31,7 @@ start_session() {
   E2E_SESSION=$((E2E_SESSION + 1))
   SESSION="s$E2E_SESSION"
   tm -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 \
-    "env -i PATH=/usr/bin:/bin HOME=$E2E_DIR $* bash --norc --noprofile $script; sleep 600"
+    "env -i PATH=$DECOY_BIN:/usr/bin:/bin XDG_DATA_DIRS=$DECOY_DATA HOME=$E2E_DIR $* bash --norc --noprofile $script; sleep 600"
   tm set-option -t "$SESSION" -g remain-on-exit on 2>/dev/null
 }
 

@@ -218,7 +218,9 @@ state_command() {
     bash) echo "builtin declare -p >$s.vars; builtin set -o >$s.opts; builtin shopt >$s.shopt; builtin declare -F >$s.funcs; builtin complete -p >$s.comp" ;;
     # The parameters of zsh/parameter show only once loaded; the glue loads them.
     zsh) echo "builtin zmodload zsh/parameter; builtin typeset + >$s.vars; builtin setopt >$s.opts; builtin functions + >$s.funcs" ;;
-    fish) echo "set -n >$s.vars; status features >$s.opts; builtin functions -a -n >$s.funcs; builtin complete -c vorlix >$s.comp" ;;
+    # A vorlix of another install, autoloaded from fish's data dirs, is
+    # listed before the glue too: which one is in force is kept apart.
+    fish) echo "set -n >$s.vars; status features >$s.opts; builtin functions -a -n | builtin string match -v vorlix >$s.funcs; builtin functions --details vorlix >$s.vorlix; builtin complete -c vorlix >$s.comp" ;;
   esac
 }
 
@@ -234,9 +236,11 @@ case_glue_leaves_little() {
   sh_run plain "$(state_command after)"
   check "$SH_KIND: state after the glue" same "$RC" 0
   check "$SH_KIND: options unchanged" same_file "$s.before.opts" "$s.after.opts"
+  local own=$'\nvorlix'
+  [ "$SH_KIND" = fish ] && own=""
   check "$SH_KIND: only the vorlix functions added" same \
     "$(added "$s.before.funcs" "$s.after.funcs" | sed 's/^declare -f //')" \
-    "$(printf '__vorlix_complete\n__vorlix_hook\nvorlix')"
+    "$(printf '__vorlix_complete\n__vorlix_hook')$own"
   check "$SH_KIND: no function removed" same "$(removed "$s.before.funcs" "$s.after.funcs")" ""
   case $SH_KIND in
     bash)
@@ -271,6 +275,7 @@ case_glue_leaves_little() {
     fish)
       check "fish: no variable added or removed" same \
         "$(added "$s.before.vars" "$s.after.vars"; removed "$s.before.vars" "$s.after.vars")" ""
+      check "fish: the glue's vorlix is in force" same "$(cat "$s.after.vorlix")" -
       check "fish: completion kept in order" grep -q -- "-k" "$s.after.comp"
       ;;
   esac
@@ -942,8 +947,75 @@ case_zsh_without_compinit() {
   done
 }
 
+# The engine stopped from outside (kill -TSTP) while the chooser is open.
+# Through the glue the lookup is no job the shell could take back (bash and
+# zsh run it in $(...), in the shell's own process group; fish reads its
+# answer in the same job), so the engine goes on at once, takes the terminal
+# again, and the lookup ends as usual. Run as a job of its own, vorlix stops
+# with the engine: the shell's prompt comes, and fg brings the chooser back.
+#   case_engine_stopped KIND
+case_engine_stopped() {
+  SH_KIND=$1
+  local home="$SH_DIR/stopped-$1" cmd
+  mkdir -p "$home/tree/stopa" "$home/tree/stopb" "$home/.config/fish"
+  env -i HOME="$home" PATH=/usr/bin:/bin LC_ALL=C.UTF-8 VORLIX_INDEX="$home/index" "$VORLIX" \
+    /scan "$home/tree" 2>/dev/null
+  case $1 in
+    fish)
+      printf '%s\n' "set -g fish_greeting ''" "function fish_prompt; builtin echo -n '\$ '; end" \
+        "set -gx VORLIX_INDEX '$home/index'" "$(printf '%q init fish | source' "$VORLIX")" \
+        >"$home/.config/fish/config.fish"
+      cmd="fish -i" ;;
+    *)
+      printf '%s\n' "export VORLIX_INDEX='$home/index'" "PS1='\$ '" \
+        "$(printf 'eval "$(%q init %s)"' "$VORLIX" "$1")" >"$home/rc"
+      cp "$home/rc" "$home/.zshrc"
+      cmd="bash --noprofile --rcfile $home/rc -i"
+      [ "$1" = zsh ] && cmd="zsh -d -i" ;;
+  esac
+  sh_start "$1" "$home" "HOME=$home XDG_CONFIG_HOME=$home/.config PATH=/usr/bin:/bin TERM=xterm-256color" \
+    "LC_ALL=C.UTF-8 VORLIX_NO_VISITS=1 $cmd"
+  sh_run plain true
+  local sig says=Stopped what
+  [ "$1" = zsh ] && says=suspended
+  # SIGSTOP gives the engine no say; SIGTSTP lets it give the terminal back
+  # first (and in the group of bash's or zsh's own, which no shell of the
+  # session can continue, the kernel does not stop it).
+  for sig in TSTP STOP; do
+    what="$1, SIG$sig on the engine"
+    sh_begin plain "vorlix stop"
+    sh_go
+    check "$what: the chooser opens" sh_wait_screen "Vorlix v2.31"
+    check "$what: the engine runs" wait_for_process "$BIN/vorlixcmp" "stop"
+    kill -s "$sig" "$FOUND_PID"
+    check "$what: the chooser is back" sh_wait_screen "Vorlix v2.31"
+    sh_keys Down Enter
+    sh_end 5
+    check "$what: the lookup goes on and picks" ended_in "$home/tree/stopb"
+    [ "$1" = fish ] && continue
+    what="$1, SIG$sig on the engine of vorlix run as a job"
+    rm -f "$home/out"
+    sh_type "$(printf '%q' "$VORLIX") stop >$home/out"
+    sh_keys Enter
+    check "$what: the chooser opens" sh_wait_screen "Vorlix v2.31"
+    check "$what: the engine runs" wait_for_process "$BIN/vorlixcmp" "stop"
+    kill -s "$sig" "$FOUND_PID"
+    check "$what: the prompt, with a stopped job" sh_wait_for sh_screen "$says" 2
+    sh_type fg
+    sh_keys Enter
+    check "$what: fg brings the chooser back" sh_wait_screen "Vorlix v2.31"
+    sh_keys Down Enter
+    stopped_out() { cat "$home/out"; }
+    check "$what: the pick is printed" sh_wait_for stopped_out "$home/tree/stopb" 5
+    sh_run plain "builtin echo \$(jobs | wc -l) >$home/jobs"
+    check "$what: no job left" same "$(cat "$home/jobs")" 0
+  done
+  sh_stop
+}
+
 for kind in "${KINDS[@]}"; do shell_suite "$kind"; done
 [[ " ${KINDS[*]} " == *" bash "* ]] && case_md_during_scan
 [[ " ${KINDS[*]} " == *" zsh "* ]] && case_zsh_without_compinit
+for kind in "${KINDS[@]}"; do case_engine_stopped "$kind"; done
 
 sh_summary

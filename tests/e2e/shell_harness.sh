@@ -11,6 +11,9 @@ SH_STEP=0
 SH_SESSION=""
 SH_KIND=""
 SH_SOCKET_PATH=""
+. "$(dirname "${BASH_SOURCE[0]}")/decoys.sh"
+make_decoys "$SH_DIR/decoys"
+export PATH="$DECOY_BIN:$PATH"
 
 sh_cleanup() {
   tmux -L "$SH_SOCKET" kill-server 2>/dev/null
@@ -77,12 +80,16 @@ sh_summary() {
 
 # Starts an interactive shell in a new session: sh_start KIND DIR COMMAND...
 # (COMMAND runs in DIR under env -i, so it names every variable it needs).
+# The decoys come first on the PATH it names and are its data dirs.
 sh_start() {
   SH_KIND=$1
-  local dir=$2
+  local dir=$2 cmd
   shift 2
+  cmd=" $*"
+  cmd=${cmd// PATH=/ PATH=$DECOY_BIN:}
   SH_SESSION="$SH_KIND-$RANDOM"
-  tm new-session -d -s "$SH_SESSION" -c "$dir" -x 200 -y 50 "$SH_AS_USER env -i $*"
+  tm new-session -d -s "$SH_SESSION" -c "$dir" -x 200 -y 50 \
+    "$SH_AS_USER env -i XDG_DATA_DIRS=$DECOY_DATA$cmd"
   [ -n "$SH_SOCKET_PATH" ] || SH_SOCKET_PATH=$(tm display-message -p -t "$SH_SESSION" '#{socket_path}')
 }
 
