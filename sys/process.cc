@@ -107,7 +107,7 @@ static void read_some(int fd, ChildOutput* out) {
 
 static void on_child(int) {}
 
-int process_watch(pid_t pid, int fd, ChildOutput* out, int* wait_status, SysError* err) {
+int process_watch(pid_t pid, int fd, int wake_fd, ChildOutput* out, int* wait_status, SysError* err) {
   // SIGCHLD stays blocked but while ppoll sleeps, so a stop or an end that
   // comes between the look at the child and the sleep still wakes it; a
   // handler of our own, since a signal left at its default (ignored) wakes
@@ -133,9 +133,13 @@ int process_watch(pid_t pid, int fd, ChildOutput* out, int* wait_status, SysErro
         while (!out->ended) read_some(fd, out);
       break;
     }
-    struct pollfd p = {fd, POLLIN, 0};
-    int ready = ppoll(&p, out->ended ? 0 : 1, NULL, &sleeping);
-    if (ready > 0) read_some(fd, out);
+    struct pollfd p[2] = {{wake_fd, POLLIN, 0}, {fd, POLLIN, 0}};
+    int ready = ppoll(p, out->ended ? 1 : 2, NULL, &sleeping);
+    if (ready > 0 && (p[1].revents & (POLLIN | POLLHUP | POLLERR))) read_some(fd, out);
+    if (ready > 0 && (p[0].revents & POLLIN)) {
+      ok = 2;
+      break;
+    }
   }
   sigaction(SIGCHLD, &old_action, NULL);
   sigprocmask(SIG_SETMASK, &old_mask, NULL);

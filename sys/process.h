@@ -49,8 +49,10 @@ struct ChildOutput {
 // Reads the child's pipe `fd` into `out` while waiting for the child to end
 // or stop, whichever comes first, through interruptions; *wait_status as
 // waitpid with WUNTRACED gives it. Once the child has ended, the pipe is
-// read to its end. Call again after a stop to go on waiting.
-int process_watch(pid_t pid, int fd, ChildOutput* out, int* wait_status, SysError* err);
+// read to its end. Returns 2, the child still running, as soon as
+// `wake_fd` (-1: none) can be read. Call again after a stop or a wake to go
+// on waiting.
+int process_watch(pid_t pid, int fd, int wake_fd, ChildOutput* out, int* wait_status, SysError* err);
 
 // Ends the process by `sig` as if it had never been caught or blocked.
 void end_by_signal(int sig) __attribute__((noreturn));

@@ -579,6 +579,32 @@ TEST_F(ToolSandbox, SignalsThatCameWhileTheEngineRanEndTheLookup) {
   }
 }
 
+// An ending signal sent to vorlix alone (kill -TERM of its pid) while the
+// list is open reaches the engine, which gives the terminal back and ends;
+// the lookup ends by that signal. (The stand-in gives up by itself after
+// a while, so that a signal kept from it fails the test instead of hanging.)
+TEST_F(ToolSandbox, EndingSignalsSentToVorlixReachTheEngine) {
+  std::string b = mkdirs("q/doc");
+  mkdirs("p/doc");
+  std::string bytes = line_of(dir + "/p/doc") + "\n" + line_of(b) + "\n";
+  std::string ready = dir + "/ready", seen = dir + "/seen";
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    unlink(ready.c_str());
+    unlink(seen.c_str());
+    spit(index, bytes);
+    std::string engine = "trap 'echo ended >\"" + seen + "\"; exit 1' " + std::to_string(sig) +
+                         "\n: >\"" + ready + "\"\ni=0\nwhile [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done\nexit 1\n";
+    pid_t pid = start({"--from-glue=bash", "doc"}, {}, "", with_engine(engine));
+    for (int i = 0; i < 1000 && access(ready.c_str(), F_OK) != 0; i++) usleep(10000);
+    kill(pid, sig);
+    Outcome o = finish(pid);
+    EXPECT_EQ("ended\n", slurp(seen)) << sig;
+    EXPECT_EQ(128 + sig, o.status) << sig << ": " << o.err;
+    EXPECT_EQ("", o.fd3) << sig;
+    EXPECT_EQ(bytes, slurp(index)) << sig;
+  }
+}
+
 TEST_F(ToolSandbox, ListInTheEngineOrder) {
   std::string x = mkdirs("a/mydoc"), y = mkdirs("b/doc"), z = mkdirs("c/docs");
   spit(index, line_of(x) + "\n" + line_of(z) + "\n" + line_of(y) + "\n\\gone\\doc\n");

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/signalfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -120,6 +121,18 @@ static void engine_stopped(const Context* cx, pid_t pid) {
   kill(pid, SIGCONT);
 }
 
+// A waiting signal came while the engine ran. One the terminal sent
+// (Ctrl+C) reached the engine too; one a process sent to us alone (kill
+// -TERM of vorlix) is passed on, so that the engine ends and gives the
+// terminal back. Either way it is ours to act on once the engine is done.
+static void signal_came(int sig_fd, pid_t pid, int* caught) {
+  struct signalfd_siginfo si;
+  while (read(sig_fd, &si, sizeof si) == (ssize_t)sizeof si) {
+    if (si.ssi_code <= 0 && (pid_t)si.ssi_pid != pid) kill(pid, (int)si.ssi_signo);
+    if (!*caught) *caught = (int)si.ssi_signo;
+  }
+}
+
 // The line the engine handed back, byte for byte, or -1 for none of them.
 static long line_picked(const Line* lines, size_t count, const char* result, size_t len) {
   for (size_t i = 0; i < count; i++)
@@ -191,6 +204,7 @@ EngineRun engine_choose(const Context* cx, const char* engine, const Line* lines
   close(list_pipe[0]);
   close(result_pipe[1]);
   EngineRun run = failed;
+  int caught = 0;
   if (started) {
     // The engine runs before the list is written, so a list larger than
     // the pipe holds flows through.
@@ -199,8 +213,20 @@ EngineRun engine_choose(const Context* cx, const char* engine, const Line* lines
     char result[RESULT_MAX];
     ChildOutput out = {result, sizeof result, 0, 0};
     int ws = 0, waited;
-    while ((waited = process_watch(pid, result_pipe[0], &out, &ws, &err)) && WIFSTOPPED(ws))
+    // The waiting signals stay blocked and are read here as they come.
+    sigset_t waiting;
+    sigemptyset(&waiting);
+    for (int s : kWaitingSignals) sigaddset(&waiting, s);
+    int sig_fd = signalfd(-1, &waiting, SFD_CLOEXEC | SFD_NONBLOCK);
+    while ((waited = process_watch(pid, result_pipe[0], sig_fd, &out, &ws, &err))) {
+      if (waited == 2) {
+        signal_came(sig_fd, pid, &caught);
+        continue;
+      }
+      if (!WIFSTOPPED(ws)) break;
       engine_stopped(cx, pid);
+    }
+    if (sig_fd >= 0) close(sig_fd);
     if (waited)
       run = judge(ws, lines, count, result, out.len);
     else
@@ -210,7 +236,7 @@ EngineRun engine_choose(const Context* cx, const char* engine, const Line* lines
     say("cannot run the chooser %s: %s", engine, strerror(err.code));
   }
   close(result_pipe[0]);
-  int sig = pending_waiting_signal();
+  int sig = caught ? caught : pending_waiting_signal();
   if (sig && run.outcome != ENGINE_INTERRUPTED) {
     run.outcome = ENGINE_INTERRUPTED;
     run.signal = sig;
