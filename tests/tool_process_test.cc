@@ -772,6 +772,17 @@ TEST_F(ToolSandbox, CompletionWords) {
   EXPECT_EQ("/scan\n", run({"--complete", "/s"}).out);
   EXPECT_EQ("bash\n", run({"--complete", "init", "b"}).out);
   EXPECT_EQ("/e\n", run({"--complete", "doc", "/"}).out);
+  // For bash: quoted as words for the line, cut after the start bash keeps
+  // apart (offers without that start are left out).
+  mkdirs("c/key:value"), mkdirs("c/key:v w"), mkdirs("c/akey:v"), mkdirs("c/$(x)");
+  spit(index, line_of(dir + "/c/key:value") + "\n" + line_of(dir + "/c/key:v w") + "\n" +
+                  line_of(dir + "/c/akey:v") + "\n" + line_of(dir + "/a/doc") + "\n" +
+                  line_of(dir + "/c/$(x)") + "\n");
+  EXPECT_EQ("key:v\\ w\nkey:value\nakey:v\n", run({"--complete=bash", "", "key:v"}).out);
+  EXPECT_EQ("v\\ w\nvalue\n", run({"--complete=bash", "key:", "key:v"}).out);
+  EXPECT_EQ("\\$\\(x\\)\n", run({"--complete=bash", "", "$("}).out);
+  EXPECT_EQ("bash\n", run({"--complete=bash", "", "init", "b"}).out);
+  EXPECT_EQ("/e\n", run({"--complete=bash", "", "doc", "/"}).out);
 }
 
 }  // namespace
