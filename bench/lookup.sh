@@ -4,7 +4,7 @@
 # 100,000 lines, for this build and for the Debian package's; the packaged
 # lookup and visit against this build's; the lookup against cat of a
 # 1,000,000-line index; the visit hook; completion on 200,000 lines;
-# lookups on hostile indexes (HOSTILE_MB each, default 1024). Every command
+# (bench/complete.sh: Tab at 1,000,000 lines); lookups on hostile indexes (HOSTILE_MB each, default 1024). Every command
 # of one table runs in the same run, interleaved; each figure is printed
 # beside its target.
 #   bench/lookup.sh            RUNS=51 bench/lookup.sh     (default 101 runs)

@@ -33,6 +33,7 @@ void candidates_free(Candidates* c) {
   c->scores = std::vector<int>();
   c->arena = std::vector<char*>();
   c->arena_used = 0;
+  name_table_free(&c->names);
   c->limit = 0;
   c->over = 0;
   c->words = NULL;
@@ -58,9 +59,34 @@ static int room_for(Candidates* c, size_t more) {
   return reserve_more(&c->items, more) && reserve_more(&c->scores, more);
 }
 
+// With one_per_name: the line takes the place of the one kept for its name
+// when it goes first. All lines of one name score alike (the engine scores
+// the last component alone), so the bytes decide.
+static int add_for_name(Candidates* c, const char* text, size_t len, int score) {
+  std::string_view name = line_last_component(text, len);
+  if (name.empty()) return 1;
+  size_t at = 0;
+  if (!name_table_place(&c->names, c->items, name, c->items.size(), &at)) return 0;
+  if (at < c->items.size()) {
+    const Line& kept = c->items[at];
+    if (line_order(text, len, kept.text, kept.len) >= 0) return 1;
+    char* copy = arena_copy(c, text, len);
+    if (!copy) return 0;
+    c->items[at] = Line{copy, len};
+    return 1;
+  }
+  if (!room_for(c, 1)) return 0;
+  char* copy = arena_copy(c, text, len);
+  if (!copy) return 0;
+  c->items.push_back(Line{copy, len});
+  c->scores.push_back(score);
+  return 1;
+}
+
 static int add_candidate(Candidates* c, const char* text, size_t len, int score) {
   // The limit counts what the words leave.
   if (c->words && !path_words_match(c->words, text, len)) return 1;
+  if (c->one_per_name) return add_for_name(c, text, len, score);
   if (c->limit && c->items.size() >= c->limit) {
     c->over = 1;
     return 1;
@@ -77,6 +103,12 @@ static int add_candidate(Candidates* c, const char* text, size_t len, int score)
 // so that nothing is copied (nor touched afresh) a second time.
 static int adopt_candidates(Candidates* c, Candidates* from) {
   if (from->over) c->over = 1;
+  if (c->one_per_name) {
+    // A part's names are few: each is placed among the others' afresh.
+    for (size_t i = 0; i < from->items.size(); i++)
+      if (!add_for_name(c, from->items[i].text, from->items[i].len, from->scores[i])) return 0;
+    return 1;
+  }
   if (!from->arena.empty()) {
     if (!reserve_more(&c->arena, from->arena.size())) return 0;
     c->arena.insert(c->arena.end(), from->arena.begin(), from->arena.end());
@@ -305,6 +337,7 @@ static int narrow_in_parts(Candidates* c, int fd, off_t size, int parts, const E
     part[k].pattern = p;
     candidates_init(&part[k].own, c->limit);
     part[k].own.words = c->words;
+    part[k].own.one_per_name = c->one_per_name;
     part[k].found = k == 0 ? c : &part[k].own;
     part[k].ok = 1;
     part[k].error = SysError{0, NULL};

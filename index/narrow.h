@@ -9,6 +9,7 @@
 
 #include "index/lines.h"
 #include "index/words.h"
+#include "index/name_table.h"
 #include "match/entry.h"
 #include "sys/error.h"
 
@@ -20,6 +21,13 @@ struct Candidates {
   const PathWords* words = NULL;  // when set, only lines these words pass count
   std::vector<char*> arena;  // blocks of ARENA_BLOCK bytes holding the copies
   size_t arena_used = 0;     // of the last block
+  // Set by the owner for completion, which offers names: only the first
+  // line (in the engine's order) of each distinct last component is kept,
+  // so that a short name's thousands of lines are neither copied nor
+  // sorted. Lines whose last component is empty are left out. Init and
+  // free leave it as it is.
+  int one_per_name = 0;
+  NameTable names;  // the kept lines' last components, with one_per_name
 };
 
 // Empties the set (the blocks go, and the words) and sets its limit.

@@ -61,17 +61,18 @@ fi
 
 # --- completion part ---
 # Completion takes the word being completed as bash hands it over, with the
-# user's quotes taken off ($2), and quotes each name itself: readline, told
-# they are file names, leaves their $ and ` bare, which the shell would then
-# expand. bash splits the word at : and = (COMP_WORDBREAKS), so the pieces
-# that the line shows unseparated are joined again before the program sees
-# the word, and the names it offers are cut to the last piece, which is what
-# readline replaces. Pieces holding quotes or expansions are left split.
+# user's quotes taken off ($2). The program gives each name already quoted
+# as a word for the line (as printf %q would, with no loop here): readline,
+# told they are file names, would leave their $ and ` bare, which the shell
+# would then expand. bash splits the word at : and = (COMP_WORDBREAKS), so
+# the pieces that the line shows unseparated are joined again before the
+# program sees the word, and the program, told the joined start, cuts the
+# names it offers to the last piece, which is what readline replaces.
+# Pieces holding quotes or expansions are left split. Nothing it prints is
+# run: each line goes into COMPREPLY as it is.
 # shellcheck disable=SC2016 # the program's path, in single quotes, may hold a $
 __vorlix_complete() {
   \builtin local __vorlix_i __vorlix_at=0 __vorlix_start=1 __vorlix_w __vorlix_pre=''
-  \builtin local -a __vorlix_keep
-  __vorlix_keep=()
   # Along the line from its start: the word being completed begins at the
   # last piece with a blank before it; where the line does not show the
   # pieces as bash split them, the word is taken alone.
@@ -94,21 +95,17 @@ __vorlix_complete() {
     __vorlix_pre=''
     __vorlix_start=$COMP_CWORD
   fi
-  \builtin mapfile -t COMPREPLY < <(@VORLIX@ --complete "${COMP_WORDS[@]:1:__vorlix_start-1}" "$__vorlix_pre$2" 2>/dev/null)
-  if [[ -n $__vorlix_pre ]]; then
-    for __vorlix_w in "${COMPREPLY[@]}"; do
-      if [[ $__vorlix_w == "$__vorlix_pre"* ]]; then
-        __vorlix_keep+=("${__vorlix_w#"$__vorlix_pre"}")
-      fi
-    done
-    COMPREPLY=("${__vorlix_keep[@]}")
-  fi
-  # Names are quoted here; without any, -o default falls back on file names.
+  # One name a line, split at line feeds alone and never globbed (the
+  # options come back as the function returns). mapfile would read a pipe a
+  # byte at a time: milliseconds for a few hundred names.
+  \builtin local - IFS=$'\n' __vorlix_out
+  \builtin set -f
+  __vorlix_out=$(\builtin exec @VORLIX@ --complete=bash "$__vorlix_pre" "${COMP_WORDS[@]:1:__vorlix_start-1}" "$__vorlix_pre$2" 2>/dev/null)
+  # shellcheck disable=SC2206 # split on purpose; nothing in it is expanded further
+  COMPREPLY=($__vorlix_out)
+  # The names come quoted; without any, -o default falls back on file names.
   if (( ${#COMPREPLY[@]} )); then
     \builtin compopt +o filenames
-    for __vorlix_i in "${!COMPREPLY[@]}"; do
-      \builtin printf -v "COMPREPLY[$__vorlix_i]" %q "${COMPREPLY[$__vorlix_i]}"
-    done
   fi
 }
 

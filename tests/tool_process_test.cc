@@ -935,11 +935,13 @@ TEST_F(ToolSandbox, CompletionWords) {
   spit(index, line_of(dir + "/beta/mydocs") + "\n" + line_of(dir + "/alpha/doc") + "\n");
   EXPECT_EQ("doc\nmydocs\n", run({"--complete", "DOC"}).out);
   EXPECT_EQ("/scan\n", run({"--complete", "/s"}).out);
+  EXPECT_EQ("--quiet\n", run({"--complete", "/scan", "--q"}).out);
   // Each word that takes a shell offers each shell.
   for (const char* command : {"init", "/init", "/clear"}) {
     EXPECT_EQ("bash\n", run({"--complete", command, "b"}).out) << command;
     EXPECT_EQ("fish\n", run({"--complete", command, "f"}).out) << command;
-    EXPECT_EQ("bash\nzsh\nfish\n", run({"--complete", command, ""}).out) << command;
+    EXPECT_EQ("mksh\n", run({"--complete", command, "m"}).out) << command;
+    EXPECT_EQ("bash\nzsh\nfish\nsh\ndash\nksh\nmksh\n", run({"--complete", command, ""}).out) << command;
   }
   EXPECT_EQ("/e\n", run({"--complete", "doc", "/"}).out);
   EXPECT_EQ("/forget\n", run({"--complete", "/f"}).out);
@@ -950,6 +952,17 @@ TEST_F(ToolSandbox, CompletionWords) {
   EXPECT_EQ("doc\nmydocs\n", run({"--complete", "/list", "do"}).out);
   EXPECT_EQ("/e\n", run({"--complete", "alpha", "doc", "/"}).out);
   EXPECT_EQ("", run({"--complete", "md", "do"}).out);
+  // For bash: quoted as words for the line, cut after the start bash keeps
+  // apart (offers without that start are left out).
+  mkdirs("c/key:value"), mkdirs("c/key:v w"), mkdirs("c/akey:v"), mkdirs("c/$(x)");
+  spit(index, line_of(dir + "/c/key:value") + "\n" + line_of(dir + "/c/key:v w") + "\n" +
+                  line_of(dir + "/c/akey:v") + "\n" + line_of(dir + "/a/doc") + "\n" +
+                  line_of(dir + "/c/$(x)") + "\n");
+  EXPECT_EQ("key:v\\ w\nkey:value\nakey:v\n", run({"--complete=bash", "", "key:v"}).out);
+  EXPECT_EQ("v\\ w\nvalue\n", run({"--complete=bash", "key:", "key:v"}).out);
+  EXPECT_EQ("\\$\\(x\\)\n", run({"--complete=bash", "", "$("}).out);
+  EXPECT_EQ("bash\n", run({"--complete=bash", "", "init", "b"}).out);
+  EXPECT_EQ("/e\n", run({"--complete=bash", "", "doc", "/"}).out);
 }
 
 // /forget takes entries out of the index and the visits, never the

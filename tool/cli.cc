@@ -150,7 +150,12 @@ static int run(int argc, char** argv) {
   } else if (count > 0 && is(args[0], "--visit")) {
     return command_visit(&cx);
   } else if (count > 0 && is(args[0], "--complete")) {
-    return command_complete(&cx, args + 1, count - 1);
+    OfferStyle plain = {0, ""};
+    return command_complete(&cx, &plain, args + 1, count - 1);
+  } else if (count > 1 && is(args[0], "--complete=bash")) {
+    // bash's glue names the part of the word it keeps apart, then the words.
+    OfferStyle bash = {1, args[1]};
+    return command_complete(&cx, &bash, args + 2, count - 2);
   }
   return run_words(&cx, args, count);
 }

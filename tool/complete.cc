@@ -7,11 +7,12 @@
 #include <unordered_set>
 
 #include "sys/memory.h"
+#include "tool/bash_word.h"
 #include "tool/lookup.h"
 
 static const char* const kFirstWords[] = {"/scan", "/list", "/forget", "/add", "/init", "/clear", "md",
                                           "rd", "init", "copyright", "help", "--help", "--version"};
-static const char* const kShells[] = {"bash", "zsh", "fish"};
+static const char* const kShells[] = {"bash", "zsh", "fish", "sh", "dash", "ksh", "mksh"};
 static const char* const kScanOptions[] = {"--hidden", "--one-file-system", "--exclude", "--quiet"};
 static const char* const kAfterName[] = {"/e"};
 
@@ -20,9 +21,22 @@ static int starts_with(const char* s, const char* prefix) {
 }
 
 // Standard output is checked once, as the run ends.
-static void print_words(const char* const* words, size_t n, const char* prefix) {
+void complete_offer(void* style, const char* s, size_t n) {
+  const OfferStyle* o = (const OfferStyle*)style;
+  if (o->bash) {
+    size_t cut = strlen(o->cut);
+    if (n < cut || memcmp(s, o->cut, cut) != 0) return;
+    put_bash_word(stdout, s + cut, n - cut);
+  } else {
+    fwrite(s, 1, n, stdout);
+  }
+  fputc('\n', stdout);
+}
+
+static void print_words(const OfferStyle* style, const char* const* words, size_t n,
+                        const char* prefix) {
   for (size_t i = 0; i < n; i++)
-    if (starts_with(words[i], prefix)) printf("%s\n", words[i]);
+    if (starts_with(words[i], prefix)) complete_offer((void*)style, words[i], strlen(words[i]));
 }
 
 static int is_first_word(const char* w) {
@@ -45,20 +59,17 @@ void complete_components(const Candidates* c, void (*emit)(void*, const char*, s
   }
 }
 
-static void emit_line(void*, const char* s, size_t n) {
-  fwrite(s, 1, n, stdout);
-  fputc('\n', stdout);
-}
-
 // The names that contain what was typed, below a path holding the words
 // typed before it.
-static void complete_names(Context* cx, char** words, size_t count, const char* typed) {
+static void complete_names(Context* cx, const OfferStyle* style, char** words, size_t count,
+                           const char* typed) {
   if (!typed[0] || strchr(typed, '/') || !context_paths(cx)) return;
   PathWords w;
   if (!path_words_make(&w, words, count)) return;
   Candidates c;
+  c.one_per_name = 1;
   int found = 0;
-  if (lookup_gather(cx, typed, 0, &w, 0, &c, &found)) complete_components(&c, emit_line, NULL);
+  if (lookup_gather(cx, typed, 0, &w, 0, &c, &found)) complete_components(&c, complete_offer, (void*)style);
   candidates_free(&c);
   path_words_free(&w);
 }
@@ -73,24 +84,24 @@ static int lookup_words_start(char** words, int count) {
   return at;
 }
 
-int command_complete(Context* cx, char** words, int count) {
+int command_complete(Context* cx, const OfferStyle* style, char** words, int count) {
   if (count == 0) return 0;
   const char* cur = words[count - 1];
   if (count == 1) {
-    if (cur[0] != '/' && cur[0] != '-') complete_names(cx, NULL, 0, cur);
-    print_words(kFirstWords, sizeof kFirstWords / sizeof *kFirstWords, cur);
+    if (cur[0] != '/' && cur[0] != '-') complete_names(cx, style, NULL, 0, cur);
+    print_words(style, kFirstWords, sizeof kFirstWords / sizeof *kFirstWords, cur);
   } else if (count == 2 && (strcmp(words[0], "init") == 0 || strcmp(words[0], "/init") == 0 ||
                             strcmp(words[0], "/clear") == 0)) {
-    print_words(kShells, 3, cur);
+    print_words(style, kShells, sizeof kShells / sizeof *kShells, cur);
   } else if (strcmp(words[0], "/scan") == 0 && cur[0] == '-') {
-    print_words(kScanOptions, 3, cur);
+    print_words(style, kScanOptions, sizeof kScanOptions / sizeof *kScanOptions, cur);
   } else {
     // The last word of a lookup is its name; after -- it may start with /.
     int start = lookup_words_start(words, count - 1);
     if (start < 0) return 0;
     int free_words = start > 0 && strcmp(words[start - 1], "--") == 0;
-    if (cur[0] != '/' || free_words) complete_names(cx, words + start, (size_t)(count - 1 - start), cur);
-    if (cur[0] == '/' && count - 1 > start) print_words(kAfterName, 1, cur);
+    if (cur[0] != '/' || free_words) complete_names(cx, style, words + start, (size_t)(count - 1 - start), cur);
+    if (cur[0] == '/' && count - 1 > start) print_words(style, kAfterName, 1, cur);
   }
   return 0;
 }

@@ -8,11 +8,26 @@
 #include "index/narrow.h"
 #include "tool/context.h"
 
+// How the offers are written. For bash, each is quoted as a word for the
+// line (readline puts it there as it stands), after `cut` is taken off its
+// start: the part of the word bash keeps apart (it splits words at : and
+// =); offers that do not start with it are left out.
+struct OfferStyle {
+  int bash;         // 0: each offer as it is
+  const char* cut;  // "" for none
+};
+
 // Returns 0 (nothing goes wrong that a shell should hear of).
-int command_complete(Context* cx, char** words, int count);
+int command_complete(Context* cx, const OfferStyle* style, char** words, int count);
 
 // Writes the distinct last components of ranked candidates, best first.
+// The candidates may be every matching line or, as completion gathers
+// them, one line per name (Candidates.one_per_name): the names come out
+// the same.
 void complete_components(const Candidates* c, void (*emit)(void* ctx, const char* s, size_t n),
                          void* ctx);
+
+// Writes one offer as `style` wants it (an emit for complete_components).
+void complete_offer(void* style, const char* s, size_t n);
 
 #endif

@@ -1,33 +1,129 @@
 #include "tool/complete.h"
 
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/scratch_dir.h"
+#include "tool/bash_word.h"
+
 namespace {
 
-void collect(void* ctx, const char* s, size_t n) {
-  ((std::vector<std::string>*)ctx)->push_back(std::string(s, n));
+typedef std::vector<std::string> Words;
+
+void collect(void* ctx, const char* s, size_t n) { ((Words*)ctx)->push_back(std::string(s, n)); }
+
+// The offers for NAME from the file at `path`, gathered one line per name
+// (as completion does) or from every matching line.
+Words offers_from_file(const char* path, const char* name, int one_per_name) {
+  EntryPattern p;
+  EXPECT_EQ(1, entry_pattern_make(&p, name, 0));
+  Candidates c;
+  c.one_per_name = one_per_name;
+  candidates_init(&c, 0);
+  int existed = 0;
+  SysError err = {0, NULL};
+  EXPECT_EQ(1, narrow_file(&c, path, &p, &existed, &err));
+  candidates_rank(&c);
+  Words got;
+  complete_components(&c, collect, &got);
+  candidates_free(&c);
+  entry_pattern_free(&p);
+  return got;
 }
 
 // Distinct last components, in the order the engine ranks their paths.
 TEST(Complete, DistinctComponentsBestFirst) {
   std::string index =
       "\\z\\mydoc\n\\a\\doc\n\\b\\docs\n\\b\\doc\n\\c\\Doc\n\\docs\\x\n\\c\\adoc\\d\n\\e\\adoc\n";
-  EntryPattern p;
-  ASSERT_EQ(1, entry_pattern_make(&p, "doc", 0));
-  Candidates c;
-  candidates_init(&c, 0);
-  ASSERT_EQ(1, narrow_buffer(&c, index.data(), index.size(), &p));
-  candidates_rank(&c);
-  std::vector<std::string> got;
-  complete_components(&c, collect, &got);
+  ScratchDir dir("complete");
+  std::string path = dir.path + "/index";
+  put_file(path, index);
   // doc and Doc score 0 (equal names; \\a\\doc is the first path), docs 1,
   // adoc 2, mydoc 3.
-  EXPECT_EQ((std::vector<std::string>{"doc", "Doc", "docs", "adoc", "mydoc"}), got);
-  candidates_free(&c);
-  entry_pattern_free(&p);
+  for (int one : {0, 1})
+    EXPECT_EQ((Words{"doc", "Doc", "docs", "adoc", "mydoc"}), offers_from_file(path.c_str(), "doc", one));
+}
+
+// One line kept per name while narrowing gives the offers that ranking
+// every matching line gives, on an index large enough to be read in parts
+// by several threads: duplicates, CR LF ends, case variants of one name,
+// names whose best path lies in a later part, lines that are no entries.
+TEST(Complete, OneLinePerNameOffersWhatEveryLineOffers) {
+  std::mt19937 rng(5);
+  const char* names[] = {"con", "Con", "CON", "config", "Config", "conftest", "icons", "bacon",
+                         "contrib-2", "x", "doc", "Docs", "a con", "con$", "ÇONé"};
+  const char* parents[] = {"home", "mara", "src", "node_modules", "con", "b", "A", "zz"};
+  std::string index;
+  while (index.size() < 9u << 20) {
+    std::string line;
+    int depth = 1 + (int)(rng() % 6);
+    for (int i = 0; i < depth; i++) line += "\\" + std::string(parents[rng() % 8]);
+    line += "\\" + std::string(names[rng() % 15]);
+    switch (rng() % 16) {
+      case 0: line += "\r"; break;          // CR LF
+      case 1: line += "\\"; break;          // an empty last component
+      case 2: line = "rel" + line; break;   // no entry: not absolute
+      case 3: index += line + "\n"; break;  // a duplicate
+    }
+    index += line + "\n";
+  }
+  ScratchDir dir("complete");
+  std::string path = dir.path + "/index";
+  put_file(path, index);
+  for (const char* name : {"con", "CON", "c", "on", "config", "x", "a c", "zzz", "*", "é", "b\\con"}) {
+    Words every = offers_from_file(path.c_str(), name, 0);
+    EXPECT_EQ(every, offers_from_file(path.c_str(), name, 1)) << name;
+    EXPECT_EQ(strcmp(name, "zzz") == 0, every.empty()) << name;
+  }
+}
+
+std::string bash_word(const std::string& s) {
+  char* buf = NULL;
+  size_t len = 0;
+  FILE* f = open_memstream(&buf, &len);
+  put_bash_word(f, s.data(), s.size());
+  fclose(f);
+  std::string out(buf, len);
+  free(buf);
+  return out;
+}
+
+// What bash 5.2's printf %q gives in a UTF-8 locale.
+TEST(Complete, BashWordsAsPrintfQuotesThem) {
+  struct Case {
+    std::string name, want;
+  } cases[] = {
+      {"plain-name_1.2+x@%", "plain-name_1.2+x@%"},
+      {"", "''"},
+      {"sp ace", "sp\\ ace"},
+      {"quo'te", "quo\\'te"},
+      {"dq\"x", "dq\\\"x"},
+      {"$dollar", "\\$dollar"},
+      {"$(touch HACKED)", "\\$\\(touch\\ HACKED\\)"},
+      {"back`tick`", "back\\`tick\\`"},
+      {"a;b&c|d<e>f", "a\\;b\\&c\\|d\\<e\\>f"},
+      {"st*r?[x]{y},z!^", "st\\*r\\?\\[x\\]\\{y\\}\\,z\\!\\^"},
+      {"back\\slash", "back\\\\slash"},
+      {"~home", "\\~home"},
+      {"a~b", "a~b"},
+      {"key:~v=~w", "key:\\~v=\\~w"},
+      {"#hash#", "\\#hash#"},
+      {"-lead", "-lead"},
+      {"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9\\ \xe2\x82\xac"},
+      {"caf\xe9", "$'caf\\351'"},
+      {"\xed\xa0\x80", "$'\\355\\240\\200'"},  // a surrogate is no UTF-8
+      {"ta\tb", "$'ta\\tb'"},
+      {"a\x1b[31m'$\\", "$'a\\E[31m\\'$\\\\'"},
+      {"del\x7f\x01", "$'del\\177\\001'"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.want, bash_word(c.name)) << c.name;
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ LOCK_WAIT='locks_lock_inode_wait|hrtimer_nanosleep'
 
 # Names a shell must hand over byte for byte.
 ODD=('sp ace' "quo'te" 'dq"x' '$dollar' 'back`tick' 'star*' '-lead' $'ta\tb' $'caf\351' 'key:value'
-  'opt=val')
+  'opt=val' 'hack$(:>HACKED)' 'semi;>HACKED')
 
 # The tree each shell works in; sets T.
 make_tree() {
@@ -742,6 +742,8 @@ case_completion() {
       "$(sh_screen | grep -aF "@step-$SH_STEP@;")" "$start"
     check "$SH_KIND: Tab on $(printf %q "${name:0:3}") completes $(printf %q "$name")" ended_in "$T/odd/$name"
   done
+  # A name is never run as code, looked up or completed.
+  check "$SH_KIND: no name was run" same "$(find "$SH_DIR" -name HACKED)" ""
   # Completed past a : or =, where bash splits words for completion.
   for name in 'key:value' 'opt=val'; do
     sh_begin plain "vorlix ${name:0:5}"
