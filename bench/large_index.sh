@@ -21,8 +21,10 @@ trap 'rm -rf "$data"' EXIT
 programs=("new=$root/build-bench/vorlix")
 if [[ -n ${BASE-} ]]; then programs+=("base=$BASE"); fi
 
-# Directories of a home tree at depth 3 to 8, about 72 bytes a line; about
-# a sixth of the last components hold "st". The subtree's 1,671
+# Directories of a home tree at depth 3 to 8, about 72 bytes a line; a
+# sixth of the last components hold "st". The index is written in large
+# pieces, as vorlix writes it: the page cache keeps such a file in large
+# pages, which a lookup's map reads faster. The subtree's 1,671
 # directories (sub/pNN/mNN/...) are made for real and are in the index;
 # so are the directories whose last component holds "st" in the first
 # 1,000,000 lines, for /list to find.
@@ -35,7 +37,7 @@ tops = ["projects", "Documents", "Music", "Pictures", "src", ".config", "work", 
 mids = ["client-portal", "kernel", "notes", "2019", "2020", "2021", "thesis", "website",
         "backup", "photos", "tools", "vendor", "node_modules", "assets", "build", "lib"]
 leaves = ["src", "include", "docs", "images", "css", "js", "old", "tmp", "data", "bin",
-          "share", "cache", "locale", "icons", "migrations", "test", "dist", "scripts"]
+          "share", "lists", "locale", "icons", "migrations", "test", "dist", "scripts"]
 sub = []
 for a in range(20):
     for b in range(20):
@@ -62,7 +64,7 @@ for p in first:
         os.makedirs(p, exist_ok=True)
 for n, name in [(1000000, "1m"), (5000000, "5m")]:
     with open("%s/%s.index" % (out, name), "w") as f:
-        f.write("".join(p.replace("/", "\\") + "\n" for p in sorted(lines[:n])))
+        f.write("".join(sorted(p.replace("/", "\\") + "\n" for p in lines[:n])))
 PY
 tree=$data/tree/home/mara
 for p in "${programs[@]}"; do

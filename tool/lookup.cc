@@ -14,6 +14,7 @@
 #include "sys/process.h"
 #include "tool/destination.h"
 #include "tool/engine.h"
+#include "tool/existing_dirs.h"
 #include "tool/index_rewrite.h"
 #include "tool/say.h"
 
@@ -222,9 +223,12 @@ int command_list(Context* cx, const char* name, int exact) {
   if (lookup_gather(cx, engine_name, exact, 0, &c, &found)) {
     if (!found) say_no_index(cx);
     char path[INDEX_LINE_MAX + 2];
-    for (const Line& l : c.items) {
+    std::vector<unsigned char> is_dir;
+    if (!existing_dirs(c.items.data(), c.items.size(), &is_dir)) say("out of memory");
+    for (size_t i = 0; i < is_dir.size(); i++) {
+      const Line& l = c.items[i];
+      if (!is_dir[i]) continue;
       index_path_for_line(path, l.text, l.len);
-      if (!is_directory(path)) continue;
       path[l.len] = '\n';
       fwrite(path, 1, l.len + 1, stdout);
       status = STATUS_CHANGED;
