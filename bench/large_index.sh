@@ -4,7 +4,9 @@
 # write (synced) of the same file; a rescan of a subtree of 1,671
 # directories into a 1,000,000-line index, against writing and syncing the
 # bytes it writes; `/list st`, a name found in about a sixth of all lines,
-# at 1,000,000 lines. Interleaved runs, medians and peak memory.
+# at 1,000,000 lines; a lookup that finds nothing, at 1,000,000 and
+# 5,000,000 lines. Interleaved runs, medians and peak memory (a mapped
+# index counts in it, though its pages are the page cache's).
 #   bench/large_index.sh           RUNS=5 bench/large_index.sh (default 11)
 # BASE=path/to/another/vorlix runs its rows too, in the same rounds, for a
 # before-and-after comparison.
@@ -102,5 +104,17 @@ args=("$runs" "cat (the floor)" - cat "$data/1m.index" \;)
 for p in "${programs[@]}"; do
   n=${p%%=*} bin=${p#*=}
   args+=("$n: /list st" - env "VORLIX_INDEX=$data/$n.1m" "$bin" /list st \;)
+done
+"$measure" "${args[@]::${#args[@]}-1}"
+
+echo
+echo "== The linear path: /list of a name found nowhere, at 1,000,000 and 5,000,000 lines, every CPU and two, $runs interleaved runs =="
+args=("$runs" "cat 1m (the floor)" - cat "$data/1m.index" \;)
+for p in "${programs[@]}"; do
+  n=${p%%=*} bin=${p#*=}
+  for size in 1m 5m; do
+    args+=("$n: $size" - env "VORLIX_INDEX=$data/$n.$size" "$bin" /list zzzz \;
+      "$n: $size on 2 CPUs" - taskset -c "0,1" env "VORLIX_INDEX=$data/$n.$size" "$bin" /list zzzz \;)
+  done
 done
 "$measure" "${args[@]::${#args[@]}-1}"

@@ -19,11 +19,19 @@ enum MergeResult {
   MERGE_WRITE_FAILED = 0,
   MERGE_DONE = 1,
   MERGE_UNSORTED = 2,  // the old lines are out of order: nothing can be streamed
+  MERGE_CUT_SHORT = 3,  // the old lines are a map of a file another program cut short
+  MERGE_NO_MEMORY = 4,
 };
+
+// The number of parts the old lines are looked at in; 0 (as it starts):
+// by their size and the CPUs. Tests set it.
+extern int g_merge_parts;
 
 // Writes the lines of `data` (an index in line order, duplicates allowed)
 // that `drop` (may be NULL) does not take, merged with `add` (in line order,
-// no duplicates). A line both in `add` and dropped stays.
+// no duplicates). A line both in `add` and dropped stays. `drop` may be
+// called from several threads at once. Nothing is written unless the old
+// lines are in order; a map cut short stops it part way.
 MergeResult merge_lines(const char* data, size_t len, const Line* add, size_t add_count,
                         int (*drop)(const Line* line, void* ctx), void* drop_ctx, const LineOut* out);
 

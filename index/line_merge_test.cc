@@ -47,9 +47,12 @@ TEST(LineMerge, GivesWhatSortingTheWholeListGives) {
   const char* words[] = {"", "\\a", "\\a\r", "\\a\\b", "\\ax", "\\a\\bx", "\\b", "\\b\r", "\\c", "\\cx", "\\a b"};
   std::mt19937 rng(7);
   int unsorted = 0;
-  for (int round = 0; round < 3000; round++) {
+  for (int round = 0; round < 6000; round++) {
+    // Cut into parts as a large index is, so that a part's edges fall
+    // between duplicates, added lines and the lines they stand beside.
+    g_merge_parts = 1 + round % 5;
     std::vector<std::string> lines;
-    for (int n = rng() % 8; n > 0; n--) lines.push_back(words[rng() % 11]);
+    for (int n = rng() % 12; n > 0; n--) lines.push_back(words[rng() % 11]);
     if (rng() % 4) std::sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
       return line_order(a.data(), a.size(), b.data(), b.size()) < 0;
     });
@@ -71,6 +74,7 @@ TEST(LineMerge, GivesWhatSortingTheWholeListGives) {
     EXPECT_EQ(MERGE_DONE, r);
     EXPECT_EQ(sorted_whole(data, add), out) << "index: " << data << "\nadd: " << add;
   }
+  g_merge_parts = 0;
   EXPECT_GT(unsorted, 0);
 }
 

@@ -74,7 +74,6 @@ struct Streamed {
   const FileEdit* e;
   const IndexChange* change;
   const LineList* in;
-  FileSink* sink;
   MergeResult result;
   int cut_short;  // the index lost pages while it was read
 };
@@ -83,19 +82,13 @@ static int to_sink(void* sink, const char* data, size_t len) {
   return file_sink_write((FileSink*)sink, data, len);
 }
 
-static void merge_mapped(void* ctx) {
-  Streamed* s = (Streamed*)ctx;
-  LineOut out = {to_sink, s->sink};
-  s->result = merge_lines(s->e->data, s->e->len, s->in->data(), s->in->size(), s->change->drop,
-                          s->change->drop_ctx, &out);
-}
-
 static int write_streamed(FileSink* sink, void* ctx) {
   Streamed* s = (Streamed*)ctx;
-  s->sink = sink;
-  s->result = MERGE_WRITE_FAILED;
-  if (!run_map_guarded(merge_mapped, s)) s->cut_short = 1;
-  return !s->cut_short && s->result == MERGE_DONE;
+  LineOut out = {to_sink, sink};
+  s->result = merge_lines(s->e->data, s->e->len, s->in->data(), s->in->size(), s->change->drop,
+                          s->change->drop_ctx, &out);
+  s->cut_short = s->result == MERGE_CUT_SHORT;
+  return s->result == MERGE_DONE;
 }
 
 struct Copy {
@@ -150,7 +143,7 @@ int change_index(Context* cx, const IndexChange* ch, volatile sig_atomic_t* stop
   }
   LineList in;
   int ok = incoming_lines(&t, ch, &in);
-  Streamed s = {&e, ch, &in, NULL, MERGE_WRITE_FAILED, 0};
+  Streamed s = {&e, ch, &in, MERGE_WRITE_FAILED, 0};
   if (!ok) {
     say("out of memory; the index is unchanged");
   } else if (!(ok = file_edit_commit_with(&e, write_streamed, &s, &err)) && !err.code && !s.cut_short &&
@@ -162,6 +155,8 @@ int change_index(Context* cx, const IndexChange* ch, volatile sig_atomic_t* stop
     if (r == 2) say_failure(&err, e.target, "; it is unchanged");
   } else if (!ok && err.code) {
     say_failure(&err, e.target, "; it is unchanged");
+  } else if (!ok && s.result == MERGE_NO_MEMORY) {
+    say("out of memory; the index is unchanged");
   }
   if (s.cut_short) say("%s was cut short by another program while it was read; it is unchanged", e.target);
   if (ok)
