@@ -168,22 +168,60 @@ struct BeforeCopy {
   int ok;
 };
 
-static void copy_lines_below(void* ctx) {
-  BeforeCopy* c = (BeforeCopy*)ctx;
+static int keep_line(BeforeCopy* c, const char* text, size_t n) {
+  if (!bytes_reserve(c->out, n + 1, NULL)) return 0;
+  memcpy(c->out->data + c->out->len, text, n);
+  c->out->data[c->out->len + n] = '\n';
+  c->out->len += n + 1;
+  return 1;
+}
+
+// Every line, each asked whether it lies below a root.
+static int copy_by_line(BeforeCopy* c) {
   const char* data = c->map.data;
   size_t len = c->map.len, pos = 0;
   while (pos < len) {
     const char* lf = (const char*)memchr(data + pos, '\n', len - pos);
     size_t end = lf ? (size_t)(lf - data) : len;
-    if (below_a_root(c->roots, data + pos, end - pos)) {
-      size_t n = end - pos;
-      if (!bytes_reserve(c->out, n + 1, NULL)) return;
-      memcpy(c->out->data + c->out->len, data + pos, n);
-      c->out->data[c->out->len + n] = '\n';
-      c->out->len += n + 1;
-    }
+    if (below_a_root(c->roots, data + pos, end - pos) && !keep_line(c, data + pos, end - pos)) return 0;
     pos = lf ? end + 1 : len;
   }
+  return 1;
+}
+
+// Only the places where a root's line stands at a line's start are looked
+// at: a search for it passes over the rest far faster than line by line.
+static int copy_by_search(BeforeCopy* c, const char* root, size_t root_len) {
+  const char* data = c->map.data;
+  size_t len = c->map.len, pos = 0;
+  while (pos < len) {
+    const char* hit = (const char*)memmem(data + pos, len - pos, root, root_len);
+    if (!hit) break;
+    size_t at = (size_t)(hit - data);
+    if (at > 0 && data[at - 1] != '\n') {
+      pos = at + 1;
+      continue;
+    }
+    const char* lf = (const char*)memchr(hit, '\n', len - at);
+    size_t end = lf ? (size_t)(lf - data) : len;
+    if (line_at_or_below(hit, end - at, root, root_len) && !keep_line(c, hit, end - at)) return 0;
+    pos = end + 1;
+  }
+  return 1;
+}
+
+static void copy_lines_below(void* ctx) {
+  BeforeCopy* c = (BeforeCopy*)ctx;
+  const ScanRoots* r = c->roots;
+  int whole = 0;  // the root "/" has every line below it
+  for (int i = 0; i < r->count; i++) whole |= strspn(r->lines[i], "\\") >= r->lens[i];
+  if (whole) {
+    c->ok = copy_by_line(c);
+    return;
+  }
+  // Two roots, one below the other, give some lines twice; the sort drops them.
+  for (int i = 0; i < r->count; i++)
+    if (!copy_by_search(c, r->lines[i], r->lens[i])) return;
   c->ok = 1;
 }
 
