@@ -1,5 +1,6 @@
 #include "index/line_rules.h"
 
+#include <limits.h>
 #include <string.h>
 
 int index_name_allowed(const char* name, size_t len) {
@@ -29,4 +30,16 @@ int index_line_for_path(char* line, const char* path, size_t len, LineRefusal* w
 void index_path_for_line(char* path, const char* line, size_t len) {
   for (size_t i = 0; i < len; i++) path[i] = line[i] == '\\' ? '/' : line[i];
   path[len] = '\0';
+}
+
+size_t index_entry_len(const char* line, size_t len) {
+  size_t n = len > 0 && line[len - 1] == '\r' ? len - 1 : len;
+  if (n == 0 || n > INDEX_LINE_MAX || line[0] != '\\') return 0;
+  if (memchr(line, '\r', n) || memchr(line, '\0', n)) return 0;
+  for (size_t at = 1, next; at < n; at = next + 1) {
+    const char* sep = (const char*)memchr(line + at, '\\', n - at);
+    next = sep ? (size_t)(sep - line) : n;
+    if (next - at > NAME_MAX) return 0;
+  }
+  return n;
 }

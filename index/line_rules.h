@@ -28,4 +28,11 @@ void index_path_for_line(char* path, const char* line, size_t len);
 // 1 when a name (one component) can stand in an index line.
 int index_name_allowed(const char* name, size_t len);
 
+// The length of the entry an index line stands for, without a final CR, as
+// the engine reads it back when the line is sent on its own; 0 when the line
+// can be no candidate: empty, over INDEX_LINE_MAX bytes, not starting with
+// the separator, holding a CR or NUL, or with a name longer than any
+// directory may have (ENAMETOOLONG).
+size_t index_entry_len(const char* line, size_t len);
+
 #endif

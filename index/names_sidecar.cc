@@ -49,12 +49,7 @@ static size_t pad8(size_t n) { return (n + 7) & ~(size_t)7; }
 
 // What the lookup's narrowing takes as an entry (the rest are never
 // candidates): its length without a CR, or 0.
-static size_t entry_len(const char* line, size_t len) {
-  size_t n = line_without_cr(line, len);
-  if (n == 0 || n > INDEX_LINE_MAX || line[0] != '\\') return 0;
-  if (memchr(line, '\r', n) || memchr(line, '\0', n)) return 0;
-  return n;
-}
+static size_t entry_len(const char* line, size_t len) { return index_entry_len(line, len); }
 
 static size_t last_component(const char* line, size_t n) {
   const char* slash = (const char*)memrchr(line, '\\', n);

@@ -1,6 +1,7 @@
 #include "index/narrow.h"
 
 #include <errno.h>
+#include <limits.h>
 #include <pthread.h>
 #include <stdlib.h>
 #include <string.h>
@@ -13,6 +14,7 @@
 #include "index/line_rules.h"
 #include "match/order.h"
 #include "sys/file_io.h"
+#include "sys/mapped_file.h"
 #include "sys/open_file.h"
 #include "sys/memory.h"
 #include "sys/process.h"
@@ -129,9 +131,8 @@ static int adopt_candidates(Candidates* c, Candidates* from) {
 // The entry a line stands for, as the engine will read it back when the
 // line is sent on its own; 0 when the line cannot be a candidate.
 static int usable_entry(const char* line, size_t* len) {
-  size_t n = line_without_cr(line, *len);
-  if (n == 0 || n > INDEX_LINE_MAX || line[0] != '\\') return 0;
-  if (memchr(line, '\r', n) || memchr(line, '\0', n)) return 0;
+  size_t n = index_entry_len(line, *len);
+  if (n == 0) return 0;
   *len = n;
   return 1;
 }
@@ -189,15 +190,14 @@ int narrow_buffer(Candidates* c, const char* data, size_t len, const EntryPatter
   return 1;
 }
 
-// Reads what comes next onto the end of the buffer: from file offset `at`,
-// or, with `at` below 0, from where the descriptor stands (a pipe, say).
-static int read_more(int fd, Bytes* b, off_t at, int* eof, SysError* err) {
+// Reads what comes next onto the end of the buffer.
+static int read_more(int fd, Bytes* b, int* eof, SysError* err) {
   size_t more = b->cap == 0 ? (size_t)READ_CHUNK : b->cap - b->len < READ_CHUNK / 2 ? b->cap : 0;
   if (more && !bytes_reserve(b, more, err)) return sys_fail(err, ENOMEM, "cannot read");
   ssize_t n;
   char* to = b->data + b->len;
   size_t room = b->cap - b->len;
-  do n = at < 0 ? read(fd, to, room) : pread(fd, to, room, at);
+  do n = read(fd, to, room);
   while (n < 0 && errno == EINTR);
   if (n < 0) return sys_fail(err, errno, "cannot read");
   *eof = n == 0;
@@ -225,7 +225,7 @@ static int narrow_fd(Candidates* c, int fd, const EntryPattern* p, SysError* err
   Bytes b = {NULL, 0, 0};
   int eof = 0, ok = 1, skipping = 0;
   while (ok && !eof && !c->over) {
-    if (!(ok = read_more(fd, &b, -1, &eof, err))) break;
+    if (!(ok = read_more(fd, &b, &eof, err))) break;
     size_t whole = b.len;
     if (!eof) {
       const char* lf = (const char*)memrchr(b.data, '\n', b.len);
@@ -252,95 +252,74 @@ static int narrow_fd(Candidates* c, int fd, const EntryPattern* p, SysError* err
   return ok;
 }
 
-// A large index is narrowed in parts, each by a thread of its own: the
-// copy out of the page cache and the search both take a part of the time.
-// Part k holds the lines that start in [begin, end); the last one reads on
-// to the end of the file, as a single reader would.
+// The index is mapped rather than read: the kernel's copy out of the page
+// cache was most of a large lookup. A large one is narrowed in parts, one
+// thread each, as many as there are CPUs to run them up to eight (more did
+// not go faster at 1,000,000 lines on 15 cores: memory is the limit then);
+// with two or fewer, one thread, as a second only takes turns with the
+// shell's own work. Part k holds the lines that start in
+// [size / parts * k, size / parts * (k + 1)).
 enum { PART_MIN = 4 << 20, PARTS_MAX = 8 };
 
+void (*g_narrow_map_seam)(void) = NULL;
+
 struct NarrowPart {
-  int fd;
-  off_t begin, end;  // end < 0: the last part
+  const char* data;
+  size_t size, begin, end;
   const EntryPattern* pattern;
-  Candidates* found;  // the caller's own for part 0, else `own`
   Candidates own;
-  int ok;
-  SysError error;
+  int ok, cut_short;
 };
 
-static void drop_front(Bytes* b, off_t* base, size_t n) {
-  memmove(b->data, b->data + n, b->len - n);
-  b->len -= n;
-  *base += (off_t)n;
+// Where the first line that starts at or after `at` begins.
+static size_t line_start(const char* data, size_t size, size_t at) {
+  if (at == 0 || at >= size) return at >= size ? size : 0;
+  const char* lf = (const char*)memchr(data + at - 1, '\n', size - at + 1);
+  return lf ? (size_t)(lf - data) + 1 : size;
 }
 
-// The lines of one part, read from the byte before its beginning: a line
-// starts in it where that byte, or a later one, is a line feed.
-static int narrow_part(NarrowPart* part) {
-  Candidates* c = part->found;
-  Bytes b = {NULL, 0, 0};
-  off_t base = part->begin > 0 ? part->begin - 1 : 0;  // file offset of b.data[0]
-  int skipping = part->begin > 0, eof = 0, done = 0, ok = 1;
-  while (ok && !eof && !done && !c->over) {
-    if (!(ok = read_more(part->fd, &b, base + (off_t)b.len, &eof, &part->error))) break;
-    if (skipping) {
-      const char* lf = (const char*)memchr(b.data, '\n', b.len);
-      if (!lf) {
-        drop_front(&b, &base, b.len);  // the line before ends further on
-        continue;
-      }
-      drop_front(&b, &base, (size_t)(lf - b.data) + 1);
-      skipping = 0;
-      if (part->end >= 0 && base >= part->end) break;  // the next part's line
-    }
-    size_t whole = b.len;
-    const char* lf = NULL;
-    if (part->end >= 0) {
-      // The line feed at or after the part's last byte ends its last line.
-      size_t from = part->end - 1 > base ? (size_t)(part->end - 1 - base) : 0;
-      if (from < b.len) lf = (const char*)memchr(b.data + from, '\n', b.len - from);
-      if (lf) whole = (size_t)(lf - b.data) + 1, done = 1;
-    }
-    if (!lf && !eof) {
-      lf = (const char*)memrchr(b.data, '\n', b.len);
-      whole = lf ? (size_t)(lf - b.data) + 1 : 0;
-    } else if (!lf && whole > 0 && b.data[whole - 1] == CTRL_Z) {
-      whole--;  // a Ctrl-Z as the file's very last byte is no part of it
-    }
-    if (whole == 0) {
-      // A line too long to be an entry: skipped like the part before's.
-      if (b.len >= READ_CHUNK) drop_front(&b, &base, b.len), skipping = 1;
-      continue;
-    }
-    ok = narrow_run(c, b.data, whole, part->pattern, &part->error);
-    drop_front(&b, &base, whole);
-  }
-  bytes_free(&b);
-  return ok;
+static void narrow_mapped_part(void* arg) {
+  NarrowPart* part = (NarrowPart*)arg;
+  if (part->begin == 0 && g_narrow_map_seam) g_narrow_map_seam();
+  size_t from = line_start(part->data, part->size, part->begin);
+  size_t to = line_start(part->data, part->size, part->end);
+  // A Ctrl-Z as the file's very last byte is no part of it.
+  if (to == part->size && to > from && part->data[to - 1] == CTRL_Z) to--;
+  part->ok = narrow_buffer(&part->own, part->data + from, to - from, part->pattern);
 }
 
 static void* run_part(void* arg) {
   NarrowPart* part = (NarrowPart*)arg;
-  part->ok = narrow_part(part);
+  part->cut_short = !run_map_guarded(narrow_mapped_part, part);
   return NULL;
 }
 
-static int narrow_in_parts(Candidates* c, int fd, off_t size, int parts, const EntryPattern* p,
-                           SysError* err) {
+static int parts_for(off_t size) {
+  int cpus = usable_cpus();
+  if (cpus <= 2 || size < 2 * PART_MIN) return 1;
+  off_t parts = size / PART_MIN;
+  if (parts > cpus) parts = cpus;
+  return parts > PARTS_MAX ? PARTS_MAX : (int)parts;
+}
+
+// 1 when narrowed, 0 when memory ran out, -1 when the file was cut short
+// while mapped (nothing is added then).
+static int narrow_mapped(Candidates* c, const char* data, size_t size, const EntryPattern* p) {
+  int parts = parts_for((off_t)size);
   NarrowPart part[PARTS_MAX];
   pthread_t thread[PARTS_MAX];
   int started[PARTS_MAX];
   for (int k = 0; k < parts; k++) {
-    part[k].fd = fd;
+    part[k].data = data;
+    part[k].size = size;
     part[k].begin = size / parts * k;
-    part[k].end = k + 1 < parts ? size / parts * (k + 1) : -1;
+    part[k].end = k + 1 < parts ? size / parts * (k + 1) : size;
     part[k].pattern = p;
     candidates_init(&part[k].own, c->limit);
     part[k].own.words = c->words;
     part[k].own.one_per_name = c->one_per_name;
-    part[k].found = k == 0 ? c : &part[k].own;
     part[k].ok = 1;
-    part[k].error = SysError{0, NULL};
+    part[k].cut_short = 0;
   }
   // Part 0 is this thread's own; a thread that cannot start is run here.
   for (int k = 1; k < parts; k++) started[k] = pthread_create(&thread[k], NULL, run_part, &part[k]) == 0;
@@ -349,13 +328,16 @@ static int narrow_in_parts(Candidates* c, int fd, off_t size, int parts, const E
     if (started[k]) pthread_join(thread[k], NULL);
     else run_part(&part[k]);
   }
-  int ok = 1;
+  int result = 1;
   for (int k = 0; k < parts; k++) {
-    if (!part[k].ok && ok) ok = sys_fail(err, part[k].error.code, part[k].error.step);
-    if (k > 0 && ok && !adopt_candidates(c, &part[k].own)) ok = sys_fail(err, ENOMEM, "cannot read");
+    if (part[k].cut_short) result = -1;
+    else if (!part[k].ok && result == 1) result = 0;
+  }
+  for (int k = 0; k < parts; k++) {
+    if (result == 1 && !adopt_candidates(c, &part[k].own)) result = 0;
     candidates_free(&part[k].own);
   }
-  return ok;
+  return result;
 }
 
 int narrow_file(Candidates* c, const char* path, const EntryPattern* p, int* existed, SysError* err) {
@@ -366,14 +348,16 @@ int narrow_file(Candidates* c, const char* path, const EntryPattern* p, int* exi
   if (fd < 0)
     return open_err.code == ENOENT || open_err.code == ENOTDIR || sys_fail(err, open_err.code, open_err.step);
   *existed = 1;
-  int parts = 1;
-  if (p->key && S_ISREG(st.st_mode) && st.st_size >= 2 * PART_MIN) {
-    parts = (int)(st.st_size / PART_MIN);
-    int cpus = usable_cpus();
-    if (parts > cpus) parts = cpus;
-    if (parts > PARTS_MAX) parts = PARTS_MAX;
+  int r = -1;
+  MappedFile m = {NULL, 0};
+  // A file whose size says nothing (some of /proc) is read as a stream.
+  if (p->key && !c->over && st.st_size > 0 && map_file(fd, (size_t)st.st_size, &m, NULL)) {
+    r = narrow_mapped(c, m.data, m.len, p);
+    unmap_file(&m);
+    if (r == 0) sys_fail(err, ENOMEM, "cannot read");
   }
-  int ok = parts > 1 && !c->over ? narrow_in_parts(c, fd, st.st_size, parts, p, err) : narrow_fd(c, fd, p, err);
+  // Cut short by another program while mapped: what the file holds now is read.
+  int ok = r >= 0 ? r : lseek(fd, 0, SEEK_SET) == 0 ? narrow_fd(c, fd, p, err) : sys_fail(err, errno, "cannot read");
   close(fd);
   return ok;
 }

@@ -41,6 +41,9 @@ void candidates_free(Candidates* c);
 // cannot be read or memory runs out.
 int narrow_file(Candidates* c, const char* path, const EntryPattern* pattern, int* existed,
                 SysError* err);
+// Called, when set, once the file is mapped and before the first part of
+// it is read; tests cut the file short there.
+extern void (*g_narrow_map_seam)(void);
 // The same over a buffer in memory.
 int narrow_buffer(Candidates* c, const char* data, size_t len, const EntryPattern* pattern);
 

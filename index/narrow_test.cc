@@ -69,17 +69,23 @@ TEST_P(Narrow, KeepsWhatTheEngineWouldMatch) {
 }
 
 TEST_P(Narrow, OnlyWholeEngineEntriesCanBeCandidates) {
-  std::string longest(1997, 'd'), too_long(1998, 'd');
+  // Names of 199 bytes, so that only the length of the whole line counts.
+  std::string longest;
+  while (longest.size() + 200 <= 1997) longest += std::string(199, 'd') + "\\";
+  longest += std::string(1997 - longest.size(), 'd');
+  std::string too_long = longest + "d";
   std::string index = "\\crlf\\doc\r\n";   // CR LF: the CR is not part of the entry
   index += "\\mid\\do\rc\n";              // a CR inside cannot be sent as one entry
   index += "\\nul\\docZx\n";               // nor a NUL
   index += "relative\\doc\n";              // nor a path that is not absolute
   index += "\\" + longest + "\n";          // 1998 bytes: the longest one-entry line
   index += "\\" + too_long + "\n";         // 1999 bytes would reach the engine as two
+  index += "\\n\\" + std::string(255, 'd') + "\n";  // a name of 255 bytes is one
+  index += "\\n\\" + std::string(256, 'd') + "\\doc\n";  // one of 256 is none
   index += "\\last\\doc";                  // a last line without a line end
   index[index.find("docZx") + 3] = '\0';
   Lines got = narrowed(index, "d", 0);
-  Lines want = {"\\crlf\\doc", "\\" + longest, "\\last\\doc"};
+  Lines want = {"\\crlf\\doc", "\\" + longest, "\\last\\doc", "\\n\\" + std::string(255, 'd')};
   EXPECT_EQ(want, got);
 }
 
@@ -182,6 +188,42 @@ TEST_P(Narrow, FileReadInChunksAsTheBufferWhole) {
   EXPECT_EQ(1, narrow_file(&none, "/nonexistent/index", &p, &existed, NULL));
   EXPECT_EQ(0, existed);
   candidates_free(&none);
+  entry_pattern_free(&p);
+  unlink(name);
+}
+
+int g_cut_to;
+const char* g_cut_path;
+void cut_file(void) { ASSERT_EQ(0, truncate(g_cut_path, g_cut_to)); }
+
+// An index cut short by another program while it is mapped: the lookup
+// lives on and narrows what the file holds now.
+TEST(Narrow, AFileCutShortWhileMappedIsReadAsItIsNow) {
+  std::string data;
+  for (int i = 0; data.size() < (9u << 20); i++)
+    data += "\\home\\projects\\p" + std::to_string(i) + (i % 7 ? "\\src" : "\\docs") + "\n";
+  char name[] = "/tmp/vorlix-narrow-XXXXXX";
+  int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ((ssize_t)data.size(), write(fd, data.data(), data.size()));
+  close(fd);
+  EntryPattern p;
+  entry_pattern_make(&p, "docs", 0);
+  g_cut_to = 40000;  // inside a page: past it the map has no pages
+  g_cut_path = name;
+  g_narrow_map_seam = cut_file;
+  Candidates got;
+  candidates_init(&got, 0);
+  int existed = 0;
+  EXPECT_EQ(1, narrow_file(&got, name, &p, &existed, NULL));
+  g_narrow_map_seam = NULL;
+  Candidates want;
+  candidates_init(&want, 0);
+  EXPECT_EQ(1, narrow_buffer(&want, data.data(), (size_t)g_cut_to, &p));
+  EXPECT_EQ(texts(want), texts(got));
+  EXPECT_LT(0u, want.items.size());
+  candidates_free(&got);
+  candidates_free(&want);
   entry_pattern_free(&p);
   unlink(name);
 }

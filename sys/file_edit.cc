@@ -11,13 +11,14 @@
 #include "sys/dirs.h"
 #include "sys/file_io.h"
 #include "sys/link_target.h"
+#include "sys/mapped_file.h"
 #include "sys/open_file.h"
 #include "sys/temp_files.h"
 
 const FileIo kSystemFileIo = {read, write, fsync, rename};
 
-// Reads the target whole, or notes that it does not exist yet.
-static int read_target(FileEdit* e, mode_t new_mode, SysError* err) {
+// Reads (or maps) the target whole, or notes that it does not exist yet.
+static int read_target(FileEdit* e, mode_t new_mode, int map, SysError* err) {
   struct stat st;
   SysError open_err = {0, NULL};
   int fd = open_file(e->target, FILE_READ_HERE, &st, &open_err);
@@ -31,6 +32,20 @@ static int read_target(FileEdit* e, mode_t new_mode, SysError* err) {
   }
   if (fd < 0) return sys_fail(err, open_err.code, open_err.step);
   SysError why = {0, NULL};
+  if (map) {
+    MappedFile m;
+    int ok = map_file(fd, (size_t)st.st_size, &m, &why);
+    close(fd);
+    if (!ok) return sys_fail(err, why.code, "cannot read");
+    e->data = (char*)m.data;
+    e->len = m.len;
+    e->mapped = 1;
+    e->existed = 1;
+    e->mode = st.st_mode & 07777;
+    e->uid = st.st_uid;
+    e->gid = st.st_gid;
+    return 1;
+  }
   int ok = read_whole(fd, e->io->read, (size_t)st.st_size, &bytes, &why);
   close(fd);
   if (!ok) {
@@ -46,8 +61,8 @@ static int read_target(FileEdit* e, mode_t new_mode, SysError* err) {
   return 1;
 }
 
-int file_edit_begin(FileEdit* e, const char* path, mode_t new_mode, LockWait wait, const FileIo* io,
-                    SysError* err) {
+static int begin(FileEdit* e, const char* path, mode_t new_mode, LockWait wait, const FileIo* io,
+                 int map, SysError* err) {
   memset(e, 0, sizeof *e);
   e->lock_fd = -1;
   e->io = io ? io : &kSystemFileIo;
@@ -62,13 +77,23 @@ int file_edit_begin(FileEdit* e, const char* path, mode_t new_mode, LockWait wai
   if (!lock_file_path(e->target, lock, sizeof lock, err)) return 0;
   e->lock_fd = lock_file_take(lock, wait, err);
   if (e->lock_fd < 0) return 0;
-  if (!read_target(e, new_mode, err)) {
+  if (!read_target(e, new_mode, map, err)) {
     lock_file_release(lock, e->lock_fd);
     e->lock_fd = -1;
     return 0;
   }
   remove_left_temps(e->target);
   return 1;
+}
+
+int file_edit_begin(FileEdit* e, const char* path, mode_t new_mode, LockWait wait, const FileIo* io,
+                    SysError* err) {
+  return begin(e, path, new_mode, wait, io, 0, err);
+}
+
+int file_edit_begin_mapped(FileEdit* e, const char* path, mode_t new_mode, LockWait wait,
+                           const FileIo* io, SysError* err) {
+  return begin(e, path, new_mode, wait, io, 1, err);
 }
 
 // A temporary file beside the target, ".<name>.XXXXXX", with the mode and
@@ -88,26 +113,58 @@ static int make_temp(const FileEdit* e, char* temp, size_t cap, SysError* err) {
   return fd;
 }
 
+enum { SINK_BUFFER = 1 << 18 };
+
+static int sink_flush(FileSink* s) {
+  if (s->err.code) return 0;
+  if (s->used && !write_all_with(s->io->write, s->fd, s->buf, s->used, &s->err)) return 0;
+  s->used = 0;
+  return 1;
+}
+
+int file_sink_write(FileSink* s, const char* data, size_t len) {
+  if (s->err.code) return 0;
+  if (len > s->cap - s->used) {
+    if (!sink_flush(s)) return 0;
+    // A long piece goes as it is rather than through the buffer.
+    if (len >= s->cap / 2) return write_all_with(s->io->write, s->fd, data, len, &s->err);
+  }
+  if (len) memcpy(s->buf + s->used, data, len);
+  s->used += len;
+  return 1;
+}
+
 // Writes, syncs and renames the temporary file over the target. On failure
 // the temporary file is gone and the target untouched.
-static int replace(FileEdit* e, const char* data, size_t len, SysError* err) {
+static int replace(FileEdit* e, int (*produce)(FileSink*, void*), void* ctx, SysError* err) {
   char temp[SYS_PATH_MAX + 16];
+  FileSink sink = {-1, e->io, (char*)malloc(SINK_BUFFER), 0, SINK_BUFFER, {0, NULL}};
+  if (!sink.buf) return sys_fail(err, ENOMEM, "cannot write");
   int fd = make_temp(e, temp, sizeof temp, err);
-  if (fd < 0) return 0;
+  if (fd < 0) {
+    free(sink.buf);
+    return 0;
+  }
+  sink.fd = fd;
   SysError failed = {0, NULL};
-  if (write_all_with(e->io->write, fd, data, len, &failed) && e->io->fsync(fd) != 0)
-    sys_fail(&failed, errno, "cannot sync");
+  int given_up = !produce(&sink, ctx);
+  if (!given_up) sink_flush(&sink);
+  free(sink.buf);
+  if (sink.err.code) failed = sink.err;
+  if (!failed.code && !given_up && e->io->fsync(fd) != 0) sys_fail(&failed, errno, "cannot sync");
   // A close error is a write the file system could not finish (NFS, quota).
   if (close(fd) != 0 && !failed.code) sys_fail(&failed, errno, "cannot write");
-  if (!failed.code && e->io->rename(temp, e->target) != 0) sys_fail(&failed, errno, "cannot rename");
-  if (failed.code) {
+  if (!failed.code && !given_up && e->io->rename(temp, e->target) != 0)
+    sys_fail(&failed, errno, "cannot rename");
+  if (failed.code || given_up) {
     unlink(temp);
-    return sys_fail(err, failed.code, failed.step);
+    if (!failed.code) *err = SysError{0, NULL};
+    return failed.code ? sys_fail(err, failed.code, failed.step) : 0;
   }
   return 1;
 }
 
-int file_edit_commit(FileEdit* e, const char* data, size_t len, SysError* err) {
+int file_edit_commit_with(FileEdit* e, int (*produce)(FileSink*, void*), void* ctx, SysError* err) {
   if (e->lock_fd < 0) return sys_fail(err, EBADF, "cannot lock");
   sigset_t ending, old;
   sigemptyset(&ending);
@@ -117,10 +174,25 @@ int file_edit_commit(FileEdit* e, const char* data, size_t len, SysError* err) {
   sigaddset(&ending, SIGQUIT);
   // Ctrl+C between making the temporary file and the rename would leave it behind.
   sigprocmask(SIG_BLOCK, &ending, &old);
-  int ok = replace(e, data, len, err);
+  int ok = replace(e, produce, ctx, err);
   if (ok) sync_dir_of(e->target);
   sigprocmask(SIG_SETMASK, &old, NULL);
   return ok;
+}
+
+struct WholeBuffer {
+  const char* data;
+  size_t len;
+};
+
+static int write_buffer(FileSink* out, void* ctx) {
+  const WholeBuffer* b = (const WholeBuffer*)ctx;
+  return write_all_with(out->io->write, out->fd, b->data, b->len, &out->err);
+}
+
+int file_edit_commit(FileEdit* e, const char* data, size_t len, SysError* err) {
+  WholeBuffer b = {data, len};
+  return file_edit_commit_with(e, write_buffer, &b, err);
 }
 
 void file_edit_end(FileEdit* e) {
@@ -132,7 +204,13 @@ void file_edit_end(FileEdit* e) {
       close(e->lock_fd);
     e->lock_fd = -1;
   }
-  free(e->data);
+  if (e->mapped) {
+    MappedFile m = {e->data, e->len};
+    unmap_file(&m);
+  } else {
+    free(e->data);
+  }
+  e->mapped = 0;
   e->data = NULL;
   e->len = 0;
 }

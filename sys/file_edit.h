@@ -28,6 +28,7 @@ struct FileEdit {
   int lock_fd;                // -1 when no lock is held
   char* data;                 // the file's bytes when the edit began
   size_t len;
+  int mapped;                 // 1: data is a map of the file (NULL when empty), not the heap
   int existed;                // 0: the file did not exist (data is empty)
   mode_t mode;                // kept on commit; new_mode for a new file
   uid_t uid;                  // owner kept on commit where allowed; -1 for a new file
@@ -42,6 +43,30 @@ struct FileEdit {
 // the system calls.
 int file_edit_begin(FileEdit* e, const char* path, mode_t new_mode, LockWait wait, const FileIo* io,
                     SysError* err);
+
+// The same, but the target is mapped rather than read: its pages are read
+// as they are touched and cost no memory of the process's own. Reading the
+// map goes through run_map_guarded (sys/mapped_file.h).
+int file_edit_begin_mapped(FileEdit* e, const char* path, mode_t new_mode, LockWait wait,
+                           const FileIo* io, SysError* err);
+
+// Where a streamed commit writes the new contents: small pieces gather in
+// a buffer, large ones go straight to the temporary file.
+struct FileSink {
+  int fd;
+  const FileIo* io;
+  char* buf;
+  size_t used, cap;
+  SysError err;  // the first failure; nothing is written after it
+};
+// Returns 0 once a write has failed.
+int file_sink_write(FileSink* s, const char* data, size_t len);
+
+// Replaces the target's contents with what `produce` writes to the sink,
+// as file_edit_commit does. `produce` returns 0 to give up (the target
+// stays as it was; *err has code 0 unless a write failed).
+int file_edit_commit_with(FileEdit* e, int (*produce)(FileSink* out, void* ctx), void* ctx,
+                          SysError* err);
 
 // Replaces the target's contents with `data`. On failure the old file is
 // whole and no temporary file is left. The signals that end a process from

@@ -210,6 +210,54 @@ TEST_F(FileEditTest, FailedCommitLeavesTheOldFileAndNoTemporary) {
   }
 }
 
+// Writes many small pieces and one long one, then gives up if asked.
+struct Pieces {
+  int give_up;
+  std::string want;
+};
+int write_pieces(FileSink* out, void* ctx) {
+  Pieces* p = (Pieces*)ctx;
+  p->want.clear();
+  for (int i = 0; i < 20000; i++) {
+    std::string piece = "\\d" + std::to_string(i) + "\n";
+    p->want += piece;
+    if (!file_sink_write(out, piece.data(), piece.size())) return 0;
+  }
+  std::string long_one(1 << 20, 'l');
+  p->want += long_one;
+  if (!file_sink_write(out, long_one.data(), long_one.size())) return 0;
+  return !p->give_up;
+}
+
+// A streamed edit over the mapped file: what the sink got lands whole, or
+// nothing does when it gives up or a write fails part way.
+TEST_F(FileEditTest, StreamedCommitLandsWholeOrNotAtAll) {
+  struct Case {
+    const char* what;
+    int give_up, write_errno, ok;
+  } cases[] = {
+      {"lands", 0, 0, 1},
+      {"gives up", 1, 0, 0},
+      {"disk full part way", 0, ENOSPC, 0},
+  };
+  std::string path = at("index");
+  for (const Case& c : cases) {
+    put_file(path, "\\old\n", 0640);
+    FileEdit e;
+    SysError err = {0, NULL};
+    ASSERT_EQ(1, file_edit_begin_mapped(&e, path.c_str(), 0600, kLockWait, &kFaultyIo, &err)) << c.what;
+    EXPECT_EQ("\\old\n", std::string(e.data, e.len)) << c.what;
+    Pieces p = {c.give_up, ""};
+    g_write_errno = c.write_errno;
+    EXPECT_EQ(c.ok, file_edit_commit_with(&e, write_pieces, &p, &err)) << c.what;
+    g_write_errno = 0;
+    EXPECT_EQ(c.write_errno, err.code) << c.what;
+    file_edit_end(&e);
+    EXPECT_EQ(c.ok ? p.want : "\\old\n", file_bytes(path)) << c.what;
+    EXPECT_EQ((std::vector<std::string>{"index"}), names_in(dir)) << c.what;
+  }
+}
+
 TEST_F(FileEditTest, FailedCommitOfANewFileMakesNoFile) {
   g_write_errno = ENOSPC;
   EXPECT_EQ(0, edit(at("index"), "\\new\n", 0600, &kFaultyIo));

@@ -16,20 +16,10 @@ struct OneLine {
   size_t len;
 };
 
-static int add_line(LineList* lines, void* ctx) {
-  const OneLine* l = (const OneLine*)ctx;
-  return line_list_push(lines, l->text, l->len);
-}
-
 static int is_the_line(const Line* line, void* ctx) {
   const OneLine* l = (const OneLine*)ctx;
   size_t len = line_without_cr(line->text, line->len);
   return len == l->len && memcmp(line->text, l->text, len) == 0;
-}
-
-static int drop_line(LineList* lines, void* ctx) {
-  line_list_filter(lines, is_the_line, ctx);
-  return 1;
 }
 
 // The index line of an existing directory's real path; 0 when it has none.
@@ -79,8 +69,8 @@ int command_md(Context* cx, const char* dir) {
     say("%s was made, but an index line cannot carry its path", real);
     return STATUS_CHANGED;
   }
-  OneLine l = {line, len};
-  return rewrite_index(cx, add_line, &l) ? STATUS_CHANGED : STATUS_NOTHING;
+  IndexChange change = {NULL, NULL, line, len};
+  return change_index(cx, &change, NULL) ? STATUS_CHANGED : STATUS_NOTHING;
 }
 
 int command_rd(Context* cx, const char* dir) {
@@ -100,5 +90,6 @@ int command_rd(Context* cx, const char* dir) {
   struct stat st;
   if (stat(cx->index, &st) != 0) return STATUS_CHANGED;
   OneLine l = {line, len};
-  return rewrite_index(cx, drop_line, &l) ? STATUS_CHANGED : STATUS_NOTHING;
+  IndexChange change = {is_the_line, &l, NULL, 0};
+  return change_index(cx, &change, NULL) ? STATUS_CHANGED : STATUS_NOTHING;
 }

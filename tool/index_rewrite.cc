@@ -1,13 +1,19 @@
 #include "tool/index_rewrite.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
+#include "index/line_merge.h"
 #include "index/names_sidecar.h"
 #include "index/visits.h"
 #include "sys/file_edit.h"
+#include "sys/file_io.h"
+#include "sys/mapped_file.h"
 #include "sys/memory.h"
 #include "tool/say.h"
 
@@ -64,16 +70,145 @@ int rewrite_index(Context* cx, int (*change)(LineList*, void*), void* ctx) {
   return rewrite_index_until(cx, change, ctx, NULL);
 }
 
+// The lines that come in beside the old index's: the visits the change
+// does not drop and the change's own, sorted and without duplicates.
+static int incoming_lines(const VisitsTaken* t, const IndexChange* ch, LineList* in) {
+  if (!line_list_split(in, t->data, t->len)) return 0;
+  if (ch->drop) line_list_filter(in, ch->drop, ch->drop_ctx);
+  if (!line_list_split(in, ch->add, ch->add_len)) return 0;
+  line_list_sort_unique(in);
+  return 1;
+}
+
+struct Streamed {
+  const FileEdit* e;
+  const IndexChange* change;
+  const LineList* in;
+  MergeResult result;
+  int cut_short;  // the index lost pages while it was read
+};
+
+static int to_sink(void* sink, const char* data, size_t len) {
+  return file_sink_write((FileSink*)sink, data, len);
+}
+
+static int write_streamed(FileSink* sink, void* ctx) {
+  Streamed* s = (Streamed*)ctx;
+  LineOut out = {to_sink, sink};
+  s->result = merge_lines(s->e->data, s->e->len, s->in->data(), s->in->size(), s->change->drop,
+                          s->change->drop_ctx, &out);
+  s->cut_short = s->result == MERGE_CUT_SHORT;
+  return s->result == MERGE_DONE;
+}
+
+struct Copy {
+  const FileEdit* e;
+  char* to;
+};
+
+static void copy_mapped(void* ctx) {
+  Copy* c = (Copy*)ctx;
+  if (c->e->len) memcpy(c->to, c->e->data, c->e->len);
+}
+
+// The old way, for an index out of order: every line read and sorted.
+// Returns 1, 0 when memory runs out, -1 when the index was cut short, 2
+// when the write failed (*err says why).
+static int write_sorted_whole(FileEdit* e, const VisitsTaken* t, const IndexChange* ch, SysError* err) {
+  char* copy = (char*)malloc(e->len + 1);
+  if (!copy) return 0;
+  Copy c = {e, copy};
+  if (!run_map_guarded(copy_mapped, &c)) {
+    free(copy);
+    return -1;
+  }
+  LineList lines;
+  char* data = NULL;
+  size_t len = 0;
+  int ok = line_list_split(&lines, copy, e->len) && line_list_split(&lines, t->data, t->len);
+  if (ok && ch->drop) line_list_filter(&lines, ch->drop, ch->drop_ctx);
+  if (ok) ok = line_list_split(&lines, ch->add, ch->add_len);
+  if (ok) {
+    line_list_sort_unique(&lines);
+    ok = (data = line_list_join(&lines, &len)) != NULL;
+  }
+  int r = ok ? (file_edit_commit(e, data, len, err) ? 1 : 2) : 0;
+  free(data);
+  free(copy);
+  return r;
+}
+
+struct NamesJob {
+  const char* target;
+  MappedFile map;
+};
+
+static void write_names(void* ctx) {
+  NamesJob* j = (NamesJob*)ctx;
+  names_sidecar_write(j->target, j->map.data, j->map.len);
+}
+
+// The names file for the index just streamed into place, made from the
+// file itself: a streamed write keeps no copy of what it wrote. (Where this
+// fails, the old names file names the index before the rename, so no
+// lookup trusts it.)
+static void names_from_file(const char* target) {
+  int fd = open(target, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return;
+  struct stat st;
+  NamesJob j = {target, {NULL, 0}};
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && map_file(fd, (size_t)st.st_size, &j.map, NULL)) {
+    run_map_guarded(write_names, &j);
+    unmap_file(&j.map);
+  }
+  close(fd);
+}
+
+int change_index(Context* cx, const IndexChange* ch, volatile sig_atomic_t* stop) {
+  FileEdit e;
+  SysError err = {0, NULL};
+  if (!file_edit_begin_mapped(&e, cx->index, 0600, LockWait{0, stop}, NULL, &err)) {
+    if (!(stop && *stop)) say_failure(&err, cx->index, "; it is unchanged");
+    return 0;
+  }
+  VisitsTaken t;
+  if (!visits_take(cx->visits, &t, NULL)) {
+    say("cannot read the visits in %s; the index is unchanged", cx->visits);
+    file_edit_end(&e);
+    return 0;
+  }
+  LineList in;
+  int ok = incoming_lines(&t, ch, &in);
+  Streamed s = {&e, ch, &in, MERGE_WRITE_FAILED, 0};
+  if (!ok) {
+    say("out of memory; the index is unchanged");
+  } else if (!(ok = file_edit_commit_with(&e, write_streamed, &s, &err)) && !err.code && !s.cut_short &&
+             s.result == MERGE_UNSORTED) {
+    int r = write_sorted_whole(&e, &t, ch, &err);
+    ok = r == 1;
+    if (r == 0) say("out of memory; the index is unchanged");
+    if (r == -1) s.cut_short = 1;
+    if (r == 2) say_failure(&err, e.target, "; it is unchanged");
+  } else if (!ok && err.code) {
+    say_failure(&err, e.target, "; it is unchanged");
+  } else if (!ok && s.result == MERGE_NO_MEMORY) {
+    say("out of memory; the index is unchanged");
+  }
+  if (s.cut_short) say("%s was cut short by another program while it was read; it is unchanged", e.target);
+  if (ok) names_from_file(e.target);
+  if (ok)
+    visits_fold_done(&t);
+  else
+    visits_fold_undo(cx->visits, &t);
+  file_edit_end(&e);
+  return ok;
+}
+
 // A line written with CR LF is the same entry as one without.
 static int is_gone(const Line* line, void* ctx) {
   const LineList* gone = (const LineList*)ctx;
   Line key = {line->text, line_without_cr(line->text, line->len)};
   return std::binary_search(gone->begin(), gone->end(), key, line_less);
-}
-
-static int drop_gone(LineList* lines, void* ctx) {
-  line_list_filter(lines, is_gone, ctx);
-  return 1;
 }
 
 int prune_index(Context* cx, const Line* gone, size_t count) {
@@ -84,5 +219,6 @@ int prune_index(Context* cx, const Line* gone, size_t count) {
   }
   sorted.assign(gone, gone + count);
   std::sort(sorted.begin(), sorted.end(), line_less);
-  return rewrite_index(cx, drop_gone, &sorted);
+  IndexChange change = {is_gone, &sorted, NULL, 0};
+  return change_index(cx, &change, NULL);
 }

@@ -10,11 +10,30 @@
 #include "index/lines.h"
 #include "tool/context.h"
 
+// What a rewrite does to the index: the lines `drop` takes go (the
+// recorded visits' too), then the lines of `add` (LF after each, a last
+// one without it counts) come in. The result is sorted, without duplicates.
+struct IndexChange {
+  int (*drop)(const Line* line, void* ctx);  // NULL: none goes
+  void* drop_ctx;
+  const char* add;
+  size_t add_len;
+};
+
+// Rewrites the index as `change` says with the visits folded in, reading
+// the index once and copying the runs of lines that stay, so that the
+// memory it takes is that of the change, not of the index (an index out of
+// order is sorted whole, as rewrite_index does). With `stop` (may be NULL),
+// gives up (0, nothing said, nothing changed) when *stop is set while it
+// waits for the lock. Returns 1, or 0 after saying why (nothing changed).
+int change_index(Context* cx, const IndexChange* change, volatile sig_atomic_t* stop);
+
 // Rewrites the index without `gone` (index lines). Returns 1, or 0 after
 // saying why the index could not be written (it is then unchanged).
 int prune_index(Context* cx, const Line* gone, size_t count);
 
-// Rewrites the index as `change` makes it, with the visits folded in,
+// Rewrites the index as `change` makes it over the whole list of lines,
+// read into memory, with the visits folded in,
 // sorted and without duplicates. `change` may be NULL; it returns 0 when
 // memory runs out. Returns 1, or 0 after saying why (nothing changed).
 int rewrite_index(Context* cx, int (*change)(LineList* lines, void* ctx), void* ctx);

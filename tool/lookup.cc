@@ -15,6 +15,7 @@
 #include "sys/process.h"
 #include "tool/destination.h"
 #include "tool/engine.h"
+#include "tool/existing_dirs.h"
 #include "tool/index_rewrite.h"
 #include "tool/lookup_words.h"
 #include "tool/say.h"
@@ -270,9 +271,12 @@ int command_list(Context* cx, const char* const* words, size_t count, const char
     char path[INDEX_LINE_MAX + 2];
     // A terminal would act on a name's escape sequences; a pipe gets the bytes.
     int terminal = isatty(1);
-    for (const Line& l : c.items) {
+    std::vector<unsigned char> is_dir;
+    if (!existing_dirs(c.items.data(), c.items.size(), &is_dir)) say("out of memory");
+    for (size_t i = 0; i < is_dir.size(); i++) {
+      const Line& l = c.items[i];
+      if (!is_dir[i]) continue;
       index_path_for_line(path, l.text, l.len);
-      if (!is_directory(path)) continue;
       if (terminal) {
         put_shown(stdout, path, l.len);
         (void)fputc('\n', stdout);

@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,8 @@
 #include "sys/memory.h"
 #include "sys/dirs.h"
 #include "sys/file_io.h"
+#include "sys/mapped_file.h"
+#include "sys/open_file.h"
 #include "sys/process.h"
 #include "tool/cli.h"
 #include "tool/index_rewrite.h"
@@ -164,21 +167,131 @@ int scan_merge(LineList* lines, void* merge) {
   return ok && line_list_split(lines, st.m->found, st.m->found_len);
 }
 
-// The index as the walk starts (none yet: no lines), read without the
-// lock: a rewrite renames a whole file into place, so this is one version.
+// The roots' index lines, each as long as its path, on the heap: room for
+// as many of the longest on the stack would take half a megabyte.
+struct ScanRoots {
+  std::vector<char> text;
+  const char* lines[MAX_ROOTS];
+  size_t lens[MAX_ROOTS];
+  int count = 0;
+};
+
+static int root_lines_make(const ScanArgs* a, ScanRoots* r) {
+  size_t room = 0;
+  for (int i = 0; i < a->root_count; i++) room += strlen(a->roots[i]) + 1;
+  if (!reserve_more(&r->text, room)) return 0;
+  r->text.resize(room);
+  char* at = r->text.data();
+  for (int i = 0; i < a->root_count; i++) {
+    if (!line_of_root(a->roots[i], at, &r->lens[r->count])) continue;
+    r->lines[r->count] = at;
+    at += r->lens[r->count++] + 1;
+  }
+  return 1;
+}
+
+static int below_a_root(const ScanRoots* r, const char* line, size_t len) {
+  for (int i = 0; i < r->count; i++)
+    if (line_at_or_below(line, len, r->lines[i], r->lens[i])) return 1;
+  return 0;
+}
+
+// The index's lines at or below the roots as the walk starts (none yet: no
+// lines), read without the lock: a rewrite renames a whole file into
+// place, so this is one version. Only those lines are asked about later,
+// so the rest of a large index costs no memory.
 struct IndexBefore {
   Bytes data = {NULL, 0, 0};
   LineList lines;
 };
 
-static int read_index_before(const char* path, IndexBefore* b) {
+struct BeforeCopy {
+  MappedFile map;
+  const ScanRoots* roots;
+  Bytes* out;
+  int ok;
+};
+
+static int keep_line(BeforeCopy* c, const char* text, size_t n) {
+  if (!bytes_reserve(c->out, n + 1, NULL)) return 0;
+  memcpy(c->out->data + c->out->len, text, n);
+  c->out->data[c->out->len + n] = '\n';
+  c->out->len += n + 1;
+  return 1;
+}
+
+// Every line, each asked whether it lies below a root.
+static int copy_by_line(BeforeCopy* c) {
+  const char* data = c->map.data;
+  size_t len = c->map.len, pos = 0;
+  while (pos < len) {
+    const char* lf = (const char*)memchr(data + pos, '\n', len - pos);
+    size_t end = lf ? (size_t)(lf - data) : len;
+    if (below_a_root(c->roots, data + pos, end - pos) && !keep_line(c, data + pos, end - pos)) return 0;
+    pos = lf ? end + 1 : len;
+  }
+  return 1;
+}
+
+// Only the places where a root's line stands at a line's start are looked
+// at: a search for it passes over the rest far faster than line by line.
+static int copy_by_search(BeforeCopy* c, const char* root, size_t root_len) {
+  const char* data = c->map.data;
+  size_t len = c->map.len, pos = 0;
+  while (pos < len) {
+    const char* hit = (const char*)memmem(data + pos, len - pos, root, root_len);
+    if (!hit) break;
+    size_t at = (size_t)(hit - data);
+    if (at > 0 && data[at - 1] != '\n') {
+      pos = at + 1;
+      continue;
+    }
+    const char* lf = (const char*)memchr(hit, '\n', len - at);
+    size_t end = lf ? (size_t)(lf - data) : len;
+    if (line_at_or_below(hit, end - at, root, root_len) && !keep_line(c, hit, end - at)) return 0;
+    pos = end + 1;
+  }
+  return 1;
+}
+
+static void copy_lines_below(void* ctx) {
+  BeforeCopy* c = (BeforeCopy*)ctx;
+  const ScanRoots* r = c->roots;
+  int whole = 0;  // the root "/" has every line below it
+  for (int i = 0; i < r->count; i++) whole |= strspn(r->lines[i], "\\") >= r->lens[i];
+  if (whole) {
+    c->ok = copy_by_line(c);
+    return;
+  }
+  // Two roots, one below the other, give some lines twice; the sort drops them.
+  for (int i = 0; i < r->count; i++)
+    if (!copy_by_search(c, r->lines[i], r->lens[i])) return;
+  c->ok = 1;
+}
+
+static int read_index_before(const char* path, const ScanRoots* roots, IndexBefore* b) {
   SysError err = {0, NULL};
-  if (!read_file(path, &b->data, &err)) {
-    if (err.code == ENOENT) return 1;
+  struct stat st;
+  int fd = open_file(path, FILE_READ, &st, &err);
+  if (fd < 0) {
+    if (err.code == ENOENT || err.code == ENOTDIR) return 1;
     say_failure(&err, path, "; the index is unchanged");
     return 0;
   }
-  if (!line_list_split(&b->lines, b->data.data, b->data.len)) {
+  BeforeCopy c = {{NULL, 0}, roots, &b->data, 0};
+  int mapped = map_file(fd, (size_t)st.st_size, &c.map, &err);
+  close(fd);
+  if (!mapped) {
+    say_failure(&err, path, "; the index is unchanged");
+    return 0;
+  }
+  int whole = run_map_guarded(copy_lines_below, &c);
+  unmap_file(&c.map);
+  if (!whole) {
+    say("%s was cut short by another program while it was read; the index is unchanged", path);
+    return 0;
+  }
+  if (!c.ok || !line_list_split(&b->lines, b->data.data, b->data.len)) {
     say("out of memory; the index is unchanged");
     return 0;
   }
@@ -252,30 +365,20 @@ static int walk_roots(ScanArgs* a, WalkResult* r) {
   return ok;
 }
 
-static int merge_into_index(Context* cx, ScanArgs* a, const WalkResult* r,
-                            const IndexBefore* before) {
-  // The roots' lines on the heap, each as long as its path: room for as many
-  // of the longest on the stack would take half a megabyte.
-  size_t room = 0;
-  for (int i = 0; i < a->root_count; i++) room += strlen(a->roots[i]) + 1;
-  std::vector<char> text;
-  if (!reserve_more(&text, room)) {
+static int merge_into_index(Context* cx, const ScanRoots* roots, const ExcludeList* excludes,
+                            const WalkResult* r, const IndexBefore* before) {
+  ScanMerge m = {roots->lines, roots->lens, roots->count, r->lines, r->len, before->lines.data(),
+                 before->lines.size(), excludes->patterns.data(), (int)excludes->patterns.size(),
+                 dir_proven_gone};
+  // The walk's lines sorted, to tell a line found again from one gone.
+  MergeState st = {&m, {}};
+  if (!line_list_split(&st.found, r->lines, r->len)) {
     say("out of memory; the index is unchanged");
     return 0;
   }
-  text.resize(room);
-  const char* line_ptrs[MAX_ROOTS];
-  size_t lens[MAX_ROOTS];
-  int n = 0;
-  char* at = text.data();
-  for (int i = 0; i < a->root_count; i++) {
-    if (!line_of_root(a->roots[i], at, &lens[n])) continue;
-    line_ptrs[n] = at;
-    at += lens[n++] + 1;
-  }
-  ScanMerge m = {line_ptrs, lens, n, r->lines, r->len, before->lines.data(), before->lines.size(),
-                 a->excludes.patterns.data(), (int)a->excludes.patterns.size(), dir_proven_gone};
-  return rewrite_index_until(cx, scan_merge, &m, &g_stop);
+  line_list_sort_unique(&st.found);
+  IndexChange change = {replaced_by_walk, &st, r->lines, r->len};
+  return change_index(cx, &change, &g_stop);
 }
 
 int command_scan(Context* cx, char** args, int count) {
@@ -285,8 +388,14 @@ int command_scan(Context* cx, char** args, int count) {
     scan_args_free(&a);
     return status;
   }
+  ScanRoots roots;
+  if (!root_lines_make(&a, &roots)) {
+    say("out of memory; the index is unchanged");
+    scan_args_free(&a);
+    return status;
+  }
   IndexBefore before;
-  if (!read_index_before(cx->index, &before)) {
+  if (!read_index_before(cx->index, &roots, &before)) {
     index_before_free(&before);
     scan_args_free(&a);
     return status;
@@ -298,7 +407,7 @@ int command_scan(Context* cx, char** args, int count) {
   int written = 0;
   if (!g_stop && !walked) {
     say("out of memory; the index is unchanged");
-  } else if (!g_stop && (written = merge_into_index(cx, &a, &r, &before))) {
+  } else if (!g_stop && (written = merge_into_index(cx, &roots, &a.excludes, &r, &before))) {
     if (!a.quiet) say_summary(&r.counts);
     status = STATUS_CHANGED;
   }

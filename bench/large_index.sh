@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# What a rewrite and /list cost on large indexes: pruning one gone line
+# from 5,000,000 lines and adding one with md, against one read and one
+# write (synced) of the same file; a rescan of a subtree of 1,671
+# directories into a 1,000,000-line index, against writing and syncing the
+# bytes it writes; `/list st`, a name found in about a sixth of all lines,
+# at 1,000,000 lines; a lookup that finds nothing, at 1,000,000 and
+# 5,000,000 lines. Interleaved runs, medians and peak memory (a mapped
+# index counts in it, though its pages are the page cache's).
+#   bench/large_index.sh           RUNS=5 bench/large_index.sh (default 11)
+# BASE=path/to/another/vorlix runs its rows too, in the same rounds, for a
+# before-and-after comparison.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+runs=${RUNS:-11}
+tools/deps python3
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVORLIX_BENCH=ON -DVORLIX_TESTS=OFF >/dev/null
+cmake --build build-bench -j "$(nproc)" --target vorlix whole_process >/dev/null
+measure=$root/build-bench/bench/whole_process
+data=$(mktemp -d "${BENCH_DIR:-${TMPDIR:-/tmp}}/vorlix-large.XXXXXX")
+trap 'rm -rf "$data"' EXIT
+programs=("new=$root/build-bench/vorlix")
+if [[ -n ${BASE-} ]]; then programs+=("base=$BASE"); fi
+
+# Directories of a home tree at depth 3 to 8, about 72 bytes a line; a
+# sixth of the last components hold "st". The index is written in large
+# pieces, as vorlix writes it: the page cache keeps such a file in large
+# pages, which a lookup's map reads faster. The subtree's 1,671
+# directories (sub/pNN/mNN/...) are made for real and are in the index;
+# so are the directories whose last component holds "st" in the first
+# 1,000,000 lines, for /list to find.
+python3 - "$data" <<'PY'
+import os, random, sys
+out = sys.argv[1]
+base = out + "/tree/home/mara"
+rng = random.Random(42)
+tops = ["projects", "Documents", "Music", "Pictures", "src", ".config", "work", "Downloads"]
+mids = ["client-portal", "kernel", "notes", "2019", "2020", "2021", "thesis", "website",
+        "backup", "photos", "tools", "vendor", "node_modules", "assets", "build", "lib"]
+leaves = ["src", "include", "docs", "images", "css", "js", "old", "tmp", "data", "bin",
+          "share", "lists", "locale", "icons", "migrations", "test", "dist", "scripts"]
+sub = []
+for a in range(20):
+    for b in range(20):
+        sub.append(base + "/sub/p%02d/m%02d" % (a, b))
+        for c in range(3):
+            sub.append(base + "/sub/p%02d/m%02d/leaf%d" % (a, b, c))
+    sub.append(base + "/sub/p%02d" % a)
+sub += [base + "/sub"] + [base + "/sub/x%03d" % i for i in range(1671 - len(sub) - 1)]
+seen = set(sub)
+lines = list(sub)
+while len(lines) < 5000000:
+    parts = [rng.choice(tops)]
+    parts += [rng.choice(mids) + str(rng.randint(1, 999)) for _ in range(rng.randint(1, 5))]
+    parts.append(rng.choice(leaves) + (str(rng.randint(1, 99)) if rng.random() < 0.5 else ""))
+    p = base + "/" + "/".join(parts)
+    if p not in seen:
+        seen.add(p)
+        lines.append(p)
+for p in sub:
+    os.makedirs(p, exist_ok=True)
+first = lines[:1000000]
+for p in first:
+    if "st" in p.rsplit("/", 1)[1]:
+        os.makedirs(p, exist_ok=True)
+for n, name in [(1000000, "1m"), (5000000, "5m")]:
+    with open("%s/%s.index" % (out, name), "w") as f:
+        f.write("".join(sorted(p.replace("/", "\\") + "\n" for p in lines[:n])))
+PY
+tree=$data/tree/home/mara
+for p in "${programs[@]}"; do
+  cp "$data/5m.index" "$data/${p%%=*}.5m"
+  cp "$data/1m.index" "$data/${p%%=*}.1m"
+done
+
+# Each round: md adds a line, rmdir takes its directory away behind the
+# index's back, a lookup of its name prunes it again.
+echo "== One line added (md) and one pruned (a lookup of a gone name) in 5,000,000 lines, $runs interleaved runs =="
+echo "target: each within about one read and one write of the file"
+args=("$runs" "read + write + fsync (the floor)" - dd "if=$data/5m.index" "of=$data/copy" bs=1M conv=fsync status=none \;)
+for p in "${programs[@]}"; do
+  n=${p%%=*} bin=${p#*=}
+  args+=("$n: md" - env "VORLIX_INDEX=$data/$n.5m" "$bin" md "$tree/gone-$n" \;
+    "$n: rmdir" - rmdir "$tree/gone-$n" \;
+    "$n: lookup that prunes" - env "VORLIX_INDEX=$data/$n.5m" "$bin" -- "gone-$n" \;)
+done
+"$measure" "${args[@]::${#args[@]}-1}"
+
+echo
+echo "== A rescan of 1,671 directories into a 1,000,000-line index, $runs interleaved runs =="
+echo "target: within 1.3x of writing and syncing the bytes it writes"
+args=("$runs" "write + fsync (the floor)" - dd "if=$data/1m.index" "of=$data/copy" bs=1M conv=fsync status=none \;)
+for p in "${programs[@]}"; do
+  n=${p%%=*} bin=${p#*=}
+  args+=("$n: /scan of the subtree" - env "VORLIX_INDEX=$data/$n.1m" "XDG_CONFIG_HOME=$data/none" "$bin" /scan "$tree/sub" \;)
+done
+"$measure" "${args[@]::${#args[@]}-1}"
+
+echo
+echo "== /list st at 1,000,000 lines ($(grep -c 'st[^\\]*$' "$data/1m.index") found), $runs interleaved runs =="
+echo "target: within 150 ms"
+args=("$runs" "cat (the floor)" - cat "$data/1m.index" \;)
+for p in "${programs[@]}"; do
+  n=${p%%=*} bin=${p#*=}
+  args+=("$n: /list st" - env "VORLIX_INDEX=$data/$n.1m" "$bin" /list st \;)
+done
+"$measure" "${args[@]::${#args[@]}-1}"
+
+echo
+echo "== The linear path: /list of a name found nowhere, at 1,000,000 and 5,000,000 lines, every CPU and two, $runs interleaved runs =="
+args=("$runs" "cat 1m (the floor)" - cat "$data/1m.index" \;)
+for p in "${programs[@]}"; do
+  n=${p%%=*} bin=${p#*=}
+  for size in 1m 5m; do
+    args+=("$n: $size" - env "VORLIX_INDEX=$data/$n.$size" "$bin" /list zzzz \;
+      "$n: $size on 2 CPUs" - taskset -c "0,1" env "VORLIX_INDEX=$data/$n.$size" "$bin" /list zzzz \;)
+  done
+done
+"$measure" "${args[@]::${#args[@]}-1}"

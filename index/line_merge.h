@@ -1,0 +1,38 @@
+// Writing an index anew with a few lines dropped and a few added, in one
+// pass over the old one: the runs of lines that stay are copied as they
+// stand, so the work is a read and a write of the file and the memory that
+// of the change. The result is the one that sorting every line, dropping
+// duplicates and joining them with LF would give.
+#ifndef VORLIX_INDEX_LINE_MERGE_H
+#define VORLIX_INDEX_LINE_MERGE_H
+
+#include <stddef.h>
+
+#include "index/lines.h"
+
+struct LineOut {
+  int (*write)(void* ctx, const char* data, size_t len);  // 0 when the write failed
+  void* ctx;
+};
+
+enum MergeResult {
+  MERGE_WRITE_FAILED = 0,
+  MERGE_DONE = 1,
+  MERGE_UNSORTED = 2,  // the old lines are out of order: nothing can be streamed
+  MERGE_CUT_SHORT = 3,  // the old lines are a map of a file another program cut short
+  MERGE_NO_MEMORY = 4,
+};
+
+// The number of parts the old lines are looked at in; 0 (as it starts):
+// by their size and the CPUs. Tests set it.
+extern int g_merge_parts;
+
+// Writes the lines of `data` (an index in line order, duplicates allowed)
+// that `drop` (may be NULL) does not take, merged with `add` (in line order,
+// no duplicates). A line both in `add` and dropped stays. `drop` may be
+// called from several threads at once. Nothing is written unless the old
+// lines are in order; a map cut short stops it part way.
+MergeResult merge_lines(const char* data, size_t len, const Line* add, size_t add_count,
+                        int (*drop)(const Line* line, void* ctx), void* drop_ctx, const LineOut* out);
+
+#endif

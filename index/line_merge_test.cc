@@ -1,0 +1,90 @@
+#include "index/line_merge.h"
+
+#include <stdlib.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int append(void* ctx, const char* data, size_t len) {
+  ((std::string*)ctx)->append(data, len);
+  return 1;
+}
+
+int drop_marked(const Line* l, void*) { return l->len > 0 && l->text[l->len - 1] == 'x'; }
+
+// What the whole-list way gives: every line, the dropped gone, the added
+// in, sorted, unique, LF after each.
+std::string sorted_whole(const std::string& data, const std::string& add) {
+  LineList lines;
+  EXPECT_EQ(1, line_list_split(&lines, data.data(), data.size()));
+  line_list_filter(&lines, drop_marked, NULL);
+  EXPECT_EQ(1, line_list_split(&lines, add.data(), add.size()));
+  line_list_sort_unique(&lines);
+  size_t len = 0;
+  char* joined = line_list_join(&lines, &len);
+  std::string out(joined, len);
+  free(joined);
+  return out;
+}
+
+MergeResult merged(const std::string& data, const std::string& add, std::string* out) {
+  LineList in;
+  EXPECT_EQ(1, line_list_split(&in, add.data(), add.size()));
+  line_list_sort_unique(&in);
+  LineOut o = {append, out};
+  return merge_lines(data.data(), data.size(), in.data(), in.size(), drop_marked, NULL, &o);
+}
+
+// Random small indexes over few distinct lines, so that duplicates, CR LF
+// twins, empty lines, a last line without LF, lines both dropped and added
+// and prefixes of one another all come up.
+TEST(LineMerge, GivesWhatSortingTheWholeListGives) {
+  const char* words[] = {"", "\\a", "\\a\r", "\\a\\b", "\\ax", "\\a\\bx", "\\b", "\\b\r", "\\c", "\\cx", "\\a b"};
+  std::mt19937 rng(7);
+  int unsorted = 0;
+  for (int round = 0; round < 6000; round++) {
+    // Cut into parts as a large index is, so that a part's edges fall
+    // between duplicates, added lines and the lines they stand beside.
+    g_merge_parts = 1 + round % 5;
+    std::vector<std::string> lines;
+    for (int n = rng() % 12; n > 0; n--) lines.push_back(words[rng() % 11]);
+    if (rng() % 4) std::sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
+      return line_order(a.data(), a.size(), b.data(), b.size()) < 0;
+    });
+    std::string data, add;
+    for (const std::string& l : lines) data += l + "\n";
+    if (!data.empty() && rng() % 3 == 0) data.pop_back();
+    for (int n = rng() % 4; n > 0; n--) add += std::string(words[1 + rng() % 10]) + "\n";
+    std::string out;
+    MergeResult r = merged(data, add, &out);
+    if (r == MERGE_UNSORTED) {
+      unsorted++;
+      std::vector<std::string> sorted = lines;
+      std::sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
+        return line_order(a.data(), a.size(), b.data(), b.size()) < 0;
+      });
+      EXPECT_NE(sorted, lines) << "refused a sorted index: " << data;
+      continue;
+    }
+    EXPECT_EQ(MERGE_DONE, r);
+    EXPECT_EQ(sorted_whole(data, add), out) << "index: " << data << "\nadd: " << add;
+  }
+  g_merge_parts = 0;
+  EXPECT_GT(unsorted, 0);
+}
+
+int refuse_write(void*, const char*, size_t) { return 0; }
+
+TEST(LineMerge, AFailedWriteStopsIt) {
+  std::string data = "\\a\n\\b\n";
+  LineOut o = {refuse_write, NULL};
+  Line add = {"\\c", 2};
+  EXPECT_EQ(MERGE_WRITE_FAILED, merge_lines(data.data(), data.size(), &add, 1, NULL, NULL, &o));
+}
+
+}  // namespace

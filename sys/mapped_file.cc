@@ -1,0 +1,58 @@
+#include "sys/mapped_file.h"
+
+#include <errno.h>
+#include <pthread.h>
+#include <setjmp.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/mman.h>
+
+int map_file(int fd, size_t len, MappedFile* m, SysError* err) {
+  m->data = NULL;
+  m->len = 0;
+  if (len == 0) return 1;
+  void* p = mmap(NULL, len, PROT_READ, MAP_PRIVATE, fd, 0);
+  if (p == MAP_FAILED) return sys_fail(err, errno, "cannot read");
+  m->data = (const char*)p;
+  m->len = len;
+  return 1;
+}
+
+void unmap_file(MappedFile* m) {
+  if (m->data) munmap((void*)m->data, m->len);
+  m->data = NULL;
+  m->len = 0;
+}
+
+// Where the guarded function of this thread began; NULL outside one.
+static thread_local sigjmp_buf* t_guard = NULL;
+static pthread_once_t g_installed = PTHREAD_ONCE_INIT;
+
+static void on_bus(int sig) {
+  sigjmp_buf* back = t_guard;
+  if (back) siglongjmp(*back, 1);
+  // A fault of some other kind: the default action, once the instruction runs again.
+  signal(sig, SIG_DFL);
+}
+
+static void install(void) {
+  struct sigaction sa;
+  memset(&sa, 0, sizeof sa);
+  sa.sa_handler = on_bus;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGBUS, &sa, NULL);
+}
+
+int run_map_guarded(void (*fn)(void*), void* ctx) {
+  pthread_once(&g_installed, install);
+  sigjmp_buf here;
+  // The mask is saved so that the jump back unblocks SIGBUS again.
+  if (sigsetjmp(here, 1) != 0) {
+    t_guard = NULL;
+    return 0;
+  }
+  t_guard = &here;
+  fn(ctx);
+  t_guard = NULL;
+  return 1;
+}

@@ -1,0 +1,26 @@
+// A file of ours mapped for reading, and a guard around reading the map:
+// a file another program cuts short while it is mapped faults (SIGBUS) on
+// the pages past its new end, which must end the reading, not the process.
+#ifndef VORLIX_SYS_MAPPED_FILE_H
+#define VORLIX_SYS_MAPPED_FILE_H
+
+#include <stddef.h>
+
+#include "sys/error.h"
+
+struct MappedFile {
+  const char* data;  // NULL when len is 0
+  size_t len;
+};
+
+// Maps the first `len` bytes of fd read-only (the size fstat gave).
+int map_file(int fd, size_t len, MappedFile* m, SysError* err);
+void unmap_file(MappedFile* m);
+
+// Runs fn(ctx) in this thread; 1 when it returned, 0 when it touched a page
+// of a mapped file past the file's end, where it stopped (what it holds is
+// not freed: fn keeps no owner of memory on its own stack). Threads may
+// each run a guarded function at once.
+int run_map_guarded(void (*fn)(void* ctx), void* ctx);
+
+#endif

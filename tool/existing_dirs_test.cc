@@ -1,0 +1,46 @@
+#include "tool/existing_dirs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/scratch_dir.h"
+
+namespace {
+
+// Enough lines for several threads: each answer lands at its own line.
+TEST(ExistingDirs, EachLineGetsItsOwnAnswerInOrder) {
+  ScratchDir dir("exist");
+  ASSERT_NE("", dir.path);
+  std::vector<std::string> texts;
+  std::vector<unsigned char> want;
+  for (int i = 0; i < 5000; i++) {
+    std::string path = dir.path + "/d" + std::to_string(i);
+    int kind = i % 4;  // a directory, a file, nothing, a link to a directory
+    if (kind == 0) {
+      ASSERT_EQ(0, mkdir(path.c_str(), 0700));
+    } else if (kind == 1) {
+      close(open(path.c_str(), O_CREAT | O_WRONLY, 0600));
+    } else if (kind == 3) {
+      ASSERT_EQ(0, symlink(dir.path.c_str(), path.c_str()));
+    }
+    want.push_back(kind == 0 || kind == 3);
+    std::string line = path;
+    for (char& ch : line) ch = ch == '/' ? '\\' : ch;
+    texts.push_back(line);
+  }
+  for (size_t count : {(size_t)0, (size_t)3, texts.size()}) {
+    std::vector<Line> lines;
+    for (size_t i = 0; i < count; i++) lines.push_back(Line{texts[i].data(), texts[i].size()});
+    std::vector<unsigned char> got;
+    ASSERT_EQ(1, existing_dirs(lines.data(), count, &got));
+    EXPECT_EQ(std::vector<unsigned char>(want.begin(), want.begin() + count), got) << count;
+  }
+}
+
+}  // namespace
