@@ -221,7 +221,8 @@ TEST_F(ToolSandbox, OutputThatCannotBeWrittenFailsTheRun) {
   spit(index, line_of(doc) + "\n");
   stdout_to = "/dev/full";
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--version"}, {"--help"}, {}, {"/list", "doc"}, {"--complete", "do"}}) {
+           {"--version"}, {"--help"}, {}, {"/list", "doc"}, {"--complete", "do"}, {"init", "bash"},
+           {"copyright"}}) {
     Outcome o = run(args);
     std::string what = args.empty() ? "(no words)" : args[0];
     EXPECT_EQ(1, o.status) << what;

@@ -1,6 +1,5 @@
 #include "tool/glue_command.h"
 
-#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -61,11 +60,7 @@ int command_print_glue(char** args, int count) {
     say("cannot tell where this program is");
     return STATUS_NOTHING;
   }
+  // Standard output is checked once, as the run ends.
   glue_expand(stdout, g, g->text, self, cmd);
-  // A write that failed before the last one leaves only the error mark.
-  if (fflush(stdout) != 0 || ferror(stdout)) {
-    say("cannot print the glue: %s", strerror(errno));
-    return STATUS_NOTHING;
-  }
   return STATUS_CHANGED;
 }
