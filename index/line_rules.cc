@@ -30,3 +30,11 @@ void index_path_for_line(char* path, const char* line, size_t len) {
   for (size_t i = 0; i < len; i++) path[i] = line[i] == '\\' ? '/' : line[i];
   path[len] = '\0';
 }
+
+int index_name_typeable(const char* name, size_t len) {
+  for (size_t i = 0; i < len; i++) {
+    unsigned char c = (unsigned char)name[i];
+    if (c < 0x20 || c == 0x7f) return 0;
+  }
+  return 1;
+}

@@ -28,4 +28,8 @@ void index_path_for_line(char* path, const char* line, size_t len);
 // 1 when a name (one component) can stand in an index line.
 int index_name_allowed(const char* name, size_t len);
 
+// 1 when a name holds no control byte (below 0x20, or 0x7f): one the shell
+// can put on the command line as a completion without it acting there.
+int index_name_typeable(const char* name, size_t len);
+
 #endif
