@@ -41,6 +41,10 @@ int glue_name_refused(const ShellGlue* g, const char* cmd) {
                          cmd);
     case GLUE_NAME_OURS:
       return usage_error("--cmd %s: the glue keeps that name for itself", cmd);
+    case GLUE_NAME_COMPLETION:
+      return usage_error(cmd[0] == '_' ? "--cmd %s: names starting with _ are the completion functions' own"
+                                       : "--cmd %s: %s's completion system has a function of that name",
+                         cmd, g->name);
     case GLUE_NAME_RESERVED:
       break;
   }
