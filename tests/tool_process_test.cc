@@ -908,6 +908,22 @@ TEST_F(ToolSandbox, InitAndClearEditOneLine) {
   EXPECT_NE(0, access((home + "/.zshrc").c_str(), F_OK));
 }
 
+// A start-up file that loads the glue through the user's own line: /init
+// adds no second one, /clear says which line it is and leaves it.
+TEST_F(ToolSandbox, TheUsersOwnLoadingLineStays) {
+  std::string rc = home + "/.bashrc", own = "alias ll=ls\n. /usr/share/vorlix/vorlix.bash\n";
+  spit(rc, own);
+  Outcome init = run({"/init", "bash"});
+  EXPECT_EQ(0, init.status);
+  EXPECT_EQ("vorlix: " + rc + " already loads vorlix through a line of its own (line 2); nothing is added\n",
+            init.err);
+  Outcome clear = run({"/clear", "bash"});
+  EXPECT_EQ(1, clear.status);
+  EXPECT_EQ("vorlix: " + rc + " loads vorlix through line 2, a line of your own: it is yours to remove\n",
+            clear.err);
+  EXPECT_EQ(own, slurp(rc));
+}
+
 TEST_F(ToolSandbox, ReadOnlyStartupFilesStayAsTheyAre) {
   std::string rc = home + "/.bashrc";
   spit(rc, "export A=1\n");
