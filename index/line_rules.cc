@@ -43,3 +43,11 @@ size_t index_entry_len(const char* line, size_t len) {
   }
   return n;
 }
+
+int index_name_typeable(const char* name, size_t len) {
+  for (size_t i = 0; i < len; i++) {
+    unsigned char c = (unsigned char)name[i];
+    if (c < 0x20 || c == 0x7f) return 0;
+  }
+  return 1;
+}

@@ -35,4 +35,8 @@ int index_name_allowed(const char* name, size_t len);
 // directory may have (ENAMETOOLONG).
 size_t index_entry_len(const char* line, size_t len);
 
+// 1 when a name holds no control byte (below 0x20, or 0x7f): one the shell
+// can put on the command line as a completion without it acting there.
+int index_name_typeable(const char* name, size_t len);
+
 #endif

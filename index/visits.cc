@@ -154,6 +154,13 @@ int visits_take(const char* visits_path, VisitsTaken* t, SysError* err) {
   // Our own aside still there means a fold of ours holds it: moving the
   // file onto it would throw its visits away.
   if (access(t->aside, F_OK) == 0) return sys_fail(err, EBUSY, "cannot read");
+  // A file not ours is not even moved: putting it back later could drop
+  // what a hook has begun meanwhile.
+  SysError probe_err = {0, NULL};
+  int probe = open_file(visits_path, FILE_READ_HERE, NULL, &probe_err);
+  if (probe < 0 && probe_err.code == ENOENT) return take_empty(t, err);
+  if (probe < 0) return sys_fail(err, probe_err.code, probe_err.step);
+  close(probe);
   // Hooks that open the path from now on make a new file.
   if (rename(visits_path, t->aside) != 0)
     return errno == ENOENT ? take_empty(t, err) : sys_fail(err, errno, "cannot read");

@@ -58,5 +58,8 @@ GlueName glue_name_check(const ShellGlue* g, const char* name) {
   for (const char* const* r = g->reserved; *r; r++)
     if (strcmp(name, *r) == 0) return GLUE_NAME_RESERVED;
   if (strncmp(name, "__vorlix", 8) == 0) return GLUE_NAME_OURS;
+  if (name[0] == '_') return GLUE_NAME_COMPLETION;
+  for (const char* const* f = g->completion_functions; f && *f; f++)
+    if (strcmp(name, *f) == 0) return GLUE_NAME_COMPLETION;
   return GLUE_NAME_OK;
 }

@@ -27,6 +27,9 @@ struct ShellGlue {
   // while that variable is unset.
   int (*profile_file)(char* out, size_t cap);
   const char* profile_line;
+  // Functions of the shell's own completion system that a function of
+  // ours would replace (zsh's compdef, compinit, ...), or NULL.
+  const char* const* completion_functions;
 };
 
 extern const ShellGlue kBashGlue;
@@ -54,8 +57,10 @@ void glue_expand(FILE* out, const ShellGlue* g, const char* text, const char* pa
 
 // Whether `name` can name the function in `g`'s shell: a plain word
 // (letters, digits, _ and -, not first a digit or -) that is none of the
-// shell's builtins and keywords nor one of the glue's own names.
-enum GlueName { GLUE_NAME_OK, GLUE_NAME_NOT_PLAIN, GLUE_NAME_RESERVED, GLUE_NAME_OURS };
+// shell's builtins and keywords nor one of the glue's own names, nor a
+// completion system's: a name starting with _ (in every shell, the
+// completion functions' own) or one of the shell's completion functions.
+enum GlueName { GLUE_NAME_OK, GLUE_NAME_NOT_PLAIN, GLUE_NAME_RESERVED, GLUE_NAME_OURS, GLUE_NAME_COMPLETION };
 GlueName glue_name_check(const ShellGlue* g, const char* name);
 
 // The path in single quotes as sh reads it: ' becomes '\''.

@@ -45,8 +45,8 @@ static const char* const kShReserved[] = {
   "if [ -x @VORLIX@ ]; then eval \"$(@VORLIX@ init sh@CMD_OPTION@)\"; fi  # added by vorlix /init"
 
 const ShellGlue kShGlue = {"sh", kVorlixSh, quote_posix, env_file, SH_LOAD_LINE, kShReserved, 0,
-                           profile, "ENV=$HOME/.shrc; export ENV  # added by vorlix /init"};
+                           profile, "ENV=$HOME/.shrc; export ENV  # added by vorlix /init", NULL};
 const ShellGlue kKshGlue = {"ksh", kVorlixSh, quote_posix, kshrc, SH_LOAD_LINE, kShReserved, 0,
-                            NULL, NULL};
+                            NULL, NULL, NULL};
 const ShellGlue kMkshGlue = {"mksh", kVorlixSh, quote_posix, mkshrc, SH_LOAD_LINE, kShReserved, 0,
-                             NULL, NULL};
+                             NULL, NULL, NULL};

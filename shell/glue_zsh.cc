@@ -23,8 +23,13 @@ static const char* const kZshReserved[] = {
     "zmodload", "zparseopts", "zregexparse", "zstyle", NULL
 };
 
+// The functions of zsh's completion system (compinit's and its helpers')
+// that are no builtins; its builtins (compadd, ...) are above.
+static const char* const kZshCompletionFunctions[] = {"compdef", "compinit", "compaudit", "compdump",
+                                                      "compinstall", NULL};
+
 const ShellGlue kZshGlue = {
     "zsh", kVorlixZsh, quote_posix, zshrc,
     "if [ -x @VORLIX@ ]; then eval \"$(@VORLIX@ init zsh@CMD_OPTION@)\"; fi"
     "  # added by vorlix /init",
-    kZshReserved, 1, NULL, NULL};
+    kZshReserved, 1, NULL, NULL, kZshCompletionFunctions};

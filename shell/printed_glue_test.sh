@@ -138,6 +138,13 @@ zsh|foreach|zsh has a builtin or keyword
 fish|string|fish has a builtin or keyword
 fish|end|fish has a builtin or keyword
 bash|__vorlix_hook|--cmd __vorlix_hook: the glue keeps that name for itself
+zsh|compdef|--cmd compdef: zsh's completion system has a function of that name
+zsh|compinit|zsh's completion system has a function
+zsh|compaudit|zsh's completion system has a function
+bash|_j|--cmd _j: names starting with _ are the completion functions' own
+zsh|_files|names starting with _ are the completion functions' own
+fish|_j|names starting with _ are the completion functions' own
+sh|_j|names starting with _ are the completion functions' own
 sh|j-k|--cmd j-k: a name is letters, digits and _, not first a digit
 sh|cd|--cmd cd: sh has a builtin or keyword of that name
 ksh|typeset|ksh has a builtin or keyword

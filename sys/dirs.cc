@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "sys/path.h"
+#include "sys/trust.h"
 
 int is_directory(const char* path) {
   struct stat st;
@@ -39,19 +40,31 @@ int dir_proven_gone(const char* path) {
   return gone;
 }
 
-int make_dirs(char* dir, SysError* err) {
-  const char* step = "cannot make the directory";
+static const char kMakeStep[] = "cannot make the directory";
+
+// Makes `dir` unless something is there, and only inside a directory of
+// the user's or root's: one made in another's could be moved away and
+// replaced by them.
+static int make_one(const char* dir, SysError* err) {
   struct stat st;
-  if (stat(dir, &st) == 0) return S_ISDIR(st.st_mode) ? 1 : sys_fail(err, ENOTDIR, step);
-  if (errno != ENOENT) return sys_fail(err, errno, step);
+  if (lstat(dir, &st) == 0) return 1;
+  if (!dir_of_trusted(dir, NULL))
+    return sys_fail(err, EACCES, "will not make a directory in another user's directory for");
+  return mkdir(dir, 0700) == 0 || errno == EEXIST || sys_fail(err, errno, kMakeStep);
+}
+
+int make_dirs(char* dir, SysError* err) {
+  struct stat st;
+  if (stat(dir, &st) == 0) return S_ISDIR(st.st_mode) ? 1 : sys_fail(err, ENOTDIR, kMakeStep);
+  if (errno != ENOENT) return sys_fail(err, errno, kMakeStep);
   for (char* p = dir + 1; *p; p++) {
     if (*p != '/') continue;
     *p = '\0';
-    int r = mkdir(dir, 0700);
+    int ok = make_one(dir, err);
     *p = '/';
-    if (r != 0 && errno != EEXIST) return sys_fail(err, errno, step);
+    if (!ok) return 0;
   }
-  return mkdir(dir, 0700) == 0 || errno == EEXIST || sys_fail(err, errno, step);
+  return make_one(dir, err);
 }
 
 void sync_dir_of(const char* path) {

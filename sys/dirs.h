@@ -15,7 +15,8 @@ int is_directory(const char* path);
 // keep their entries.
 int dir_proven_gone(const char* path);
 
-// mkdir -p with mode 0700, for the directory of a file not made yet.
+// mkdir -p with mode 0700, for the directory of a file not made yet; a
+// directory is made only inside one of the user's or root's (else EACCES).
 // `dir` is changed on the way and put back.
 int make_dirs(char* dir, SysError* err);
 

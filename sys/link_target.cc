@@ -38,13 +38,15 @@ static int step(char* cur, size_t cap, const char* to, size_t to_len, SysError* 
 }
 
 // Refuses the link at `at` where the kernel's protected-symlinks rule
-// would: reading it ourselves would bypass that rule even where it is on.
+// would (reading it ourselves would bypass that rule even where it is on),
+// and one that another user owns or could have swapped.
 static int may_follow(const char* at, SysError* err) {
   struct stat link, dir;
   char parent[SYS_PATH_MAX];
   path_dir(at, parent);
   if (lstat(at, &link) != 0 || stat(parent, &dir) != 0) return sys_fail(err, errno, kStep);
-  return link_may_be_followed(&link, &dir, geteuid()) || sys_fail(err, EACCES, kStep);
+  const char* refusal = link_refusal(&link, &dir, geteuid());
+  return !refusal || sys_fail(err, EACCES, refusal);
 }
 
 int link_target(const char* path, char* out, size_t cap, SysError* err) {

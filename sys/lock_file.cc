@@ -43,6 +43,14 @@ static const char* gave_up(const char* lock_path) {
   return step;
 }
 
+// The step of an open of the lock file that failed ("will not use another
+// user's file"), naming the lock file, which the caller's message would not.
+static const char* open_failed(const char* step, const char* lock_path) {
+  static char named[SYS_PATH_MAX + 128];
+  snprintf(named, sizeof named, "%s %s, the lock file beside", step ? step : "cannot lock", lock_path);
+  return named;
+}
+
 int still_named(int fd, const char* path, int follow) {
   struct stat held, named;
   if (fstat(fd, &held) != 0 || (follow ? stat(path, &named) : lstat(path, &named)) != 0) return 0;
@@ -56,8 +64,9 @@ int lock_file_path(const char* target, char* out, size_t cap, SysError* err) {
 
 int lock_file_take(const char* lock_path, LockWait wait, SysError* err) {
   for (int tries = 0; tries < MAX_TRIES; tries++) {
-    int fd = open_file(lock_path, FILE_LOCK, NULL, err);
-    if (fd < 0) return -1;
+    SysError opening = {0, NULL};
+    int fd = open_file(lock_path, FILE_LOCK, NULL, &opening);
+    if (fd < 0) return sys_fail(err, opening.code, open_failed(opening.step, lock_path)), -1;
     SysError why = {0, NULL};
     if (!lock_take(fd, 0, wait, &why)) {
       close(fd);

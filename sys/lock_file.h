@@ -35,7 +35,8 @@ int lock_file_path(const char* target, char* out, size_t cap, SysError* err);
 
 // Takes the exclusive lock on the lock file at `lock_path`, made when
 // missing. Returns the descriptor holding it, or -1 with *err set; a wait
-// that gave up says so with the lock file's name in err->step.
+// that gave up, or a lock file that cannot be opened (another user's, say),
+// says so with the lock file's name in err->step.
 int lock_file_take(const char* lock_path, LockWait wait, SysError* err);
 
 // Removes the lock file and lets the lock go.

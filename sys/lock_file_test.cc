@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <string.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -96,6 +97,23 @@ TEST_F(LockTakeTest, AReleasedLockFileIsNoLongerNamed) {
   EXPECT_EQ(0, still_named(fd, path.c_str(), 0));
   EXPECT_EQ(1, still_named(fd, path.c_str(), 1));
   close(fd);
+}
+
+// Another user's lock file is refused, and the message names it rather
+// than only the file it guards.
+TEST(LockFileTest, AnotherUsersLockFileIsRefusedByName) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  struct passwd* pw = getpwnam("nobody");
+  if (!pw) GTEST_SKIP() << "no user nobody";
+  ScratchDir dir("lockfile");
+  std::string lock = dir.path + "/idx.lock";
+  put_file(lock, "");
+  ASSERT_EQ(0, chown(lock.c_str(), pw->pw_uid, (gid_t)-1));
+  SysError err = {0, NULL};
+  EXPECT_EQ(-1, lock_file_take(lock.c_str(), kLockAtOnce, &err));
+  EXPECT_EQ(EACCES, err.code);
+  EXPECT_NE(nullptr, strstr(err.step, "another user's file")) << err.step;
+  EXPECT_NE(nullptr, strstr(err.step, lock.c_str())) << err.step;
 }
 
 }  // namespace

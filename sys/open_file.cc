@@ -47,6 +47,9 @@ int open_file(const char* path, FileUse use, struct stat* st, SysError* err) {
     if (!link_target(path, real, sizeof real, err)) return -1;
     path = real;
   }
+  // Before the open, which may make the file: nothing of ours is made in
+  // a directory that is refused.
+  if (!dir_of_trusted(path, err)) return -1;
   int fd = open(path, flags_for(use), 0600);
   // ENXIO: a FIFO opened for writing that nobody reads.
   if (fd < 0) return sys_fail(err, errno == ENXIO ? EINVAL : errno, step_for(use)), -1;

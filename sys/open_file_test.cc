@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "sys/dirs.h"
 #include "tests/scratch_dir.h"
 
 namespace {
@@ -109,6 +111,37 @@ TEST_F(ForeignFileTest, LinkInASharedFolderIsFollowedAsTheKernelRuleSays) {
   EXPECT_EQ(EACCES, err.code);
   EXPECT_STREQ("cannot follow the link", err.step);
   EXPECT_EQ(0, refusal(at("mine"), FILE_READ));
+}
+
+// The link is another user's, in a directory of theirs inside a shared
+// one: the kernel's rule would follow it, to a file of root's.
+TEST_F(ForeignFileTest, LinkInAnotherUsersDirectoryIsNotFollowed) {
+  ASSERT_EQ(0, mkdir(at("shared").c_str(), 01777));
+  ASSERT_EQ(0, chmod(at("shared").c_str(), 01777));
+  ASSERT_EQ(0, mkdir(at("shared/theirs").c_str(), 0755));
+  ASSERT_EQ(0, chown(at("shared/theirs").c_str(), other, (gid_t)-1));
+  put_file(at("secret"), "\\secret\n");
+  ASSERT_EQ(0, symlink(at("secret").c_str(), at("shared/theirs/idx").c_str()));
+  ASSERT_EQ(0, lchown(at("shared/theirs/idx").c_str(), other, (gid_t)-1));
+  SysError err = {0, NULL};
+  EXPECT_EQ(-1, open_file(at("shared/theirs/idx").c_str(), FILE_READ, NULL, &err));
+  EXPECT_EQ(EACCES, err.code);
+  EXPECT_STREQ("will not follow a link in another user's directory", err.step);
+}
+
+// Refused before anything is made there: no lock or visits file of ours,
+// no directory, is left behind in another user's directory.
+TEST_F(ForeignFileTest, NothingIsMadeInAnotherUsersDirectory) {
+  std::string theirs = at("theirs");
+  ASSERT_EQ(0, mkdir(theirs.c_str(), 0755));
+  ASSERT_EQ(0, chown(theirs.c_str(), other, (gid_t)-1));
+  for (FileUse use : {FILE_APPEND, FILE_LOCK})
+    EXPECT_EQ(EACCES, refusal(theirs + "/index.lock", use)) << use;
+  std::string deeper = theirs + "/vorlix/data";
+  SysError err = {0, NULL};
+  EXPECT_EQ(0, make_dirs(&deeper[0], &err));
+  EXPECT_EQ(EACCES, err.code);
+  EXPECT_EQ(std::vector<std::string>{}, names_in(theirs));
 }
 
 }  // namespace

@@ -14,9 +14,20 @@
 // following it or to the directory's owner.
 int link_may_be_followed(const struct stat* link, const struct stat* dir, uid_t me);
 
+// Why the symlink `link`, held by `dir`, is not to be followed (a message's
+// step), or NULL when it may be: beyond the kernel's rule, a link of ours
+// and the directory that holds it belong to the user or to root, since
+// whoever owns either can point the link anywhere.
+const char* link_refusal(const struct stat* link, const struct stat* dir, uid_t me);
+
 // A file or directory of ours may belong to the user or to root, never to
 // another user, who could change or replace it at will.
 int owner_trusted(uid_t owner, uid_t me);
+
+// Checks the owner of the directory that holds `path`; fails with EACCES
+// when another user owns it. Asked before a file is made there, so that
+// nothing of ours is left in a directory it refuses.
+int dir_of_trusted(const char* path, SysError* err);
 
 // Checks the owner of an open file of ours and of the directory that holds
 // `path`, its name; fails with EACCES when another user owns either.

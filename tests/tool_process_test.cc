@@ -228,7 +228,8 @@ TEST_F(ToolSandbox, OutputThatCannotBeWrittenFailsTheRun) {
   spit(index, line_of(doc) + "\n");
   stdout_to = "/dev/full";
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--version"}, {"--help"}, {}, {"/list", "doc"}, {"--complete", "do"}}) {
+           {"--version"}, {"--help"}, {}, {"/list", "doc"}, {"--complete", "do"}, {"init", "bash"},
+           {"copyright"}}) {
     Outcome o = run(args);
     std::string what = args.empty() ? "(no words)" : args[0];
     EXPECT_EQ(1, o.status) << what;
@@ -361,7 +362,6 @@ TEST_F(ToolSandbox, AFifoInPlaceOfAFileIsRefusedAtOnce) {
   } cases[] = {
       {"index, lookup", index, {"doc"}, "cannot read " + index},
       {"index, /list", index, {"/list", "doc"}, "cannot read " + index},
-      {"visits, lookup", index + ".visits", {"doc"}, "cannot read " + index + ".visits"},
       {"start-up file, /clear", home + "/.bashrc", {"/clear", "bash"}, "cannot read " + home + "/.bashrc"},
   };
   for (const Case& c : cases) {
@@ -372,6 +372,60 @@ TEST_F(ToolSandbox, AFifoInPlaceOfAFileIsRefusedAtOnce) {
     EXPECT_EQ(1, o.status) << c.what;
     EXPECT_NE(std::string::npos, o.err.find(c.said + ": Invalid argument")) << c.what << ": " << o.err;
     unlink(c.fifo.c_str());
+  }
+}
+
+// A visits file not ours (a FIFO, a link to a device or to another user's
+// file) costs only the visits: a lookup still answers, and prunes; md and
+// a scan still write the index; each says so once and leaves the file as
+// it is, so that a rescan repairs things.
+TEST_F(ToolSandbox, AVisitsFileNotOursIsSkippedOnce) {
+  std::string kept = mkdirs("a/doc"), work = mkdirs("work"), tree = mkdirs("tree/t4");
+  mkdirs("gone/other");  // gone/doc is proven gone, so the lookup must prune
+  std::string visits = index + ".visits", secret = dir + "/secret";
+  struct Case {
+    const char* what;
+    int (*plant)(const std::string& visits, const std::string& secret);
+  } cases[] = {
+      {"a FIFO", [](const std::string& v, const std::string&) { return mkfifo(v.c_str(), 0600); }},
+      {"a link to /dev/zero", [](const std::string& v, const std::string&) { return symlink("/dev/zero", v.c_str()); }},
+      {"a link to another user's file",
+       [](const std::string& v, const std::string& s) {
+         // Root alone can give a file away; others test the other cases.
+         if (geteuid() != 0 || chown(s.c_str(), 65534, (gid_t)-1) != 0) return 1;
+         return symlink(s.c_str(), v.c_str());
+       }},
+  };
+  for (const Case& c : cases) {
+    spit(secret, line_of(dir + "/secret/doc") + "\n");
+    unlink(visits.c_str());
+    if (c.plant(visits, secret) != 0) continue;
+    struct stat planted;
+    ASSERT_EQ(0, lstat(visits.c_str(), &planted)) << c.what;
+    auto once = [&](const Outcome& o) {
+      size_t at = o.err.find(visits);
+      return at != std::string::npos && o.err.find(visits, at + 1) == std::string::npos;
+    };
+    spit(index, line_of(dir + "/gone/doc") + "\n" + line_of(kept) + "\n");
+    Outcome look = run({"--from-glue=bash", "doc"});
+    EXPECT_EQ(0, look.status) << c.what << ": " << look.err;
+    EXPECT_EQ(kept + "\nvorlix-cd", look.fd3) << c.what;
+    EXPECT_TRUE(once(look)) << c.what << ": " << look.err;
+    EXPECT_NE(std::string::npos, look.err.find("no longer exists")) << c.what << ": " << look.err;
+    EXPECT_EQ(line_of(kept) + "\n", slurp(index)) << c.what;
+    Outcome md = run({"md", "new"}, {}, work);
+    EXPECT_EQ(0, md.status) << c.what << ": " << md.err;
+    EXPECT_TRUE(once(md)) << c.what << ": " << md.err;
+    EXPECT_EQ(line_of(kept) + "\n" + line_of(work + "/new") + "\n", slurp(index)) << c.what;
+    Outcome scan = run({"/scan", "--quiet", tree});
+    EXPECT_EQ(0, scan.status) << c.what << ": " << scan.err;
+    EXPECT_TRUE(once(scan)) << c.what << ": " << scan.err;
+    EXPECT_NE(std::string::npos, slurp(index).find(line_of(tree) + "\n")) << c.what;
+    struct stat after;
+    ASSERT_EQ(0, lstat(visits.c_str(), &after)) << c.what;
+    EXPECT_EQ(planted.st_ino, after.st_ino) << c.what;
+    EXPECT_EQ(line_of(dir + "/secret/doc") + "\n", slurp(secret)) << c.what;
+    rmdir((work + "/new").c_str());
   }
 }
 
@@ -916,6 +970,22 @@ TEST_F(ToolSandbox, InitAndClearEditOneLine) {
   // A file /init made goes with /clear, so that zsh's new-user set-up runs again.
   EXPECT_EQ(0, run({"/clear", "zsh"}).status);
   EXPECT_NE(0, access((home + "/.zshrc").c_str(), F_OK));
+}
+
+// A start-up file that loads the glue through the user's own line: /init
+// adds no second one, /clear says which line it is and leaves it.
+TEST_F(ToolSandbox, TheUsersOwnLoadingLineStays) {
+  std::string rc = home + "/.bashrc", own = "alias ll=ls\n. /usr/share/vorlix/vorlix.bash\n";
+  spit(rc, own);
+  Outcome init = run({"/init", "bash"});
+  EXPECT_EQ(0, init.status);
+  EXPECT_EQ("vorlix: " + rc + " already loads vorlix through a line of its own (line 2); nothing is added\n",
+            init.err);
+  Outcome clear = run({"/clear", "bash"});
+  EXPECT_EQ(1, clear.status);
+  EXPECT_EQ("vorlix: " + rc + " loads vorlix through line 2, a line of your own: it is yours to remove\n",
+            clear.err);
+  EXPECT_EQ(own, slurp(rc));
 }
 
 TEST_F(ToolSandbox, ReadOnlyStartupFilesStayAsTheyAre) {

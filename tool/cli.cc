@@ -1,6 +1,5 @@
 #include "tool/cli.h"
 
-#include <errno.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
@@ -17,6 +16,7 @@
 #include "tool/lookup.h"
 #include "tool/say.h"
 #include "tool/scan.h"
+#include "tool/standard_output.h"
 #include "tool/startup_files.h"
 #include "tool/visit.h"
 
@@ -162,11 +162,12 @@ static int run(int argc, char** argv) {
 
 int vorlix_main(int argc, char** argv) {
   self_path_note(argc > 0 ? argv[0] : NULL);
+  standard_output_watch();
   int status = run(argc, argv);
   // Every write to standard output lands in its buffer; whether one failed
   // (a full disk, a closed pipe) shows here, once, for all of them.
-  int flushed = fflush(stdout) == 0;
-  if (flushed && !ferror(stdout)) return status;
-  say("cannot write to standard output%s%s", flushed ? "" : ": ", flushed ? "" : strerror(errno));
+  int reason = 0;
+  if (standard_output_done(&reason)) return status;
+  say("cannot write to standard output%s%s", reason ? ": " : "", reason ? strerror(reason) : "");
   return STATUS_NOTHING;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "index/line_rules.h"
 #include "sys/memory.h"
 #include "tool/bash_word.h"
 #include "tool/lookup.h"
@@ -55,7 +56,7 @@ void complete_components(const Candidates* c, void (*emit)(void*, const char*, s
     const char* slash = (const char*)memrchr(l.text, '\\', l.len);
     const char* comp = slash ? slash + 1 : l.text;
     size_t n = l.len - (size_t)(comp - l.text);
-    if (n > 0 && seen.insert(std::string_view(comp, n)).second) emit(ctx, comp, n);
+    if (n > 0 && index_name_typeable(comp, n) && seen.insert(std::string_view(comp, n)).second) emit(ctx, comp, n);
   }
 }
 

@@ -126,4 +126,22 @@ TEST(Complete, BashWordsAsPrintfQuotesThem) {
   for (const Case& c : cases) EXPECT_EQ(c.want, bash_word(c.name)) << c.name;
 }
 
+// A completion is put on the command line: a name with a control byte
+// (an escape sequence, a bell, DEL) is no offer; bytes above 0x7f are.
+TEST(Complete, NamesWithControlBytesAreNoOffers) {
+  std::string index =
+      "\\a\\doc\x1b]0;t\x07\n\\a\\doc\x01\n\\a\\doc\tx\n\\a\\doc\x7f\n\\a\\doc\xff\xfe\n\\a\\doc\n";
+  EntryPattern p;
+  ASSERT_EQ(1, entry_pattern_make(&p, "doc", 0));
+  Candidates c;
+  candidates_init(&c, 0);
+  ASSERT_EQ(1, narrow_buffer(&c, index.data(), index.size(), &p));
+  candidates_rank(&c);
+  std::vector<std::string> got;
+  complete_components(&c, collect, &got);
+  EXPECT_EQ((std::vector<std::string>{"doc", "doc\xff\xfe"}), got);
+  candidates_free(&c);
+  entry_pattern_free(&p);
+}
+
 }  // namespace

@@ -10,6 +10,9 @@ struct Context {
   char index[SYS_PATH_MAX];
   char visits[SYS_PATH_MAX];
   int have_paths;       // 0 when the index could not be named (no HOME)
+  // The visits file was refused (not ours: a symlink, a FIFO, another
+  // user's) and the user told once: lookups and writers go on without it.
+  int visits_refused;
 };
 
 // Exit statuses of the program.

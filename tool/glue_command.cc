@@ -1,6 +1,5 @@
 #include "tool/glue_command.h"
 
-#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -42,6 +41,10 @@ int glue_name_refused(const ShellGlue* g, const char* cmd) {
                          cmd);
     case GLUE_NAME_OURS:
       return usage_error("--cmd %s: the glue keeps that name for itself", cmd);
+    case GLUE_NAME_COMPLETION:
+      return usage_error(cmd[0] == '_' ? "--cmd %s: names starting with _ are the completion functions' own"
+                                       : "--cmd %s: %s's completion system has a function of that name",
+                         cmd, g->name);
     case GLUE_NAME_RESERVED:
       break;
   }
@@ -61,11 +64,7 @@ int command_print_glue(char** args, int count) {
     say("cannot tell where this program is");
     return STATUS_NOTHING;
   }
+  // Standard output is checked once, as the run ends.
   glue_expand(stdout, g, g->text, self, cmd);
-  // A write that failed before the last one leaves only the error mark.
-  if (fflush(stdout) != 0 || ferror(stdout)) {
-    say("cannot print the glue: %s", strerror(errno));
-    return STATUS_NOTHING;
-  }
   return STATUS_CHANGED;
 }

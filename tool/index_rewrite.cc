@@ -40,11 +40,13 @@ int rewrite_index_until(Context* cx, int (*change)(LineList*, void*), void* ctx,
     if (!(stop && *stop)) say_failure(&err, cx->index, "; it is unchanged");
     return 0;
   }
-  VisitsTaken t;
-  if (!visits_take(cx->visits, &t, NULL)) {
-    say("cannot read the visits in %s; the index is unchanged", cx->visits);
-    file_edit_end(&e);
-    return 0;
+  VisitsTaken t = {NULL, 0, {0}, -1};
+  SysError why = {0, NULL};
+  // A visits file that cannot be taken is left as it is, and the index is
+  // still written: a rescan is how the user repairs things.
+  if (!cx->visits_refused && !visits_take(cx->visits, &t, &why)) {
+    say_failure(&why, cx->visits, "; it is left as it is, and the index is written without it");
+    cx->visits_refused = 1;
   }
   char* data = NULL;
   size_t len = 0;
@@ -171,11 +173,13 @@ int change_index(Context* cx, const IndexChange* ch, volatile sig_atomic_t* stop
     if (!(stop && *stop)) say_failure(&err, cx->index, "; it is unchanged");
     return 0;
   }
-  VisitsTaken t;
-  if (!visits_take(cx->visits, &t, NULL)) {
-    say("cannot read the visits in %s; the index is unchanged", cx->visits);
-    file_edit_end(&e);
-    return 0;
+  VisitsTaken t = {NULL, 0, {0}, -1};
+  SysError why = {0, NULL};
+  // As in rewrite_index_until: a visits file that cannot be taken is left
+  // as it is, and the index is still written.
+  if (!cx->visits_refused && !visits_take(cx->visits, &t, &why)) {
+    say_failure(&why, cx->visits, "; it is left as it is, and the index is written without it");
+    cx->visits_refused = 1;
   }
   LineList in;
   int ok = incoming_lines(&t, ch, &in);

@@ -42,8 +42,16 @@ int lookup_gather(Context* cx, const char* engine_name, int exact, const PathWor
   for (const char* f : files) {
     int existed = 0;
     SysError err = {0, NULL};
-    int by_names = f == cx->index && sidecar_narrow(c, f, &pattern, &existed);
+    int is_visits = f == cx->visits;
+    if (is_visits && cx->visits_refused) continue;
+    int by_names = !is_visits && sidecar_narrow(c, f, &pattern, &existed);
     if (!by_names && !narrow_file(c, f, &pattern, &existed, &err)) {
+      // A visits file someone put in our way costs the recent visits, not the answer.
+      if (is_visits) {
+        say_failure(&err, f, "; the lookup goes on without the visits recorded there");
+        cx->visits_refused = 1;
+        continue;
+      }
       say_failure(&err, f, "");
       ok = 0;
       break;

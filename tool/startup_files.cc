@@ -70,6 +70,27 @@ static int closes(const char* s, size_t len) {
   return len > 0 && (s[0] == '}' || s[0] == ')' || (len >= 2 && memcmp(s, ";;", 2) == 0));
 }
 
+// A line of the user's own that loads the glue, as the README writes it or
+// close to it: eval "$(vorlix init bash)", vorlix init fish | source, or
+// sourcing one of the glue files installed (. /usr/share/vorlix/vorlix.bash).
+// `code` is the line without its comment, so a commented-out one does not count.
+static int loads_glue(const char* code, size_t len) {
+  if (holds(code, len, "vorlix init ") && (holds(code, len, "eval") || holds(code, len, "source")))
+    return 1;
+  static const char* const kGlueFiles[] = {"/vorlix.bash", "/vorlix.zsh", "/vorlix.fish", "/vorlix.sh"};
+  int sources = word_at(code, len, "source") || word_at(code, len, ".") || holds(code, len, " . ") ||
+                holds(code, len, ";. ") || holds(code, len, " source ");
+  for (const char* f : kGlueFiles)
+    if (sources && holds(code, len, f)) return 1;
+  return 0;
+}
+
+static int line_number_after(const char* out, size_t n) {
+  int lines = 1;
+  for (size_t i = 0; i < n; i++) lines += out[i] == '\n';
+  return lines;
+}
+
 // The last line of out[0, n) with code, as [from, to); 0 when there is none.
 static int last_code(const char* out, size_t n, size_t* from, size_t* to) {
   size_t end = n;
@@ -138,6 +159,9 @@ int startup_edit(const StartupEdit* in, StartupResult* r) {
     size_t l_len = end - pos;
     removed_last = 0;
     if (!is_marked(l, l_len)) {
+      size_t a, b;
+      code_of(l, l_len, &a, &b);
+      if (!r->own_line && loads_glue(l + a, b - a)) r->own_line = line_number_after(out, n);
       put(out, &n, l, l_len);
       pos = end;
       continue;
@@ -158,7 +182,7 @@ int startup_edit(const StartupEdit* in, StartupResult* r) {
     }
     pos = end;
   }
-  if (!r->marked && in->line) {
+  if (!r->marked && in->line && !r->own_line) {
     int glued = n > 0 && out[n - 1] != '\n';
     if (glued) put(out, &n, "\n", 1);
     // What the line's removal is to give back: no file, or no last line end.
@@ -277,6 +301,11 @@ int command_init_startup(Context* cx, const char* shell, const char* cmd) {
   int ok = edit_startup(g, path, line, len, &r, &changed);
   free(line);
   if (!ok) return STATUS_NOTHING;
+  // Left to the user's own line: a second one would load the glue twice.
+  if (r.own_line && !r.marked) {
+    say("%s already loads vorlix through a line of its own (line %d); nothing is added", path, r.own_line);
+    return STATUS_CHANGED;
+  }
   if (!changed)
     say("%s already loads vorlix", path);
   else
@@ -310,6 +339,12 @@ int command_clear_startup(Context* cx, const char* shell) {
   StartupResult r;
   int changed = 0;
   if (!edit_startup(g, path, NULL, 0, &r, &changed)) return STATUS_NOTHING;
+  // Only the marked line is ours to take out.
+  if (r.own_line) {
+    say("%s%s loads vorlix through line %d, a line of your own: it is yours to remove", path,
+        changed ? " no longer has the line /init added, but still" : "", r.own_line);
+    return STATUS_NOTHING;
+  }
   if (r.stood_in)
     say("%s no longer loads vorlix; its line was all a block held, so ':' stands in its place", path);
   else

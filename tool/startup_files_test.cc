@@ -22,6 +22,50 @@ Edited edit(const std::string& data, const char* line, int existed = 1, int stri
   return e;
 }
 
+// A line of the user's own that loads the glue, as the README gives it:
+// /init adds no second one, /clear leaves it (it is the user's).
+TEST(StartupFile, TheUsersOwnLoadingLineIsFoundAndLeft) {
+  const char* line = "load it  # added by vorlix /init";
+  struct Case {
+    std::string before;
+    int own_line;  // 0: no line of the user's loads the glue
+  } cases[] = {
+      {"a\neval \"$(vorlix init bash)\"\n", 2},
+      {"  eval \"$(/usr/bin/vorlix init zsh --cmd j)\"  # jumps\n", 1},
+      {"[ -x /usr/bin/vorlix ] && eval \"$(/usr/bin/vorlix init bash)\"\n", 1},
+      {"a\nb\n. /usr/share/vorlix/vorlix.bash\n", 3},
+      {"source ~/.local/share/vorlix/vorlix.zsh", 1},
+      {"if test -x /usr/bin/vorlix; then . '/usr/share/vorlix/vorlix.sh'; fi\n", 1},
+      {"vorlix init fish | source\n", 1},
+      {"# eval \"$(vorlix init bash)\"\n", 0},
+      {"alias j=vorlix\necho vorlix init bash\n", 0},
+      {"cat /usr/share/vorlix/vorlix.bash\n", 0},
+  };
+  for (const Case& c : cases) {
+    Edited added = edit(c.before, line), cleared = edit(c.before, NULL);
+    if (c.own_line) {
+      EXPECT_EQ(c.before, added.bytes) << c.before;
+    } else {
+      EXPECT_NE(std::string::npos, added.bytes.find(line)) << c.before;
+    }
+    EXPECT_EQ(c.before, cleared.bytes) << c.before;
+    StartupEdit in = {c.before.data(), c.before.size(), 1, 1, NULL, 0};
+    StartupResult r;
+    ASSERT_EQ(1, startup_edit(&in, &r));
+    EXPECT_EQ(c.own_line, r.own_line) << c.before;
+    free(r.out);
+  }
+  // Found where /clear leaves it, after the marked line above it has gone.
+  StartupEdit in = {nullptr, 0, 1, 1, NULL, 0};
+  std::string both = std::string(line) + "\neval \"$(vorlix init bash)\"\n";
+  in.data = both.data(), in.len = both.size();
+  StartupResult r;
+  ASSERT_EQ(1, startup_edit(&in, &r));
+  EXPECT_EQ("eval \"$(vorlix init bash)\"\n", std::string(r.out, r.len));
+  EXPECT_EQ(1, r.own_line);
+  free(r.out);
+}
+
 TEST(StartupFile, OneMarkedLineInTheRightPlace) {
   const char* line = "load it  # added by vorlix /init";
   const std::string old_line = "[ -r '/x/vorlix.sh' ] && . '/x/vorlix.sh'  # added by vorlix /init\n";
