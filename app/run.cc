@@ -23,11 +23,13 @@ int myc_w_scroll(const char* index_path, const char* name, int exact) {
   char result[LINE_BUF_SIZE];
   wm_init(2);
   v_dimen(&cols, &rows);
+  // Asked by vorlix, the engine's messages name vorlix.
+  EngineFace face = engine_face_from(getenv(kEngineFaceVariable), (long)getppid());
   CandidateList list;
   int loaded = lookup_load(index_path, name, exact, &list);
   if (loaded == LOOKUP_CANNOT_OPEN) return 0;
   if (loaded == LOOKUP_OUT_OF_MEMORY) {
-    fputs("vorlixcmp: out of memory\n", stdout);
+    fputs(face.native ? "vorlix: out of memory\n" : "vorlixcmp: out of memory\n", stdout);
     finish(&list);
     return 1;
   }
@@ -39,7 +41,6 @@ int myc_w_scroll(const char* index_path, const char* name, int exact) {
       fprintf(stderr, "%s", result);
       break;
     case OUTCOME_SEVERAL: {
-      EngineFace face = engine_face_from(getenv(kEngineFaceVariable), (long)getppid());
       screen_set_monochrome(face.monochrome);
       if (face.native)
         chooser_run_native(&list, cols, rows, result);

@@ -19,8 +19,10 @@ static const char* missing_window_reason(int cols, int rows) {
   return NULL;
 }
 
-static int say_no_window(const char* reason) {
-  printf("vorlixcmp: cannot show the list of matches: %s.\n", reason);
+// Called by vorlix (its face), the engine speaks as vorlix: the user typed
+// vorlix and never named the engine.
+static int say_no_window(const char* reason, int native) {
+  printf("%s: cannot show the list of matches: %s.\n", native ? "vorlix" : "vorlixcmp", reason);
   return 0;
 }
 
@@ -61,9 +63,9 @@ static int native_key_loop(ChooserState* st, const CandidateList* list) {
 static int run(const CandidateList* list, int cols, int rows, char* result, int native) {
   result[0] = '\0';
   const char* reason = missing_window_reason(cols, rows);
-  if (reason) return say_no_window(reason);
+  if (reason) return say_no_window(reason, native);
   ChooserState st;
-  if (!chooser_setup(&st, list, cols, rows, native)) return say_no_window(wm_failure_reason());
+  if (!chooser_setup(&st, list, cols, rows, native)) return say_no_window(wm_failure_reason(), native);
   int code = native ? native_key_loop(&st, list) : key_loop(&st, list);
   if (code != PC_ESC) store_result(result, list->entries[chooser_entry(&st, st.sel)].path);
   wm_close(st.win);

@@ -364,16 +364,23 @@ TEST_F(ChooserScreen, NoWindowSaysWhy) {
       {2001, 2000, NULL,
        "the screen is too large (over 32767 columns or rows, or over 4 million cells)"},
   };
-  for (const Case& c : cases) {
-    screen_use_headless(c.cols, c.rows, NULL, 0, c.failure);
-    wm_init(2);
-    char result[LINE_BUF_SIZE] = "junk";
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(0, chooser_run(&f.list, c.cols, c.rows, result));
-    EXPECT_EQ("vorlixcmp: cannot show the list of matches: " + c.says + ".\n",
-              testing::internal::GetCapturedStdout());
-    EXPECT_STREQ("", result);
-    wm_exit();
+  // The engine's own face names the engine; vorlix's names vorlix.
+  struct Face {
+    int (*run)(const CandidateList*, int, int, char*);
+    std::string name;
+  } faces[] = {{chooser_run, "vorlixcmp"}, {chooser_run_native, "vorlix"}};
+  for (const Face& face : faces) {
+    for (const Case& c : cases) {
+      screen_use_headless(c.cols, c.rows, NULL, 0, c.failure);
+      wm_init(2);
+      char result[LINE_BUF_SIZE] = "junk";
+      testing::internal::CaptureStdout();
+      EXPECT_EQ(0, face.run(&f.list, c.cols, c.rows, result));
+      EXPECT_EQ(face.name + ": cannot show the list of matches: " + c.says + ".\n",
+                testing::internal::GetCapturedStdout());
+      EXPECT_STREQ("", result);
+      wm_exit();
+    }
   }
 }
 

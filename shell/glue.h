@@ -40,8 +40,9 @@ extern const ShellGlue kShGlue;
 extern const ShellGlue kKshGlue;
 extern const ShellGlue kMkshGlue;
 
-// The shells with glue, for messages.
-#define GLUE_SHELLS "bash, zsh, fish and sh (dash, ksh, mksh)"
+// The shells with glue, as init and /init take their names, for messages
+// (ksh93 is taken too, as ksh).
+#define GLUE_SHELLS "bash, zsh, fish, sh, dash, ksh, mksh"
 
 // The glue of a shell by name, or NULL.
 const ShellGlue* glue_for(const char* shell);

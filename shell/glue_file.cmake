@@ -1,7 +1,8 @@
 # Makes a file to install from a glue file, for the program installed at
 # PROGRAM: the whole glue (PART all) or its function or completion part
 # alone (what the file marks, with what lies outside any part, such as
-# bash's opening and closing lines), the function named vorlix.
+# bash's opening and closing lines, and a line on what it holds in place of
+# the opening part), the function named vorlix.
 #   cmake -DIN=vorlix.zsh -DOUT=_vorlix -DSHELL=zsh -DPART=completion
 #         -DPROGRAM=/usr/bin/vorlix -P glue_file.cmake
 file(READ "${IN}" text)
@@ -34,6 +35,15 @@ elseif(NOT PART STREQUAL "all")
   message(FATAL_ERROR "no part named ${PART}")
 endif()
 if(NOT PART STREQUAL "all")
+  # The opening comment speaks of the whole glue; a file of one part says
+  # in its place what it holds.
+  if(PART STREQUAL "completion")
+    set(about "# The completion of vorlix, cut from the glue `vorlix init ${SHELL}` prints: it\n# defines neither the function nor the hook that records visits.\n")
+  else()
+    set(about "# The vorlix function and the hook that records visits (taken up at the\n# first call), cut from the glue `vorlix init ${SHELL}` prints.\n")
+  endif()
+  string(REPLACE "# --- opening part ---\n" "${about}# --- opening part ---\n" text "${text}")
+  drop_part(opening)
   string(REPLACE "# --- function part ---\n" "" text "${text}")
   string(REPLACE "# --- completion part ---\n" "" text "${text}")
   string(REPLACE "${end}" "" text "${text}")

@@ -1,24 +1,31 @@
 #!/usr/bin/env bash
-# The glue files the build makes for installing: each whole glue is what
+# The files an install makes beside the program: each whole glue is what
 # `vorlix init SHELL` prints; the completion files complete and define
 # neither the function nor the hook (a --cmd user gets no second one);
-# fish's function file jumps and takes its hook up at the first call. They
-# name the installed program, so the checks run on copies that name the
-# one built here instead.
-#   installed_glue_test.sh DIR-OF-MADE-FILES INSTALLED-PROGRAM PATH-OF-VORLIX
+# fish's function file jumps and takes its hook up at the first call. Each
+# names the program where that install put it: the build is installed into
+# a scratch prefix with --prefix (as a ~/.local install is), and once more
+# with DESTDIR and the prefix /usr (as the package is).
+#   installed_glue_test.sh CMAKE BUILD-DIR
 set -u
-made=$1
-installed=$2
+cmake=$1
+build=$2
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/vorlix-installed-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" XDG_DATA_HOME="$scratch/home/.local/share"
 export XDG_DATA_DIRS="$scratch/data" XDG_CONFIG_DIRS="$scratch/config" PATH=/usr/bin:/bin LC_ALL=C.UTF-8
 export VORLIX_INDEX="$scratch/index"
-unset VORLIX_NO_VISITS
-mkdir -p "$HOME" "$scratch/bin" "$scratch/tree/target" "$scratch/tree/other"
-# A path every shell's glue writes bare or in plain single quotes.
-program="$scratch/bin/vorlix"
-cp "$3" "$program"
+unset VORLIX_NO_VISITS DESTDIR
+mkdir -p "$HOME" "$scratch/tree/target" "$scratch/tree/other"
+# A prefix every shell's glue writes bare or in plain single quotes.
+prefix="$scratch/prefix"
+if ! "$cmake" --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 ||
+  ! DESTDIR="$scratch/dest" "$cmake" --install "$build" --prefix /usr >>"$scratch/install.log" 2>&1; then
+  sed 's/^/  /' "$scratch/install.log" >&2
+  echo "FAILED: cmake --install"
+  exit 1
+fi
+program="$prefix/bin/vorlix"
 "$program" /scan "$scratch/tree" 2>/dev/null
 
 passed=0 failed=0
@@ -33,28 +40,39 @@ ok() {
   fi
 }
 
-# Each made file, copied with the program built here in place of the
-# installed one.
-copy() {
-  mkdir -p "$(dirname "$scratch/share/$2")"
-  sed "s|$(sed 's/[|&\\.*^$[]/\\&/g' <<<"$installed")|$program|g" "$made/$1" >"$scratch/share/$2"
+# Every file of the install that names the program or its data folder
+# names this prefix's, and no other; under DESTDIR, no file names DESTDIR.
+names_only() {
+  local root=$1 at=$2 file bad=0 n=0 other
+  while IFS= read -r -d '' file; do
+    case $file in */bin/*) continue ;; esac
+    grep -q 'bin/vorlix\|share/vorlix' "$file" || continue
+    n=$((n + 1))
+    other=$(grep -o "[^ '\"(]*\(bin/vorlix\|share/vorlix\)" "$file" | grep -vxF -e "$at/bin/vorlix" -e "$at/share/vorlix")
+    [ -z "$other" ] || { echo "  ${file#"$root"} names $other" >&2; bad=1; }
+    if [ "$root" != "$at" ] && grep -qF "$root" "$file"; then
+      echo "  ${file#"$root"} names DESTDIR" >&2
+      bad=1
+    fi
+  done < <(find "$root" -type f -print0)
+  # The eight glue files and vorlix(1).
+  [ "$n" = 9 ] || { echo "  $n files name the program or its folder, not 9" >&2; bad=1; }
+  [ "$bad" = 0 ]
 }
-copy bash-completion.vorlix bash-completion/completions/vorlix
-copy zsh._vorlix zsh/vendor-completions/_vorlix
-copy fish-completion.vorlix.fish fish/vendor_completions.d/vorlix.fish
-copy fish-function.vorlix.fish fish/vendor_functions.d/vorlix.fish
-for shell in bash zsh fish sh; do copy "vorlix.$shell" "vorlix/vorlix.$shell"; done
+ok "--prefix: every file names the prefix's bin/vorlix" names_only "$prefix" "$prefix"
+ok "DESTDIR and the prefix /usr: every file names /usr/bin/vorlix" names_only "$scratch/dest" /usr
+share="$prefix/share"
 
 for shell in bash zsh fish sh; do
-  ok "vorlix.$shell is what init $shell prints" cmp -s "$scratch/share/vorlix/vorlix.$shell" <("$program" init "$shell")
+  ok "vorlix.$shell is what init $shell prints" cmp -s "$share/vorlix/vorlix.$shell" <("$program" init "$shell")
 done
 
 silent() { local out; out=$("$@" 2>&1) && [ -z "$out" ] || { printf '  %s\n' "$out" | head -20 >&2; return 1; }; }
-ok "the bash completion: shellcheck" silent shellcheck --norc -s bash "$scratch/share/bash-completion/completions/vorlix"
-ok "the zsh completion: zsh -n" silent zsh -f -n "$scratch/share/zsh/vendor-completions/_vorlix"
+ok "the bash completion: shellcheck" silent shellcheck --norc -s bash "$share/bash-completion/completions/vorlix"
+ok "the zsh completion: zsh -n" silent zsh -f -n "$share/zsh/vendor-completions/_vorlix"
 for file in vendor_completions.d/vorlix.fish vendor_functions.d/vorlix.fish; do
-  ok "fish's $file: fish --no-execute" silent fish --no-config --no-execute "$scratch/share/fish/$file"
-  ok "fish's $file: fish_indent --check" silent fish_indent --check "$scratch/share/fish/$file"
+  ok "fish's $file: fish --no-execute" silent fish --no-config --no-execute "$share/fish/$file"
+  ok "fish's $file: fish_indent --check" silent fish_indent --check "$share/fish/$file"
 done
 
 # bash: the completion, asked as readline would ask it, offers /scan.
@@ -66,7 +84,7 @@ bash_completion() {
     COMP_WORDS=(vorlix /sc) COMP_CWORD=1 COMP_LINE="vorlix /sc" COMP_POINT=10
     __vorlix_complete vorlix /sc vorlix 2>/dev/null
     [ "${COMPREPLY[*]}" = /scan ] || { echo "offers [${COMPREPLY[*]}]"; exit 1; }
-    complete -p vorlix' _ "$scratch/share/bash-completion/completions/vorlix" >"$scratch/bash.out" 2>&1 &&
+    complete -p vorlix' _ "$share/bash-completion/completions/vorlix" >"$scratch/bash.out" 2>&1 &&
     grep -q -- '-F __vorlix_complete vorlix$' "$scratch/bash.out" && return 0
   sed 's/^/  /' "$scratch/bash.out" >&2
   return 1
@@ -78,7 +96,7 @@ zsh_completion() {
   local out
   out=$(zsh -f -c 'fpath=("$1" $fpath); autoload -Uz compinit && compinit -u -d "$2"
     print -r -- "${_comps[vorlix]-none} ${+functions[vorlix]} ${#chpwd_functions}"' _ \
-    "$scratch/share/zsh/vendor-completions" "$scratch/zcompdump" 2>&1)
+    "$share/zsh/vendor-completions" "$scratch/zcompdump" 2>&1)
   [ "$out" = "_vorlix 0 0" ] && return 0
   echo "  got [$out]" >&2
   return 1
@@ -97,7 +115,7 @@ fish_files() {
     complete -C "vorlix /sc"
     vorlix target; and pwd
     functions -q __vorlix_hook; and echo hook after it
-    builtin cd ../other' "$scratch/share/fish" 2>&1)
+    builtin cd ../other' "$share/fish" 2>&1)
   want="/scan"$'\n'"$scratch/tree/target"$'\n'"hook after it"
   [ "$out" = "$want" ] && grep -qF 'other' "$VORLIX_INDEX.visits" 2>/dev/null && return 0
   echo "  got [$out], visits [$(cat "$VORLIX_INDEX.visits" 2>/dev/null)]" >&2

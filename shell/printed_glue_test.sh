@@ -115,9 +115,9 @@ case $check in
       done
       ok "init $shell into a full disk fails" bash -c '! "$1" init "$2" >/dev/full 2>/dev/null' _ "$built" "$shell"
     done
-    ok "init of another shell is refused" refused "there is no glue for nosuch; bash, zsh, fish and sh (dash, ksh, mksh) have one" nosuch
-    ok "init without a shell is refused" refused "init takes one shell name: bash, zsh, fish or sh"
-    ok "init of two shells is refused" refused "init takes one shell name: bash, zsh, fish or sh" bash zsh
+    ok "init of another shell is refused" refused "there is no glue for nosuch; these shells have one: bash, zsh, fish, sh, dash, ksh, mksh" nosuch
+    ok "init without a shell is refused" refused "init takes one shell name: bash, zsh, fish, sh, dash, ksh, mksh"
+    ok "init of two shells is refused" refused "init takes one shell name: bash, zsh, fish, sh, dash, ksh, mksh" bash zsh
     # Names --cmd refuses, and why.
     while IFS='|' read -r shell name says; do
       ok "init $shell --cmd [$name] is refused" refused "$says" "$shell" --cmd "$name"

@@ -11,6 +11,7 @@ __vorlix_reading=''
 # bodies are read now, so no alias reaches them later either). Both options
 # are given back at the end.
 
+# --- opening part ---
 # vorlix, its completion and the hook that records visits; the function is
 # named @CMD@ (init's --cmd names it). Only builtins, through \builtin, and
 # the program, by its absolute path with no command word before it, run: no
@@ -18,6 +19,7 @@ __vorlix_reading=''
 # path could stand in for the program. (A function named builtin would take
 # over every builtin: bash has no way past it.) The parts marked below are
 # also installed alone: the completion part as bash-completion's file.
+# --- end of part ---
 
 # --- function part ---
 # The destination comes back on fd 3 while the program's standard output

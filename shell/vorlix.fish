@@ -1,3 +1,4 @@
+# --- opening part ---
 # vorlix, its completion and the hook that records visits; the function is
 # named @CMD@ (init's --cmd names it). Only builtins and the program, named
 # by its absolute path, run here, also where completion falls back on
@@ -7,6 +8,7 @@
 # called through builtin. The parts marked below are also installed alone:
 # the function part in fish's vendor functions, loaded at the first call,
 # and the completion part in its vendor completions.
+# --- end of part ---
 
 # --- function part ---
 # The destination is read from a pipe by read, a builtin: fish gives a

@@ -28,4 +28,8 @@ vorlix-cd'
 __vorlix_hook() {
   case ${VORLIX_NO_VISITS-} in 1) ;; *) @VORLIX@ --visit 2>/dev/null ;; esac
 }
-case ${PS1-} in *__vorlix_hook*) ;; *) PS1='$(__vorlix_hook)'${PS1-} ;; esac
+# ksh93 gives PS1 its default only where it is unset, as it still is while
+# ~/.kshrc runs: the hook keeps that default beside it ('# ' where the
+# effective user owns /, root). dash and mksh have set theirs already.
+case ${PS1+set} in '') if \command test -O /; then PS1='# '; else PS1='$ '; fi ;; esac
+case $PS1 in *__vorlix_hook*) ;; *) PS1='$(__vorlix_hook)'$PS1 ;; esac

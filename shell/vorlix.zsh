@@ -1,3 +1,4 @@
+# --- opening part ---
 # vorlix, its completion and the hook that records visits; the function is
 # named @CMD@ (init's --cmd names it). As in bash, only builtins, through
 # \builtin, and the program, by its absolute path with no command word
@@ -20,6 +21,7 @@ function @CMD@ {
   fi
   \builtin return $__vorlix_status
 }
+# --- end of part ---
 
 function __vorlix_hook {
   \builtin emulate -L zsh

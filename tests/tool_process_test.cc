@@ -606,6 +606,17 @@ TEST_F(ToolSandbox, EngineFaceNamesItsParent) {
   }
 }
 
+// The real engine, run by vorlix with no terminal to draw on, says so in
+// vorlix's name: the user never named the engine.
+TEST_F(ToolSandbox, EngineSpeaksAsVorlix) {
+  mkdirs("p/doc"), mkdirs("q/doc");
+  spit(index, line_of(dir + "/p/doc") + "\n" + line_of(dir + "/q/doc") + "\n");
+  Outcome o = run({"--from-glue=bash", "doc"}, {"TERM=xterm"});
+  EXPECT_EQ(1, o.status) << o.err;
+  EXPECT_EQ("vorlix: cannot show the list of matches: there is no terminal.\n", o.err);
+  EXPECT_EQ("", o.fd3);
+}
+
 TEST_F(ToolSandbox, InterruptedEngineEndsTheLookupBySigint) {
   mkdirs("p/doc"), mkdirs("q/doc");
   std::string bytes = line_of(dir + "/p/doc") + "\n" + line_of(dir + "/q/doc") + "\n\\gone\\doc\n";
@@ -966,7 +977,10 @@ TEST_F(ToolSandbox, InitAndClearEditOneLine) {
   EXPECT_EQ(0, run({"--from-glue=zsh", "/init"}).status);
   EXPECT_NE(std::string::npos,
             slurp(home + "/.zshrc").find("init zsh)\"; fi  # /init made the file  # added by vorlix /init"));
-  EXPECT_EQ(2, run({"/init"}, {"SHELL=/bin/tcsh"}).status);
+  Outcome tcsh = run({"/init"}, {"SHELL=/bin/tcsh"});
+  EXPECT_EQ(2, tcsh.status);
+  EXPECT_EQ(0u, tcsh.err.find("vorlix: the login shell tcsh has no glue; name a shell that has: bash, zsh, "))
+      << tcsh.err;
   // A file /init made goes with /clear, so that zsh's new-user set-up runs again.
   EXPECT_EQ(0, run({"/clear", "zsh"}).status);
   EXPECT_NE(0, access((home + "/.zshrc").c_str(), F_OK));
@@ -986,6 +1000,30 @@ TEST_F(ToolSandbox, TheUsersOwnLoadingLineStays) {
   EXPECT_EQ("vorlix: " + rc + " loads vorlix through line 2, a line of your own: it is yours to remove\n",
             clear.err);
   EXPECT_EQ(own, slurp(rc));
+}
+
+TEST_F(ToolSandbox, InitSaysWhatTheLineNowLoads) {
+  std::string rc = home + "/.bashrc";
+  struct Case {
+    const char* what;
+    std::string before;
+    std::vector<std::string> args;
+    std::string said;
+  } cases[] = {
+      {"a new line, --cmd j", "", {"/init", "bash", "--cmd", "j"}, " now loads vorlix as j; it takes effect"},
+      {"the same again", "", {"/init", "bash", "--cmd", "j"}, " already loads vorlix as j\n"},
+      {"j replaced by vorlix", "", {"/init", "bash"}, " now loads vorlix: its old line is brought up to date"},
+      {"a line of the old form",
+       "[ -x '" + program + "' ] && eval \"$('" + program + "' init bash)\"  # added by vorlix /init\n",
+       {"/init", "bash"},
+       " now loads vorlix: its old line is brought up to date; it takes effect in new bash sessions"},
+  };
+  for (const Case& c : cases) {
+    if (!c.before.empty()) spit(rc, c.before);
+    Outcome o = run(c.args);
+    EXPECT_EQ(0, o.status) << c.what << ": " << o.err;
+    EXPECT_NE(std::string::npos, o.err.find(rc + c.said)) << c.what << ": " << o.err;
+  }
 }
 
 TEST_F(ToolSandbox, ReadOnlyStartupFilesStayAsTheyAre) {

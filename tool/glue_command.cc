@@ -20,7 +20,7 @@ int glue_words(const char* command, char** args, int count, const char** shell, 
       if (i + 1 == count) return usage_error("--cmd needs the name of the function");
       *cmd = args[++i];
     } else if (*shell) {
-      return strcmp(command, "init") == 0 ? usage_error("init takes one shell name: bash, zsh, fish or sh")
+      return strcmp(command, "init") == 0 ? usage_error("init takes one shell name: " GLUE_SHELLS)
                                            : usage_error("/init takes at most one shell name");
     } else {
       *shell = args[i];
@@ -55,9 +55,9 @@ int command_print_glue(char** args, int count) {
   const char *shell, *cmd;
   int refused = glue_words("init", args, count, &shell, &cmd);
   if (refused) return refused;
-  if (!shell) return usage_error("init takes one shell name: bash, zsh, fish or sh");
+  if (!shell) return usage_error("init takes one shell name: " GLUE_SHELLS);
   const ShellGlue* g = glue_for(shell);
-  if (!g) return usage_error("there is no glue for %s; " GLUE_SHELLS " have one", shell);
+  if (!g) return usage_error("there is no glue for %s; these shells have one: " GLUE_SHELLS, shell);
   if ((refused = glue_name_refused(g, cmd))) return refused;
   char self[SYS_PATH_MAX];
   if (!self_path(self, sizeof self)) {

@@ -270,9 +270,16 @@ static int edit_startup(const ShellGlue* g, const char* path, const char* line, 
 static const ShellGlue* startup_shell(const Context* cx, const char* shell, char* path, size_t cap,
                                       int* status) {
   const ShellGlue* g = shell_meant(cx, shell);
+  const char* login = getenv("SHELL");
+  const char* base = login && strrchr(login, '/') ? strrchr(login, '/') + 1 : login;
+  if (!g && shell) {
+    *status = usage_error("there is no glue for %s; these shells have one: " GLUE_SHELLS, shell);
+    return NULL;
+  }
   if (!g) {
-    *status = shell ? usage_error("there is no glue for %s; " GLUE_SHELLS " have one", shell)
-                    : usage_error("name the shell: bash, zsh, fish or sh");
+    *status = !cx->shell && base && *base
+                  ? usage_error("the login shell %s has no glue; name a shell that has: " GLUE_SHELLS, base)
+                  : usage_error("name the shell: " GLUE_SHELLS);
     return NULL;
   }
   if (!g->startup_file(path, cap)) {
@@ -306,10 +313,16 @@ int command_init_startup(Context* cx, const char* shell, const char* cmd) {
     say("%s already loads vorlix through a line of its own (line %d); nothing is added", path, r.own_line);
     return STATUS_CHANGED;
   }
+  // The function's name where it is not the program's.
+  char as[80] = "";
+  if (strcmp(cmd, GLUE_DEFAULT_COMMAND) != 0) snprintf(as, sizeof as, " as %.60s", cmd);
   if (!changed)
-    say("%s already loads vorlix", path);
+    say("%s already loads vorlix%s", path, as);
+  else if (r.marked)
+    say("%s now loads vorlix%s: its old line is brought up to date; it takes effect in new %s sessions",
+        path, as, g->name);
   else
-    say("%s now loads vorlix; it takes effect in new %s sessions", path, g->name);
+    say("%s now loads vorlix%s; it takes effect in new %s sessions", path, as, g->name);
   // dash reads that file only where a login has set ENV.
   char profile[SYS_PATH_MAX];
   if (g->profile_file && g->profile_file(profile, sizeof profile)) {

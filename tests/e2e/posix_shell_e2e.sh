@@ -37,6 +37,19 @@ none_hostile() {
   return 1
 }
 
+# Waits up to 5 seconds for the screen's last line that holds anything
+# (trailing blanks dropped) to be the prompt WANT: last_line_is WANT.
+last_line_is() {
+  local last deadline=$((SECONDS + 5))
+  while ((SECONDS < deadline)); do
+    last=$(sh_screen | sed 's/ *$//' | grep -v '^$' | tail -n 1)
+    [ "$last" = "$1" ] && return 0
+    sleep 0.02
+  done
+  echo "  the last line is [$last], not [$1]" >&2
+  return 1
+}
+
 posix_suite() {
   SH_KIND=$1
   local H="$SH_DIR/$SH_KIND/home" T="$SH_DIR/$SH_KIND/tree" rc env=()
@@ -54,7 +67,9 @@ posix_suite() {
     echo "set -o nounset -o noclobber"
     echo "IFS='/-:'"
     echo "export VORLIX_INDEX='$H/index'"
-    echo "PS1='\$ '"
+    # ksh93 gives PS1 its default only after ~/.kshrc, and only while it is
+    # unset: its file sets none, so the glue must keep that default.
+    [ "$SH_KIND" = ksh ] || echo "PS1='\$ '"
     hostile_lines
   } >"$rc"
   "${run[@]}" /init "$SH_KIND" 2>/dev/null
@@ -62,6 +77,11 @@ posix_suite() {
   sh_start "$SH_KIND" "$H" "HOME=$H PATH=/usr/bin:/bin TERM=xterm-256color LC_ALL=C.UTF-8 ${env[*]} $SH_KIND -i"
   sh_run plain ":"
   check "$SH_KIND: the shell starts on the file" same "$RC" 0
+  if [ "$SH_KIND" = ksh ]; then
+    local want='$'
+    [ "$(id -u)" != 0 ] || want='#'
+    check "ksh: the default prompt stays beside the hook" last_line_is "$want"
+  fi
 
   sh_run plain "vorlix target"
   check "$SH_KIND: one match" ended_in "$T/deep/target"
