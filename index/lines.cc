@@ -68,14 +68,23 @@ static int merge_runs(Line* items, size_t mid, size_t count) {
   return 1;
 }
 
+// How many lines at the back are in order already, leaving the first `keep`.
+static size_t sorted_suffix(const Line* items, size_t count, size_t keep) {
+  size_t k = 1;
+  while (count - k > keep && line_compare(&items[count - k - 1], &items[count - k]) <= 0) k++;
+  return k;
+}
+
 void line_list_sort_unique(LineList* list) {
   if (list->count < 2) return;
-  // An index is kept sorted, so a merge usually adds a few lines to a long
-  // sorted run: only those need sorting, then one linear merge.
+  // An index is kept sorted, and a scan adds the walk's lines sorted after
+  // the visits: a long sorted run, a few lines, another run. Only the few
+  // need sorting, then linear merges.
   size_t run = sorted_prefix(list->items, list->count);
   if (run < list->count) {
-    qsort(list->items + run, list->count - run, sizeof(Line), line_compare);
-    if (!merge_runs(list->items, run, list->count))
+    size_t tail = list->count - sorted_suffix(list->items, list->count, run);
+    qsort(list->items + run, tail - run, sizeof(Line), line_compare);
+    if (!merge_runs(list->items, run, tail) || !merge_runs(list->items, tail, list->count))
       qsort(list->items, list->count, sizeof(Line), line_compare);
   }
   size_t kept = 1;

@@ -4,8 +4,10 @@
 #include <string.h>
 #include <sys/mman.h>
 
-// Mapped rather than allocated: pages never written cost nothing, and each
-// chunk goes back to the system as soon as it is copied out.
+#include <algorithm>
+
+// Mapped rather than allocated: pages never written cost nothing, and the
+// chunks go back to the system as soon as they are merged out.
 enum { CHUNK_BYTES = 1 << 20 };
 
 static LineChunk* chunk_new(void) {
@@ -34,6 +36,7 @@ char* line_store_reserve(LineStore* store, size_t len) {
   char* room = last->data + last->used;
   last->used += len;
   store->bytes += len;
+  store->lines++;
   return room;
 }
 
@@ -42,40 +45,87 @@ void line_store_retract(char* line) {
   line[0] = '\0';
 }
 
-// Copies the lines of a chunk that are still wanted; returns the bytes written.
-static size_t copy_kept(char* out, const char* data, size_t used) {
-  size_t written = 0, i = 0;
-  while (i < used) {
-    const char* end = (const char*)memchr(data + i, '\n', used - i);
-    size_t len = (size_t)(end - (data + i)) + 1;
-    if (data[i] != '\0') {
-      memcpy(out + written, data + i, len);
-      written += len;
+static bool piece_less(const LinePiece& a, const LinePiece& b) {
+  int c = memcmp(a.text, b.text, a.len < b.len ? a.len : b.len);
+  return c ? c < 0 : a.len < b.len;
+}
+
+int line_store_sort(LineStore* store) {
+  LinePiece* order = (LinePiece*)malloc(sizeof(LinePiece) * (store->lines + 1));
+  if (!order) return 0;
+  size_t n = 0;
+  for (LineChunk* c = store->first; c; c = c->next) {
+    for (size_t i = 0; i < c->used;) {
+      const char* at = c->data + i;
+      const char* end = (const char*)memchr(at, '\n', c->used - i);
+      size_t len = (size_t)(end - at);
+      if (at[0] != '\0') order[n++] = LinePiece{at, len};
+      i += len + 1;
     }
-    i += len;
+  }
+  std::sort(order, order + n, piece_less);
+  store->sorted = order;
+  store->sorted_count = n;
+  return 1;
+}
+
+// The runs still to be merged, as a binary heap by each one's next line.
+struct MergeHeap {
+  const LinePiece** next;
+  const LinePiece** end;
+  int count;
+};
+
+static void sift_down(MergeHeap* h, int i) {
+  for (;;) {
+    int least = i, l = 2 * i + 1, r = l + 1;
+    if (l < h->count && piece_less(*h->next[l], *h->next[least])) least = l;
+    if (r < h->count && piece_less(*h->next[r], *h->next[least])) least = r;
+    if (least == i) return;
+    std::swap(h->next[i], h->next[least]);
+    std::swap(h->end[i], h->end[least]);
+    i = least;
+  }
+}
+
+static size_t merge_into(char* out, LineStore* stores, int count, const LinePiece** next, const LinePiece** end) {
+  MergeHeap h = {next, end, 0};
+  for (int s = 0; s < count; s++) {
+    if (stores[s].sorted_count == 0) continue;
+    next[h.count] = stores[s].sorted;
+    end[h.count++] = stores[s].sorted + stores[s].sorted_count;
+  }
+  for (int i = h.count / 2 - 1; i >= 0; i--) sift_down(&h, i);
+  size_t written = 0;
+  while (h.count > 0) {
+    const LinePiece* p = h.next[0];
+    memcpy(out + written, p->text, p->len);
+    written += p->len;
+    out[written++] = '\n';
+    if (++h.next[0] == h.end[0]) {
+      h.count--;
+      h.next[0] = h.next[h.count];
+      h.end[0] = h.end[h.count];
+    }
+    sift_down(&h, 0);
   }
   return written;
 }
 
-char* line_stores_join(LineStore* stores, int count, int retracted, size_t* len) {
+char* line_stores_merge(LineStore* stores, int count, size_t* len) {
   size_t total = 0;
   for (int s = 0; s < count; s++) total += stores[s].bytes;
   char* out = (char*)malloc(total + 1);
+  const LinePiece** heads = (const LinePiece**)malloc(sizeof(LinePiece*) * 2 * (count + 1));
   size_t written = 0;
-  for (int s = 0; s < count; s++) {
-    for (LineChunk* c = stores[s].first; c;) {
-      LineChunk* next = c->next;
-      if (out && retracted) {
-        written += copy_kept(out + written, c->data, c->used);
-      } else if (out) {
-        memcpy(out + written, c->data, c->used);
-        written += c->used;
-      }
-      munmap(c, CHUNK_BYTES);
-      c = next;
-    }
-    stores[s] = LineStore{NULL, NULL, 0};
+  if (out && heads) {
+    written = merge_into(out, stores, count, heads, heads + count + 1);
+  } else {
+    free(out);
+    out = NULL;
   }
+  free(heads);
+  for (int s = 0; s < count; s++) line_store_free(&stores[s]);
   if (out) out[written] = '\0';
   *len = written;
   return out;
@@ -87,5 +137,6 @@ void line_store_free(LineStore* store) {
     munmap(c, CHUNK_BYTES);
     c = next;
   }
-  *store = LineStore{NULL, NULL, 0};
+  free(store->sorted);
+  *store = LineStore{};
 }
