@@ -5,6 +5,8 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <new>
+#include <thread>
 
 // Mapped rather than allocated: pages never written cost nothing, and the
 // chunks go back to the system as soon as they are merged out.
@@ -88,20 +90,29 @@ static void sift_down(MergeHeap* h, int i) {
   }
 }
 
-static size_t merge_into(char* out, LineStore* stores, int count, const LinePiece** next, const LinePiece** end) {
-  MergeHeap h = {next, end, 0};
-  for (int s = 0; s < count; s++) {
-    if (stores[s].sorted_count == 0) continue;
-    next[h.count] = stores[s].sorted;
-    end[h.count++] = stores[s].sorted + stores[s].sorted_count;
+// One stretch of the key space: in each sorted run, the lines from `next`
+// up to `end`, merged into `out`.
+struct MergePart {
+  const LinePiece** next;
+  const LinePiece** end;
+  int runs;
+  char* out;
+};
+
+static void merge_part(MergePart* part) {
+  MergeHeap h = {part->next, part->end, 0};
+  for (int r = 0; r < part->runs; r++) {
+    if (part->next[r] == part->end[r]) continue;
+    h.next[h.count] = part->next[r];
+    h.end[h.count++] = part->end[r];
   }
   for (int i = h.count / 2 - 1; i >= 0; i--) sift_down(&h, i);
-  size_t written = 0;
+  char* out = part->out;
   while (h.count > 0) {
     const LinePiece* p = h.next[0];
-    memcpy(out + written, p->text, p->len);
-    written += p->len;
-    out[written++] = '\n';
+    memcpy(out, p->text, p->len);
+    out += p->len;
+    *out++ = '\n';
     if (++h.next[0] == h.end[0]) {
       h.count--;
       h.next[0] = h.next[h.count];
@@ -109,22 +120,87 @@ static size_t merge_into(char* out, LineStore* stores, int count, const LinePiec
     }
     sift_down(&h, 0);
   }
-  return written;
 }
 
-char* line_stores_merge(LineStore* stores, int count, size_t* len) {
+// Below this many lines one thread merges faster than several start.
+enum { PARALLEL_MERGE_LINES = 1 << 16 };
+
+// Cuts the runs at `parts` - 1 lines sampled evenly from all of them, so
+// that the parts are about equal; row j of `cut` is where part j starts in
+// each run, row `parts` where the runs end.
+static int cut_runs(const LineStore* stores, int count, int parts, const LinePiece** cut) {
+  LinePiece* samples = (LinePiece*)malloc(sizeof(LinePiece) * ((size_t)count * parts + 1));
+  if (!samples) return 0;
+  size_t n = 0;
+  for (int s = 0; s < count; s++)
+    for (int i = 1; i < parts && stores[s].sorted_count; i++)
+      samples[n++] = stores[s].sorted[stores[s].sorted_count * i / parts];
+  std::sort(samples, samples + n, piece_less);
+  for (int s = 0; s < count; s++) {
+    const LinePiece* begin = stores[s].sorted;
+    const LinePiece* end = begin + stores[s].sorted_count;
+    cut[s] = begin;
+    cut[(size_t)parts * count + s] = end;
+    for (int j = 1; j < parts; j++)
+      cut[(size_t)j * count + s] = n ? std::lower_bound(begin, end, samples[n * j / parts], piece_less) : end;
+  }
+  free(samples);
+  return 1;
+}
+
+static size_t part_bytes(const LinePiece* const* from, const LinePiece* const* to, int runs) {
+  size_t bytes = 0;
+  for (int r = 0; r < runs; r++)
+    for (const LinePiece* p = from[r]; p < to[r]; p++) bytes += p->len + 1;
+  return bytes;
+}
+
+// Merges the parts, one thread each (this one among them).
+static void merge_parts(MergePart* parts, int n) {
+  std::thread* others = new (std::nothrow) std::thread[n - 1];
+  int started = others ? n - 1 : 0;
+  for (int i = 0; i < started; i++) others[i] = std::thread(merge_part, &parts[i + 1]);
+  merge_part(&parts[0]);
+  for (int i = started + 1; i < n; i++) merge_part(&parts[i]);
+  for (int i = 0; i < started; i++) others[i].join();
+  delete[] others;
+}
+
+static int merge_all(char* out, LineStore* stores, int count, int threads, size_t* written) {
+  size_t lines = 0;
+  for (int s = 0; s < count; s++) lines += stores[s].sorted_count;
+  int n = lines < PARALLEL_MERGE_LINES || threads < 1 ? 1 : threads;
+  size_t row = (size_t)count + 1;
+  const LinePiece** cut = (const LinePiece**)malloc(sizeof(LinePiece*) * row * (n + 1));
+  const LinePiece** heads = (const LinePiece**)malloc(sizeof(LinePiece*) * row * 2 * n);
+  MergePart* parts = (MergePart*)malloc(sizeof(MergePart) * n);
+  int ok = cut && heads && parts && cut_runs(stores, count, n, cut);
+  if (ok) {
+    char* at = out;
+    for (int j = 0; j < n; j++) {
+      parts[j] = MergePart{heads + row * 2 * j, heads + row * (2 * j + 1), count, at};
+      memcpy(parts[j].next, cut + (size_t)j * count, sizeof(LinePiece*) * count);
+      memcpy(parts[j].end, cut + (size_t)(j + 1) * count, sizeof(LinePiece*) * count);
+      at += part_bytes(parts[j].next, parts[j].end, count);
+    }
+    merge_parts(parts, n);
+    *written = (size_t)(at - out);
+  }
+  free(cut);
+  free(heads);
+  free(parts);
+  return ok;
+}
+
+char* line_stores_merge(LineStore* stores, int count, int threads, size_t* len) {
   size_t total = 0;
   for (int s = 0; s < count; s++) total += stores[s].bytes;
   char* out = (char*)malloc(total + 1);
-  const LinePiece** heads = (const LinePiece**)malloc(sizeof(LinePiece*) * 2 * (count + 1));
   size_t written = 0;
-  if (out && heads) {
-    written = merge_into(out, stores, count, heads, heads + count + 1);
-  } else {
+  if (out && !merge_all(out, stores, count, threads, &written)) {
     free(out);
     out = NULL;
   }
-  free(heads);
   for (int s = 0; s < count; s++) line_store_free(&stores[s]);
   if (out) out[written] = '\0';
   *len = written;

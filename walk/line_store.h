@@ -40,9 +40,9 @@ void line_store_retract(char* line);
 int line_store_sort(LineStore* store);
 
 // The sorted lines of every store merged in order, each ended by LF, in one
-// heap buffer; the stores are emptied. NULL when memory runs out, and then
-// the stores are still emptied.
-char* line_stores_merge(LineStore* stores, int count, size_t* len);
+// heap buffer, by up to `threads` threads at once; the stores are emptied.
+// NULL when memory runs out, and then the stores are still emptied.
+char* line_stores_merge(LineStore* stores, int count, int threads, size_t* len);
 void line_store_free(LineStore* store);
 
 #endif

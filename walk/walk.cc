@@ -122,7 +122,7 @@ static int gather(Walk* walk, WalkWorker* workers, int n, WalkResult* result) {
   LineStore* stores = (LineStore*)malloc(sizeof(LineStore) * n);
   if (!stores) return 0;
   for (int i = 0; i < n; i++) stores[i] = workers[i].out, workers[i].out = LineStore{};
-  result->lines = line_stores_merge(stores, n, &result->len);
+  result->lines = line_stores_merge(stores, n, n, &result->len);
   free(stores);
   return result->lines != NULL;
 }
