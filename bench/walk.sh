@@ -6,8 +6,9 @@
 # two (taskset -c 0,1). Every row counts hidden folders, as fd -HI does.
 #   bench/walk.sh
 #     RUNS (11), RUNS_3M (5)  runs per row
-#     WALK_3M=0               leaves out the 3M tree (about a minute to build
-#                             and 12 GB of disk on ext4, as much to remove)
+#     WALK_3M=1               adds the 3M tree: about a minute to build, 12 GB
+#                             of disk on ext4, and removing it took over 20
+#                             minutes on a busy machine
 #     BASE=COMMIT             adds the walk and the scan of that commit
 #     SHAPES="wide deep"      only these of wide deep home 3m
 set -euo pipefail
@@ -16,8 +17,8 @@ cd "$root"
 tools/deps fd-find python3
 runs=${RUNS:-11}
 runs_3m=${RUNS_3M:-5}
-shapes=${SHAPES:-wide deep home 3m}
-[ "${WALK_3M:-1}" = 0 ] && shapes=${shapes//3m/}
+shapes=${SHAPES:-wide deep home}
+[ "${WALK_3M:-0}" = 1 ] && shapes="$shapes 3m"
 cores=$(nproc)
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVORLIX_BENCH=ON -DVORLIX_TESTS=OFF >/dev/null
 cmake --build build-bench -j "$cores" --target walk_bench min_walk whole_process vorlix vorlixcmp >/dev/null
