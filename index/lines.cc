@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "sys/memory.h"
 
@@ -57,13 +58,19 @@ static bool same_line(const Line& x, const Line& y) {
 }
 
 void line_list_sort_unique(LineList* list) {
-  // An index is kept sorted, so a merge usually adds a few lines to a long
-  // sorted run: only those need sorting, then one linear merge (which takes
-  // its buffer without aborting, and merges more slowly without one).
+  // An index is kept sorted, and a scan adds the walk's lines sorted after
+  // the visits: a long sorted run, a few lines, another run. Only the few
+  // need sorting, then linear merges (each takes its buffer without
+  // aborting, and merges more slowly without one).
   auto run = std::is_sorted_until(list->begin(), list->end(), line_less);
   if (run != list->end()) {
-    std::sort(run, list->end(), line_less);
-    std::inplace_merge(list->begin(), run, list->end(), line_less);
+    // The run at the back, found from the back in the turned order.
+    auto tail = std::is_sorted_until(list->rbegin(), std::make_reverse_iterator(run),
+                                     [](const Line& a, const Line& b) { return line_less(b, a); })
+                    .base();
+    std::sort(run, tail, line_less);
+    std::inplace_merge(list->begin(), run, tail, line_less);
+    std::inplace_merge(list->begin(), tail, list->end(), line_less);
   }
   list->erase(std::unique(list->begin(), list->end(), same_line), list->end());
 }

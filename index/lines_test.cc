@@ -86,6 +86,9 @@ TEST(Lines, SortByUnsignedBytesThenDropDuplicates) {
       {"CR makes a different line", {"\\a\r", "\\a"}, {"\\a", "\\a\r"}},
       {"sorted run, then lines to merge in", {"\\a", "\\c", "\\e", "\\b", "\\f", "\\a"},
        {"\\a", "\\b", "\\c", "\\e", "\\f"}},
+      {"sorted run, lines, sorted run", {"\\b", "\\d", "\\z", "\\a", "\\c", "\\e", "\\y"},
+       {"\\a", "\\b", "\\c", "\\d", "\\e", "\\y", "\\z"}},
+      {"two sorted runs only", {"\\c", "\\d", "\\a", "\\b", "\\c"}, {"\\a", "\\b", "\\c", "\\d"}},
   };
   for (const Case& c : cases) EXPECT_EQ(c.out, sort_unique(c.in)) << c.what;
 }
@@ -107,7 +110,12 @@ TEST(Lines, SortManyLinesMatchesByteOrder) {
   std::sort(index_plus.begin(), index_plus.end());
   Strings added = random_lines(7, 300);
   index_plus.insert(index_plus.end(), added.begin(), added.end());
-  for (const Strings& in : {shuffled, index_plus}) {
+  // Then a sorted walk's lines after them.
+  Strings index_added_walk = index_plus;
+  Strings walk = random_lines(31, 20000);
+  std::sort(walk.begin(), walk.end());
+  index_added_walk.insert(index_added_walk.end(), walk.begin(), walk.end());
+  for (const Strings& in : {shuffled, index_plus, index_added_walk}) {
     Strings expected = in;
     std::sort(expected.begin(), expected.end());
     expected.erase(std::unique(expected.begin(), expected.end()), expected.end());

@@ -12,22 +12,37 @@ struct LineChunk {
   char* data;
 };
 
+// A line in a store: its text without the line feed.
+struct LinePiece {
+  const char* text;
+  size_t len;
+};
+
 struct LineStore {
   LineChunk* first;
   LineChunk* last;
-  size_t bytes;  // all lines, line feeds included
+  size_t bytes;       // all lines, line feeds included
+  size_t lines;       // reserved, the retracted ones included
+  LinePiece* sorted;  // after line_store_sort: the kept lines in order
+  size_t sorted_count;
 };
 
-// Room for `len` bytes in one piece, counted as used; NULL when memory runs out.
+// Room for one line of `len` bytes (its LF included), counted as used; NULL
+// when memory runs out.
 char* line_store_reserve(LineStore* store, size_t len);
 
 // Takes a written line back out: it is left out when the stores are joined.
 void line_store_retract(char* line);
 
-// Every line of every store, each ended by LF, in one heap buffer; the
-// stores are emptied (their chunks released as they are copied). NULL when
-// memory runs out, and then the stores are still emptied.
-char* line_stores_join(LineStore* stores, int count, int retracted, size_t* len);
+// Puts the lines not taken back in index order (by unsigned bytes, a
+// leading part first), so that each walking thread sorts its own at once.
+// Returns 0 when memory runs out.
+int line_store_sort(LineStore* store);
+
+// The sorted lines of every store merged in order, each ended by LF, in one
+// heap buffer, by up to `threads` threads at once; the stores are emptied.
+// NULL when memory runs out, and then the stores are still emptied.
+char* line_stores_merge(LineStore* stores, int count, int threads, size_t* len);
 void line_store_free(LineStore* store);
 
 #endif

@@ -6,6 +6,7 @@
 
 #include <new>
 #include <thread>
+#include <vector>
 
 #include "index/line_rules.h"
 #include "sys/clock.h"
@@ -17,8 +18,9 @@
 // core of the machine.
 static int thread_count(const WalkOptions* o) { return o->threads > 0 ? o->threads : usable_cpus(); }
 
-// Descriptors kept for queued children: a share of the limit, leaving the
-// rest to the caller and to the directories being read.
+// Descriptors kept for queued children in one table shared by `threads`:
+// a share of the limit, leaving the rest to the caller and to the
+// directories being read.
 static int handle_cap(int threads) {
   struct rlimit lim;
   long cap = 256;
@@ -81,12 +83,13 @@ static int queue_roots(Walk* walk, WalkWorker* first, const RootLines* roots) {
   return 1;
 }
 
-static void run_threads(WalkWorker* workers, int n) {
+static void run_threads(WalkWorker* workers, int n, int unshare_table) {
   std::thread* others = new (std::nothrow) std::thread[n - 1];
   int started = others ? n - 1 : 0;
-  for (int i = 0; i < started; i++) others[i] = std::thread(walker_run, &workers[i + 1]);
-  // The calling thread walks too; with one thread no other is started.
-  walker_run(&workers[0]);
+  for (int i = 0; i < started; i++) others[i] = std::thread(walker_thread, &workers[i + 1], unshare_table);
+  // The calling thread walks too, in the caller's table (which the others
+  // have left); with one thread no other is started.
+  walker_thread(&workers[0], 0);
   for (int i = 0; i < started; i++) others[i].join();
   delete[] others;
 }
@@ -99,7 +102,8 @@ static int prepare(Walk* walk, WalkWorker* workers, int n, const RootLines* root
   }
   if (!make_bounds(walk, roots) || !queue_roots(walk, &workers[0], roots)) return 0;
   walk->list.workers = n;
-  walk->handle_cap = handle_cap(n);
+  for (int i = 0; i < n; i++) workers[i].handle_cap = handle_cap(n) / n;
+  walk->private_handle_cap = handle_cap(1);
   walk->next_progress_ns.store(clock_ns() + 100000000LL, std::memory_order_relaxed);
   return 1;
 }
@@ -114,15 +118,16 @@ static void add_counts(WalkCounts* sum, const WalkCounts* c) {
 
 // The counts and the lines of every thread into the result.
 static int gather(Walk* walk, WalkWorker* workers, int n, WalkResult* result) {
-  // Left queued by a stop: their parents still count them.
-  for (const WalkItem& left : walk->list.items) dir_handle_release(left.parent);
-  walk->list.items.clear();
+  // Left queued by a stop: handed over by path, they hold no descriptor
+  // (each thread closed its own as it ended) and their lines are in the
+  // stores already, so only their room goes, before the merge needs more.
+  std::vector<WalkItem>().swap(walk->list.items);
   for (int i = 0; i < n; i++) add_counts(&result->counts, &workers[i].counts);
   result->counts.found = walk->found.load();
   LineStore* stores = (LineStore*)malloc(sizeof(LineStore) * n);
   if (!stores) return 0;
-  for (int i = 0; i < n; i++) stores[i] = workers[i].out, workers[i].out = LineStore{NULL, NULL, 0};
-  result->lines = line_stores_join(stores, n, walk->retracted.load(), &result->len);
+  for (int i = 0; i < n; i++) stores[i] = workers[i].out, workers[i].out = LineStore{};
+  result->lines = line_stores_merge(stores, n, n, &result->len);
   free(stores);
   return result->lines != NULL;
 }
@@ -152,7 +157,7 @@ int walk_run(const WalkOptions* options, WalkResult* result) {
     ok = walk->root_devs && prepare(walk, workers, n, &roots);
   }
   if (ok) {
-    run_threads(workers, n);
+    run_threads(workers, n, !options->shared_table);
     ok = gather(walk, workers, n, result);
   }
   if (walk && workers) {

@@ -26,6 +26,9 @@ struct WalkOptions {
   // tests that change the tree in the middle of a walk.
   void (*before_open)(void* ctx, const char* line, size_t len);
   void* before_open_ctx;
+  // 1: the threads share one descriptor table, as where taking one's own is
+  // refused; a seam for tests.
+  int shared_table;
 };
 
 struct WalkCounts {
@@ -38,7 +41,7 @@ struct WalkCounts {
 };
 
 struct WalkResult {
-  char* lines;  // heap: one index line per directory, each followed by LF, in no order
+  char* lines;  // heap: one index line per directory, each followed by LF, in index order
   size_t len;
   WalkCounts counts;
   int stopped;  // 1 when `stop` ended the walk early

@@ -381,6 +381,49 @@ TEST(Walk, FewDescriptorsAllowedStillWalkEverything) {
   EXPECT_EQ(0u, tight.counts.unreadable);
 }
 
+// Threads with descriptor tables of their own hand work over by path; where
+// a table of one's own is refused they share one. Either way, with
+// descriptors to spare or almost none, every line is found: a chain far
+// deeper than the descriptor limit, and lines up to the length limit.
+TEST(Walk, SharedOrOwnTablesAndFewDescriptorsGiveTheSameLines) {
+  Tree t;
+  make_wide_tree(&t);
+  std::string chain = "deep";
+  for (int i = 0; i < 300; i++) chain += "/d";
+  t.dirs(chain);
+  std::string longest = chain_to_length(&t, INDEX_LINE_MAX);
+  t.dirs(longest + "z/more");
+  Walked expected = walk_tree(t, 0, 1);
+  ASSERT_EQ(1u, expected.counts.skipped_long);
+  ASSERT_TRUE(std::find(expected.paths.begin(), expected.paths.end(), longest) != expected.paths.end());
+  struct Case {
+    int shared_table, threads;
+    rlim_t descriptors;  // 0: as the test runs
+  } cases[] = {{0, 4, 0}, {1, 4, 0}, {0, 16, 40}, {1, 16, 40}, {0, 2, 24}, {1, 1, 24}};
+  int fds = open_descriptors();
+  for (const Case& c : cases) {
+    struct rlimit saved;
+    ASSERT_EQ(0, getrlimit(RLIMIT_NOFILE, &saved));
+    struct rlimit few = saved;
+    if (c.descriptors) few.rlim_cur = c.descriptors;
+    ASSERT_EQ(0, setrlimit(RLIMIT_NOFILE, &few));
+    std::vector<std::string> roots = {t.root};
+    std::vector<const char*> argv;
+    WalkOptions o = options_for(&roots, &argv);
+    o.threads = c.threads;
+    o.shared_table = c.shared_table;
+    Walked w = run(t, o);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    std::string what = "shared " + std::to_string(c.shared_table) + ", " + std::to_string(c.threads) +
+                       " threads, limit " + std::to_string(c.descriptors);
+    EXPECT_EQ(1, w.ok) << what;
+    EXPECT_EQ(expected.paths, w.paths) << what;
+    EXPECT_EQ(0u, w.counts.unreadable) << what;
+    EXPECT_EQ(1u, w.counts.skipped_long) << what;
+    EXPECT_EQ(fds, open_descriptors()) << what;
+  }
+}
+
 struct StopLater {
   volatile sig_atomic_t stop;
   std::atomic<int> seen;

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -52,7 +53,6 @@ static int open_item(WalkWorker* w, const WalkItem* it) {
 // The directory's line stays out: it went away or is no directory now.
 static void take_back(WalkWorker* w, const WalkItem* it) {
   line_store_retract((char*)it->line);
-  w->walk->retracted.fetch_add(1, std::memory_order_relaxed);
   w->walk->found.fetch_sub(1, std::memory_order_relaxed);
 }
 
@@ -74,20 +74,18 @@ static int push_local(WalkWorker* w, const WalkItem* item) {
 // The handle the children of this directory open from, made at the first
 // child; NULL once too many descriptors are kept, and then they use paths.
 static DirHandle* child_parent(DirScan* s) {
-  Walk* walk = s->worker->walk;
+  WalkWorker* w = s->worker;
   if (!s->handle_decided) {
     s->handle_decided = 1;
-    if (walk->open_handles.load(std::memory_order_relaxed) < walk->handle_cap) {
+    if (w->open_handles < w->handle_cap) {
       s->handle = new (std::nothrow) DirHandle;
       if (s->handle) {
-        s->handle->fd = s->fd;
-        s->handle->refs.store(0, std::memory_order_relaxed);
-        s->handle->open_count = &walk->open_handles;
-        walk->open_handles.fetch_add(1, std::memory_order_relaxed);
+        *s->handle = DirHandle{s->fd, 0, &w->open_handles};
+        w->open_handles++;
       }
     }
   }
-  if (s->handle) s->handle->refs.fetch_add(1, std::memory_order_relaxed);
+  if (s->handle) s->handle->refs++;
   return s->handle;
 }
 
@@ -206,10 +204,14 @@ static void read_item(WalkWorker* w, const WalkItem* it) {
 }
 
 // Hands the oldest half of this thread's queue (the largest subtrees, as
-// they lie nearest the roots) to threads that wait for work.
+// they lie nearest the roots) to threads that wait for work, by path.
 static void share(WalkWorker* w) {
   if (w->stack.size() < 2 || w->walk->list.idle.load(std::memory_order_relaxed) == 0) return;
   size_t give = w->stack.size() / 2;
+  for (size_t i = 0; i < give; i++) {
+    dir_handle_release(w->stack[i].parent);
+    w->stack[i].parent = NULL;
+  }
   if (!work_list_give(&w->walk->list, w->stack.data(), give)) return fail(w->walk);
   w->stack.erase(w->stack.begin(), w->stack.begin() + give);
 }
@@ -247,4 +249,10 @@ void walker_run(WalkWorker* w) {
   }
   for (const WalkItem& left : w->stack) dir_handle_release(left.parent);
   w->stack.clear();
+}
+
+void walker_thread(WalkWorker* w, int unshare_table) {
+  if (unshare_table && unshare(CLONE_FILES) == 0) w->handle_cap = w->walk->private_handle_cap;
+  walker_run(w);
+  if (!line_store_sort(&w->out)) fail(w->walk);
 }

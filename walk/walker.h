@@ -25,9 +25,7 @@ struct Walk {
   BoundaryList bounds;
   dev_t* root_devs;  // each root's device, known once the root is open
   std::atomic<size_t> found;
-  std::atomic<int> retracted;     // lines taken back (the directory was gone)
-  std::atomic<int> open_handles;  // descriptors kept open for children
-  int handle_cap;
+  int private_handle_cap;    // descriptors a thread with a table of its own may keep
   std::atomic<int> failed;   // memory ran out
   std::atomic<int> stopped;  // `stop` was seen
   std::atomic<long long> next_progress_ns;
@@ -40,6 +38,8 @@ struct WalkWorker {
   WalkCounts counts;  // `found` is kept by the walk
   std::vector<WalkItem> stack;  // this thread's own queue, newest last
   char* dents;                  // the getdents64 buffer
+  int open_handles;             // descriptors kept open for children, in its own table
+  int handle_cap;
   char line[INDEX_LINE_MAX + 2];
   char path[INDEX_LINE_MAX + 2];
 };
@@ -48,6 +48,11 @@ enum { WALK_DENTS_BYTES = 32768 };
 
 // Runs until the walk is over or ended; holds nothing open afterwards.
 void walker_run(WalkWorker* worker);
+// The same on a thread of its own: first it takes a descriptor table of its
+// own, so that opening and closing take no lock other threads contend for
+// (where that is refused it goes on with the shared one); at the end it
+// sorts its lines.
+void walker_thread(WalkWorker* worker, int unshare_table);
 
 // 1 when an entry of directory `fd` with this getdents64 type is a
 // directory; only an unknown type costs a stat, and a symlink is none.

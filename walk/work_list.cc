@@ -45,8 +45,8 @@ void work_list_end(WorkList* list) {
 
 void dir_handle_release(DirHandle* handle) {
   if (!handle) return;
-  if (handle->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  if (--handle->refs != 0) return;
   close(handle->fd);
-  handle->open_count->fetch_sub(1, std::memory_order_relaxed);
+  --*handle->open_count;
   delete handle;
 }

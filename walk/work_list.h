@@ -1,5 +1,7 @@
 // The directories waiting to be read, shared by the walking threads. Each
-// thread keeps its own stack and hands half of it over when others wait.
+// thread keeps its own stack and hands half of it over when others wait;
+// what is handed over goes by path, as a descriptor means nothing in the
+// descriptor table of another thread.
 #ifndef VORLIX_WALK_WORK_LIST_H
 #define VORLIX_WALK_WORK_LIST_H
 
@@ -12,16 +14,16 @@
 #include <vector>
 
 // An open directory its queued children are opened from; closed by the
-// last of them.
+// last of them. Only the thread that opened it ever touches it.
 struct DirHandle {
   int fd;
-  std::atomic<int> refs;
-  std::atomic<int>* open_count;  // the walk's count of kept descriptors
+  int refs;
+  int* open_count;  // its thread's count of kept descriptors
 };
 
 struct WalkItem {
   const char* line;   // its own index line, in a line store
-  DirHandle* parent;  // NULL: opened by its path
+  DirHandle* parent;  // NULL: opened by its path (always so in a WorkList)
   uint32_t len;       // of the line
   uint32_t root;      // which root it lies under
   uint16_t name_off;  // where its name starts in the line
