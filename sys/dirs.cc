@@ -15,13 +15,12 @@ int is_directory(const char* path) {
   return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-int dir_proven_gone(const char* path) {
-  const char* slash = strrchr(path, '/');
-  if (!slash || !slash[1]) return 0;
-  char parent[SYS_PATH_MAX];
-  path_dir(path, parent);
+// Whether `name` is gone from the directory `parent`: it can be read, holds
+// something, and lacks `name` or holds a file by that name. -1 when
+// `parent` itself cannot be opened (errno says why).
+static int gone_from(const char* parent, const char* name) {
   int fd = open(parent, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return 0;
+  if (fd < 0) return -1;
   DIR* d = fdopendir(fd);
   if (!d) {
     close(fd);
@@ -33,11 +32,36 @@ int dir_proven_gone(const char* path) {
   int gone = 0;
   if (holds_some) {
     struct stat st;
-    int r = fstatat(dirfd(d), slash + 1, &st, 0);
+    int r = fstatat(dirfd(d), name, &st, 0);
     gone = r == 0 ? !S_ISDIR(st.st_mode) : errno == ENOENT;
   }
   closedir(d);
   return gone;
+}
+
+int dir_proven_gone(const char* path) {
+  const char* slash = strrchr(path, '/');
+  if (!slash || !slash[1]) return 0;
+  char parent[SYS_PATH_MAX];
+  path_dir(path, parent);
+  return gone_from(parent, slash + 1) == 1;
+}
+
+int dir_proven_gone_below_existing(const char* path) {
+  char child[SYS_PATH_MAX];
+  size_t n = strlen(path);
+  if (n >= sizeof child) return 0;
+  memcpy(child, path, n + 1);
+  for (;;) {
+    const char* slash = strrchr(child, '/');
+    if (!slash || !slash[1]) return 0;
+    char parent[SYS_PATH_MAX];
+    path_dir(child, parent);
+    int gone = gone_from(parent, slash + 1);
+    if (gone >= 0) return gone;
+    if (errno != ENOENT && errno != ENOTDIR) return 0;
+    memcpy(child, parent, strlen(parent) + 1);
+  }
 }
 
 static const char kMakeStep[] = "cannot make the directory";

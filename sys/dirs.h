@@ -15,6 +15,12 @@ int is_directory(const char* path);
 // keep their entries.
 int dir_proven_gone(const char* path);
 
+// The same, from the nearest directory above `path` that exists: a whole
+// tree deleted under a folder that is still there is gone, however deep.
+// For a scan, which has just read that folder; a directory above that is
+// empty (an unmounted file system) still proves nothing.
+int dir_proven_gone_below_existing(const char* path);
+
 // mkdir -p with mode 0700, for the directory of a file not made yet; a
 // directory is made only inside one of the user's or root's (else EACCES).
 // `dir` is changed on the way and put back.

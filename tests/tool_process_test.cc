@@ -485,11 +485,18 @@ TEST_F(ToolSandbox, ScanDropsOnlyWhatIsGoneOrExcluded) {
   std::string t = mkdirs("t/.hidden");
   mkdirs("t/node_modules");
   t = dir + "/t";
-  std::string held = line_of(t + "/.hidden") + "\n" + line_of(t + "/gone") + "\n" + line_of(t + "/node_modules") + "\n";
+  // A whole tree deleted below a folder the scan read goes, however deep;
+  // below an empty folder (an unmounted file system) it stays.
+  mkdirs("t/mnt");
+  std::string held = line_of(t + "/.hidden") + "\n" + line_of(t + "/gone") + "\n" + line_of(t + "/node_modules") +
+                     "\n" + line_of(t + "/deleted/tree/src") + "\n" + line_of(t + "/deleted/tree") + "\n" +
+                     line_of(t + "/mnt/disk/src") + "\n";
   spit(index, held);
   Outcome o = run({"/scan", "--exclude", "node_modules", t});
   EXPECT_EQ(0, o.status) << o.err;
-  EXPECT_EQ(line_of(t) + "\n" + line_of(t + "/.hidden") + "\n", slurp(index));
+  EXPECT_EQ(line_of(t) + "\n" + line_of(t + "/.hidden") + "\n" + line_of(t + "/mnt") + "\n" +
+                line_of(t + "/mnt/disk/src") + "\n",
+            slurp(index));
 }
 
 const char kTooMany[] =

@@ -369,7 +369,7 @@ static int merge_into_index(Context* cx, const ScanRoots* roots, const ExcludeLi
                             const WalkResult* r, const IndexBefore* before) {
   ScanMerge m = {roots->lines, roots->lens, roots->count, r->lines, r->len, before->lines.data(),
                  before->lines.size(), excludes->patterns.data(), (int)excludes->patterns.size(),
-                 dir_proven_gone};
+                 dir_proven_gone_below_existing};
   // The walk's lines sorted, to tell a line found again from one gone.
   MergeState st = {&m, {}};
   if (!line_list_split(&st.found, r->lines, r->len)) {

@@ -26,7 +26,7 @@ struct ScanMerge {
   size_t before_count;
   const char* const* excludes;
   int exclude_count;
-  int (*is_gone)(const char* path);  // dir_proven_gone; tests give their own
+  int (*is_gone)(const char* path);  // dir_proven_gone_below_existing; tests give their own
 };
 int scan_merge(LineList* lines, void* merge);
 
