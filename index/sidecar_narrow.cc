@@ -77,7 +77,9 @@ static int narrow_through(Candidates* c, int fd, const NamesSidecar* s, const En
     return 1;
   }
   // Many lines scattered over the index: the parallel read of it all is quicker.
-  if (expected > 4096 && expected > s->head.line_count / 8) return 0;
+  // Many lines: one read of them each costs more than the parallel read of
+  // the whole index, which a lookup of a short name does in a few ms.
+  if (expected > 4096) return 0;
   std::vector<uint64_t> offsets;
   std::vector<LineAt> lines;
   if (!reserve_total(&lines, expected)) return 0;
@@ -122,7 +124,9 @@ static int narrow_through(Candidates* c, int fd, const NamesSidecar* s, const En
 }
 
 int sidecar_narrow(Candidates* c, const char* index_path, const EntryPattern* p, int* existed) {
-  if (c->over) return 0;
+  // Completion keeps one line a name, so the lines cannot be counted
+  // against the names; the whole index is read in parallel instead.
+  if (c->over || c->one_per_name) return 0;
   char target[SYS_PATH_MAX];
   if (!link_target(index_path, target, sizeof target, NULL)) return 0;
   struct stat st;
