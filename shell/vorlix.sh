@@ -12,7 +12,8 @@ case ${KSH_VERSION-} in *MIRBSD*) __vorlix_shell='mksh' ;; '') __vorlix_shell='s
 # shellcheck disable=SC2016 # the program's path, in single quotes, may hold a $
 @CMD@() {
   __vorlix_status=0
-  { __vorlix_out=$(@VORLIX@ --from-glue="$__vorlix_shell" "$@" 3>&1 1>&4 4>&-); } 4>&1 || __vorlix_status=$?
+  # ksh93 and mksh keep OLDPWD unexported; `vorlix -` needs it.
+  { __vorlix_out=$(OLDPWD=${OLDPWD-} @VORLIX@ --from-glue="$__vorlix_shell" "$@" 3>&1 1>&4 4>&-); } 4>&1 || __vorlix_status=$?
   \set -- "$__vorlix_status" '
 vorlix-cd'
   case $1:$__vorlix_out in

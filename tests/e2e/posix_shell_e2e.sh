@@ -103,6 +103,9 @@ posix_suite() {
   sh_run plain "\\command cd -- $(posix_word "$T/other")"
   sh_run plain "vorlix visited"
   check "$SH_KIND: a visited directory is found" ended_in "$T/late/visited"
+  # As cd - goes back: ksh93 and mksh keep OLDPWD from the environment.
+  sh_run plain "vorlix -"
+  check "$SH_KIND: vorlix - goes back" ended_in "$T/other"
   # --cmd j, loaded in the running shell.
   sh_run plain "eval \"\$($(posix_word "$VORLIX") init sh --cmd j)\"; j target"
   check "$SH_KIND: --cmd j names the function j" ended_in "$T/deep/target"
