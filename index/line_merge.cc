@@ -192,8 +192,23 @@ int parts_for(size_t len) {
 
 }  // namespace
 
+struct TextEnd {
+  const char* data;
+  size_t len;
+};
+
+// A Ctrl-Z as the file's very last byte is no part of its text, as lookups
+// read it.
+static void trim_final_ctrl_z(void* ctx) {
+  TextEnd* t = (TextEnd*)ctx;
+  if (t->len > 0 && t->data[t->len - 1] == '\x1a') t->len--;
+}
+
 MergeResult merge_lines(const char* data, size_t len, const Line* add, size_t add_count,
                         int (*drop)(const Line*, void*), void* drop_ctx, const LineOut* out) {
+  TextEnd end = {data, len};
+  if (!run_map_guarded(trim_final_ctrl_z, &end)) return MERGE_CUT_SHORT;
+  len = end.len;
   Part parts[PARTS_MAX];
   Plan plan = {data, len, add, add_count, parts, parts_for(len)};
   for (Part& p : parts) p = Part{data, len, 0, 0, add, 0, 0, drop, drop_ctx, {}, 0, 0, 0};

@@ -20,7 +20,9 @@
 static int merged_contents(FileEdit* e, VisitsTaken* t, int (*change)(LineList*, void*), void* ctx,
                            char** out, size_t* out_len) {
   LineList lines;
-  int ok = line_list_split(&lines, e->data, e->len) && line_list_split(&lines, t->data, t->len);
+  // A Ctrl-Z as the file's very last byte is no part of its text.
+  size_t text_len = e->len > 0 && e->data[e->len - 1] == '\x1a' ? e->len - 1 : e->len;
+  int ok = line_list_split(&lines, e->data, text_len) && line_list_split(&lines, t->data, t->len);
   if (ok && change) ok = change(&lines, ctx);
   if (ok) {
     line_list_sort_unique(&lines);
@@ -127,7 +129,8 @@ static int write_sorted_whole(FileEdit* e, const VisitsTaken* t, const IndexChan
   LineList lines;
   char* data = NULL;
   size_t len = 0;
-  int ok = line_list_split(&lines, copy, e->len) && line_list_split(&lines, t->data, t->len);
+  size_t text_len = e->len > 0 && copy[e->len - 1] == '\x1a' ? e->len - 1 : e->len;
+  int ok = line_list_split(&lines, copy, text_len) && line_list_split(&lines, t->data, t->len);
   if (ok && ch->drop) line_list_filter(&lines, ch->drop, ch->drop_ctx);
   if (ok) ok = line_list_split(&lines, ch->add, ch->add_len);
   if (ok) {
