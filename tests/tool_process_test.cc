@@ -677,6 +677,20 @@ TEST_F(ToolSandbox, EndingSignalsSentToVorlixReachTheEngine) {
   }
 }
 
+// A Ctrl-Z as the index's very last byte is no part of its text: every
+// rewrite drops it, and the line before it stays whole.
+TEST_F(ToolSandbox, ARewriteDropsAFinalCtrlZ) {
+  std::string a = mkdirs("x/alpha/src"), b = mkdirs("x/beta/src"), work = mkdirs("work");
+  // A line written with CR LF keeps its CR, as every rewrite keeps it.
+  for (const std::string& end : {std::string(""), std::string("\r")}) {
+    spit(index, line_of(a) + "\n" + line_of(b) + end + (end.empty() ? "" : "\n") + "\x1a");
+    ASSERT_EQ(0, run({"md", "new"}, {}, work).status);
+    EXPECT_EQ(line_of(work + "/new") + "\n" + line_of(a) + "\n" + line_of(b) + end + "\n", slurp(index));
+    EXPECT_EQ(a + "\n" + b + "\n", run({"/list", "src"}).out);
+    rmdir((work + "/new").c_str());
+  }
+}
+
 TEST_F(ToolSandbox, ListInTheEngineOrder) {
   std::string x = mkdirs("a/mydoc"), y = mkdirs("b/doc"), z = mkdirs("c/docs");
   spit(index, line_of(x) + "\n" + line_of(z) + "\n" + line_of(y) + "\n\\gone\\doc\n");
@@ -1089,7 +1103,15 @@ TEST_F(ToolSandbox, ForgetAndAddChangeOnlyTheIndex) {
   spit(index, line_of(alpha) + "\n" + line_of(a) + "\n" + line_of(ab) + "\n" + line_of(b) + "\n" +
                   line_of(dir + "/gone/x") + "\n");
   spit(index + ".visits", line_of(a) + "\n");
-  Outcome forget = run({"/forget", "t/alpha/", dir + "/gone/./y/../x"}, {}, dir);
+  // An empty word, and the .. of a path that is gone, take nothing out.
+  for (const std::string& word : {std::string(""), dir + "/t/no-such/.."}) {
+    Outcome refused = run({"/forget", word}, {}, dir + "/t");
+    EXPECT_EQ(1, refused.status) << word;
+    EXPECT_NE(std::string::npos, refused.err.find(word.empty() ? "an empty word names no directory"
+                                                               : "so its .. cannot be followed"))
+        << refused.err;
+  }
+  Outcome forget = run({"/forget", "t/alpha/", dir + "/gone/./x"}, {}, dir);
   EXPECT_EQ(0, forget.status) << forget.err;
   EXPECT_EQ("vorlix: 3 directories taken out of the index\n", forget.err);
   EXPECT_EQ(line_of(ab) + "\n" + line_of(b) + "\n", slurp(index));
@@ -1108,6 +1130,7 @@ TEST_F(ToolSandbox, ForgetAndAddChangeOnlyTheIndex) {
   Outcome add = run({"/add", "-", "t/beta"}, {}, dir);
   EXPECT_EQ(0, add.status) << add.err;
   EXPECT_EQ("vorlix: 2 lines of standard input named no directory and were skipped\n"
+            "vorlix: 1 was in the index already\n"
             "vorlix: 3 directories added to the index\n",
             add.err);
   EXPECT_EQ(line_of(dir + "/link-target") + "\n" + line_of(alpha) + "\n" + line_of(a) + "\n" + line_of(ab) +
@@ -1117,8 +1140,15 @@ TEST_F(ToolSandbox, ForgetAndAddChangeOnlyTheIndex) {
   Outcome missing = run({"/add", dir + "/no/such", b});
   EXPECT_EQ(1, missing.status);
   EXPECT_EQ("vorlix: cannot add " + dir + "/no/such: No such file or directory\n"
+            "vorlix: 1 was in the index already\n"
             "vorlix: 0 directories added to the index\n",
             missing.err);
+  // A list written with CR LF adds as one with LF; nothing new added is status 1.
+  stdin_text = b + "\r\n" + alpha + "\r\n";
+  Outcome crlf = run({"/add", "-"});
+  EXPECT_EQ(1, crlf.status) << crlf.err;
+  EXPECT_EQ("vorlix: 2 were in the index already\nvorlix: 0 directories added to the index\n", crlf.err);
+  stdin_text = "";
 }
 
 // Run at a terminal without the glue, a lookup prints the path and says

@@ -83,6 +83,12 @@ static int lexical_absolute(const char* dir, char* out, size_t cap) {
   return 1;
 }
 
+static int has_dot_dot(const char* dir) {
+  for (const char* p = dir; (p = strstr(p, "..")) != NULL; p += 2)
+    if ((p == dir || p[-1] == '/') && (p[2] == '\0' || p[2] == '/')) return 1;
+  return 0;
+}
+
 struct Forgetting {
   const LineList* dirs;  // sorted
   size_t taken;
@@ -122,8 +128,21 @@ int command_forget(Context* cx, char** dirs, int count) {
   for (int i = 0; i < count; i++) {
     char path[SYS_PATH_MAX], line[INDEX_LINE_MAX + 1];
     int n = -1;
-    if (realpath(dirs[i], path) || lexical_absolute(dirs[i], path, sizeof path))
+    // An empty word would name the working directory, and the .. of a path
+    // that is gone can be read by its text alone: a script's empty variable
+    // or a stale path must not take a whole tree out.
+    if (!dirs[i][0]) {
+      say("an empty word names no directory");
+      continue;
+    }
+    if (realpath(dirs[i], path)) {
       n = index_line_for_path(line, path, strlen(path), NULL);
+    } else if (has_dot_dot(dirs[i])) {
+      say("%s does not exist, so its .. cannot be followed; name the directory without it", dirs[i]);
+      continue;
+    } else if (lexical_absolute(dirs[i], path, sizeof path)) {
+      n = index_line_for_path(line, path, strlen(path), NULL);
+    }
     if (n < 0) {
       say("%s cannot be in the index", dirs[i]);
       continue;
@@ -169,6 +188,8 @@ static int add_from_stdin(MadeLines* made, size_t* skipped, int* no_memory) {
   const char* why;
   while (!*no_memory && (n = getline(&buf, &cap, stdin)) >= 0) {
     if (n > 0 && buf[n - 1] == '\n') buf[--n] = '\0';
+    // A list written with CR LF: no index line holds a CR.
+    if (n > 0 && buf[n - 1] == '\r') buf[--n] = '\0';
     if (n == 0) continue;
     if (strlen(buf) != (size_t)n || !add_path(made, buf, &why, no_memory)) ++*skipped;
   }
@@ -219,6 +240,9 @@ int command_add(Context* cx, char** dirs, int count) {
   if (made.lines.empty()) return status;
   Adding a = {&made.lines, 0};
   if (!rewrite_index(cx, add_new, &a)) return STATUS_NOTHING;
+  size_t known = made.lines.size() - a.added;
+  if (known) say("%zu %s in the index already", known, known == 1 ? "was" : "were");
   say("%zu %s added to the index", a.added, a.added == 1 ? "directory" : "directories");
-  return status;
+  // Nothing added, nothing changed.
+  return a.added ? status : STATUS_NOTHING;
 }
