@@ -10,6 +10,8 @@ E2E_SESSION=0
 
 e2e_cleanup() {
   tmux -L "$E2E_SOCKET" kill-server 2>/dev/null
+  # A server ended by kill-server can leave its socket behind.
+  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$E2E_SOCKET"
   rm -rf "$E2E_DIR"
 }
 trap e2e_cleanup EXIT
