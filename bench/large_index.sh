@@ -4,8 +4,8 @@
 # write (synced) of the same file; a rescan of a subtree of 1,671
 # directories into a 1,000,000-line index, against writing and syncing the
 # bytes it writes; `/list st`, a name found in about a sixth of all lines,
-# at 1,000,000 lines; a lookup that finds nothing, at 1,000,000 and
-# 5,000,000 lines. Interleaved runs, medians and peak memory (a mapped
+# at 1,000,000 lines; a lookup that finds nothing by reading the whole index
+# (no names file beside it), at 1,000,000 and 5,000,000 lines. Interleaved runs, medians and peak memory (a mapped
 # index counts in it, though its pages are the page cache's).
 #   bench/large_index.sh           RUNS=5 bench/large_index.sh (default 11)
 # BASE=path/to/another/vorlix runs its rows too, in the same rounds, for a
@@ -16,7 +16,7 @@ cd "$root"
 runs=${RUNS:-11}
 tools/deps python3
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVORLIX_BENCH=ON -DVORLIX_TESTS=OFF >/dev/null
-cmake --build build-bench -j "$(nproc)" --target vorlix whole_process >/dev/null
+cmake --build build-bench -j "$(nproc)" --target vorlix whole_process peak_anon >/dev/null
 measure=$root/build-bench/bench/whole_process
 data=$(mktemp -d "${BENCH_DIR:-${TMPDIR:-/tmp}}/vorlix-large.XXXXXX")
 trap 'rm -rf "$data"' EXIT
@@ -86,6 +86,14 @@ for p in "${programs[@]}"; do
     "$n: lookup that prunes" - env "VORLIX_INDEX=$data/$n.5m" "$bin" -- "gone-$n" \;)
 done
 "$measure" "${args[@]::${#args[@]}-1}"
+# The peak RSS counts the mapped index; the anonymous memory apart, one run each.
+for p in "${programs[@]}"; do
+  n=${p%%=*} bin=${p#*=}
+  md=$(VORLIX_INDEX=$data/$n.5m "$root/build-bench/bench/peak_anon" "$bin" md "$tree/gone-$n")
+  rmdir "$tree/gone-$n"
+  prune=$(VORLIX_INDEX=$data/$n.5m "$root/build-bench/bench/peak_anon" "$bin" -- "gone-$n")
+  echo "$n: anonymous peak of md ${md% *} KB, of the lookup that prunes ${prune% *} KB"
+done
 
 echo
 echo "== A rescan of 1,671 directories into a 1,000,000-line index, $runs interleaved runs =="
@@ -109,12 +117,14 @@ done
 
 echo
 echo "== The linear path: /list of a name found nowhere, at 1,000,000 and 5,000,000 lines, every CPU and two, $runs interleaved runs =="
+# Copies that no rewrite has touched, so that no names file answers.
 args=("$runs" "cat 1m (the floor)" - cat "$data/1m.index" \;)
 for p in "${programs[@]}"; do
   n=${p%%=*} bin=${p#*=}
   for size in 1m 5m; do
-    args+=("$n: $size" - env "VORLIX_INDEX=$data/$n.$size" "$bin" /list zzzz \;
-      "$n: $size on 2 CPUs" - taskset -c "0,1" env "VORLIX_INDEX=$data/$n.$size" "$bin" /list zzzz \;)
+    cp "$data/$size.index" "$data/$n.$size-linear"
+    args+=("$n: $size" - env "VORLIX_INDEX=$data/$n.$size-linear" "$bin" /list zzzz \;
+      "$n: $size on 2 CPUs" - taskset -c "0,1" env "VORLIX_INDEX=$data/$n.$size-linear" "$bin" /list zzzz \;)
   done
 done
 "$measure" "${args[@]::${#args[@]}-1}"

@@ -2,11 +2,17 @@
 # What a lookup costs as a user feels it: vorlix NAME through its bash glue
 # against plocate and zoxide over the same directories, at 10,000 and
 # 100,000 lines, for this build and for the Debian package's; the packaged
-# lookup and visit against this build's; the lookup against cat of a
-# 1,000,000-line index; the visit hook; completion on 200,000 lines;
-# (bench/complete.sh: Tab at 1,000,000 lines); lookups on hostile indexes (HOSTILE_MB each, default 1024). Every command
-# of one table runs in the same run, interleaved; each figure is printed
-# beside its target.
+# lookup and visit against this build's; the linear path (an index without
+# its names file) against cat and grep of a 1,000,000-line index; the visit
+# hook; completion on 200,000 lines; lookups on hostile indexes (HOSTILE_MB
+# each, default 1024). bench/lookup_sidecar.sh has every size up to
+# 3,000,000 lines on every CPU and on two; bench/complete.sh Tab at
+# 1,000,000 lines. Every command of one table runs in the same run,
+# interleaved; each figure is printed beside its target.
+# The tree: /home/mara/{one of 8 tops}/{1 to 5 middles of 20, half of them
+# numbered 1-999}/{one of 18 leaves, a third numbered 1-99}: depth 4 to 8
+# below /, distinct paths of about 72 bytes; one is .../invoices. A sixth of
+# the last components hold "at" (data, templates, migrations).
 #   bench/lookup.sh            RUNS=51 bench/lookup.sh     (default 101 runs)
 # BENCH_CPUS pins every run to those CPUs (a taskset list, e.g. 2,3).
 set -euo pipefail
@@ -30,7 +36,7 @@ dpkg-deb -x "$data"/deb/vorlix_*.deb "$data/deb/root"
 packaged=$data/deb/root/usr/bin/vorlix
 tree=$data/tree
 hit=invoices   # one directory has this name, at every size
-two=ix         # and one this; it is in the parents of about half the lines
+two="at"       # in the last component of a sixth of the lines
 
 # One sequence of distinct directories; each size is its first N, so the
 # smaller lists are part of the larger. Every tool gets the same ones: the
@@ -48,7 +54,7 @@ mids = ["client-portal", "kernel", "notes", "2019", "2020", "2021", "thesis", "w
         "matrix", "unix", "fixtures", "nixos"]
 leaves = ["src", "include", "test", "docs", "images", "css", "js", "old", "tmp", "data",
           "scripts", "locale", "icons", "templates", "migrations", "bin", "share", "cache"]
-lines = [base + "/Documents/tax/2019/invoices", base + "/src/unix/matrix/ix"]
+lines = [base + "/Documents/tax/2019/invoices"]
 seen = set(lines)
 while len(lines) < 1000000:
     parts = [rng.choice(tops)]
@@ -81,6 +87,12 @@ for n in 10k 100k; do
   _ZO_DATA_DIR=$data/zo-$n _ZO_MAXAGE=1000000000 zoxide import "$data/$n.z" >/dev/null
 done
 target=$tree/home/mara/Documents/tax/2019/invoices
+# Any rewrite writes the names file a user's index has: md and rd of a
+# directory leave the lines as they were.
+for n in 10k 100k; do
+  VORLIX_INDEX=$data/$n.index "$vorlix" md "$data/passing" >/dev/null
+  VORLIX_INDEX=$data/$n.index "$vorlix" rd "$data/passing" >/dev/null
+done
 
 glue=$data/glue.bash
 "$vorlix" init bash >"$glue"
@@ -113,7 +125,7 @@ lands() {
 
 for n in 10k 100k; do
   lines=$(wc -l <"$data/$n.index")
-  plocate_cmd=". '$glue'; cd \"\$(plocate -d '$data/$n.plocate' -i -b $hit)\""
+  plocate_cmd=". '$glue'; cd \"\$(plocate -d '$data/$n.plocate' -l1 -i -b $hit)\""
   zoxide_cmd=". '$glue'; cd \"\$(zoxide query $hit)\""
   envs=(VORLIX_INDEX="$data/$n.index" _ZO_DATA_DIR="$data/zo-$n")
   for c in "$vorlix_cmd" "$packaged_cmd" "$plocate_cmd" "$zoxide_cmd"; do lands "$c" "${envs[@]}"; done
@@ -123,12 +135,12 @@ for n in 10k 100k; do
     "builtin cd /tmp (the floor)" - "${sh[@]}" "$floor_cmd" \; \
     "vorlix $hit" - "${sh[@]}" "$vorlix_cmd" \; \
     "packaged: vorlix $hit" - "${sh[@]}" "$packaged_cmd" \; \
-    "cd \"\$(plocate -i -b $hit)\"" - "${sh[@]}" "$plocate_cmd" \; \
+    "cd \"\$(plocate -l1 -i -b $hit)\"" - "${sh[@]}" "$plocate_cmd" \; \
     "cd \"\$(zoxide query $hit)\"" - "${sh[@]}" "$zoxide_cmd" >"$table"
   cat "$table"
   f=$(median_of "$table" "builtin cd /tmp (the floor)")
   v=$(median_of "$table" "vorlix $hit")
-  p=$(median_of "$table" "cd \"\$(plocate -i -b $hit)\"")
+  p=$(median_of "$table" "cd \"\$(plocate -l1 -i -b $hit)\"")
   z=$(median_of "$table" "cd \"\$(zoxide query $hit)\"")
   echo "vorlix $v ms, plocate $p ms: target vorlix faster: $(verdict "$v" "<" "$p")"
   echo "vorlix $v ms, zoxide $z ms: target vorlix faster: $(verdict "$v" "<" "$z")"
@@ -159,10 +171,10 @@ for index in "$data/10k.index" "$data/packaged-visits/index"; do
 done
 echo
 
-echo "== 1,000,000 directories: the lookup against cat of the index, $runs interleaved runs =="
+echo "== 1,000,000 directories, no names file (the linear path): the lookup against cat and grep of the index, $runs interleaved runs =="
 big=$data/1m.index
-echo "$(wc -l <"$big") lines, $(($(stat -c %s "$big") / 1024)) KB; '$two' is in $(grep -ic "$two" "$big") of them, in one name"
-VORLIX_INDEX=$big "$vorlix" $two | show | sed 's/^/vorlix '$two' gives /'
+echo "$(wc -l <"$big") lines, $(($(stat -c %s "$big") / 1024)) KB; '$two' is in the last component of $(grep -c "${two}[^\\]*\$" "$big") of them"
+VORLIX_INDEX=$big "$vorlix" $two 2>&1 | show | sed 's/^/vorlix '$two' says: /' || true
 # Each lookup of TABLE against the target: within cat of the index + 8 ms.
 within_cat_plus_8() {
   local c v name
@@ -175,9 +187,11 @@ within_cat_plus_8() {
 table=$data/table-1m
 VORLIX_INDEX=$big "${measure[@]}" "$runs" \
   "cat INDEX >/dev/null" - cat "$big" \; \
+  "grep -ic $hit INDEX >FILE" ">$data/grep-count" grep -ic "$hit" "$big" \; \
   "vorlix $hit" - "$vorlix" "$hit" \; \
   "vorlix $two" - "$vorlix" "$two" >"$table"
 cat "$table"
+echo "(grep wrote its count to a file, so it read the whole index; it counted $(cat "$data/grep-count"))"
 within_cat_plus_8 "$table"
 echo "-- the same with bash and the glue around each --"
 table=$data/table-1m-bash
@@ -228,9 +242,13 @@ echo
 # without a line end, random bytes, /dev/zero; and 5,000,000 lines of which
 # one names a directory that is gone, so that the lookup prunes it. Each
 # lookup against cat of the same file: at most 3x its time, 64 MB of memory.
+# The peak RSS of a lookup counts the pages of the mapped index, which are
+# the page cache's; the memory the target means is the anonymous memory,
+# which peak_anon samples in a run of its own. The prune rewrites the file,
+# so it is also set against one read, write and fsync of it (dd).
 mb=${HOSTILE_MB:-1024}
 hostile_runs=${HOSTILE_RUNS:-5}
-echo "== Hostile indexes of $mb MB, $hostile_runs interleaved runs: target <= 3x cat, peak RSS <= 65536 KB =="
+echo "== Hostile indexes of $mb MB, $hostile_runs interleaved runs: target <= 3x cat, anonymous memory <= 65536 KB =="
 head -c "${mb}M" /dev/zero | tr '\0' 'a' >"$data/no-lf.index"
 head -c "${mb}M" /dev/urandom >"$data/random.index"
 python3 - "$data/lines.index" "$tree" <<'PY'
@@ -251,14 +269,29 @@ VORLIX_INDEX=/dev/zero "${measure[@]}" "$hostile_runs" \
   "cat INDEX >/dev/null" - cat "$data/no-lf.index" \; \
   "vorlix /list ab (/dev/zero)" - "$vorlix" /list ab >>"$hostile" || true
 # Each run prunes a fresh copy: a hard link to the file as made, which the
-# rename of the rewrite leaves in place.
+# rename of the rewrite leaves in place. A line is proven gone only where its
+# parent is there and holds something.
+mkdir -p "$tree/gone/still-here"
 cp "$data/lines.index" "$data/lines.base"
+prune=(bash -c "ln -f '$data/lines.base' '$data/lines.index' &&
+    VORLIX_INDEX='$data/lines.index' exec '$vorlix' gone-one 2>/dev/null")
 "${measure[@]}" "$hostile_runs" \
   "cat INDEX >/dev/null" - cat "$data/lines.base" \; \
-  "vorlix gone-one (prunes one of 5M)" - bash -c "ln -f '$data/lines.base' '$data/lines.index' &&
-    VORLIX_INDEX='$data/lines.index' exec '$vorlix' gone-one 2>/dev/null" >>"$hostile" || true
+  "vorlix gone-one (prunes one of 5M)" - "${prune[@]}" \; \
+  "dd: read + write + fsync of INDEX" - dd "if=$data/lines.base" "of=$data/lines.copy" bs=1M conv=fsync status=none >>"$hostile" || true
 show <"$hostile"
-awk '$1 == "vorlix" { x = $(NF-2); sub(/x$/, "", x); kb = $(NF-1); label = substr($0, 1, 40)
-  sub(/ +$/, "", label)
-  printf "%s: %sx cat: %s; %s KB: %s\n", label, x, (x + 0 <= 3 ? "met" : "MISSED"), kb,
-    (kb + 0 <= 65536 ? "met" : "MISSED") }' "$hostile"
+if grep -q gone-one "$data/lines.index"; then echo "the lookup of gone-one pruned nothing: its row means nothing" >&2; exit 1; fi
+# The anonymous peaks, one run each.
+anon=$data/anon
+for f in no-lf random; do
+  echo "vorlix /list ab ($f) $(VORLIX_INDEX=$data/$f.index "$root/build-bench/bench/peak_anon" "$vorlix" /list ab)"
+done >"$anon"
+echo "vorlix /list ab (/dev/zero) $(VORLIX_INDEX=/dev/zero "$root/build-bench/bench/peak_anon" "$vorlix" /list ab)" >>"$anon"
+echo "vorlix gone-one (prunes one of 5M) $("$root/build-bench/bench/peak_anon" "${prune[@]}")" >>"$anon"
+awk -v anon="$anon" 'BEGIN { while ((getline l < anon) > 0) { n = split(l, w, " "); k = l
+    sub(/ [0-9]+ [0-9]+$/, "", k); a[k] = w[n-1] } }
+  $1 == "vorlix" { x = $(NF-2); sub(/x$/, "", x); label = substr($0, 1, 40); sub(/ +$/, "", label)
+    printf "%s: %sx cat: %s; anonymous peak %s KB (peak RSS with the map %s KB): %s\n", label, x,
+      (x + 0 <= 3 ? "met" : "MISSED"), a[label], $(NF-1), (a[label] + 0 <= 65536 ? "met" : "MISSED") }
+  $1 == "dd:" { dd = $(NF-4) } /\(prunes / { pr = $(NF-4) }
+  END { if (dd) printf "the prune %s ms against read + write + fsync %s ms: %.2fx (about one of each)\n", pr, dd, pr / dd }' "$hostile"

@@ -2,8 +2,11 @@
 // many times, interleaved run by run so that drift hits all alike, and the
 // medians of wall time and the peaks of resident memory are compared.
 //   whole_process RUNS  LABEL STDIN CMD ARG... ;  LABEL STDIN CMD ARG... ; ...
-// STDIN is a file for standard input ("-" for /dev/null). The first command
-// is the floor the others are compared with.
+// STDIN is a file for standard input ("-" for /dev/null), or ">FILE" to send
+// standard output to FILE instead of /dev/null (GNU grep stops at the first
+// match when it writes to /dev/null). Each command runs in a session of its
+// own, so that nothing measured can open the terminal the benchmark runs
+// in. The first command is the floor the others are compared with.
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdio.h>
@@ -35,16 +38,21 @@ static double now_ms(void) {
 static void run_once(Command* c) {
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
-  const char* in = c->input == "-" ? "/dev/null" : c->input.c_str();
+  bool to_file = c->input[0] == '>';
+  const char* in = c->input == "-" || to_file ? "/dev/null" : c->input.c_str();
+  const char* out = to_file ? c->input.c_str() + 1 : "/dev/null";
   posix_spawn_file_actions_addopen(&fa, 0, in, O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
   std::vector<char*> argv;
   for (std::string& a : c->argv) argv.push_back((char*)a.c_str());
   argv.push_back(NULL);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
   double t0 = now_ms();
   pid_t pid;
-  if (posix_spawnp(&pid, argv[0], &fa, NULL, argv.data(), environ) != 0) {
+  if (posix_spawnp(&pid, argv[0], &fa, &attr, argv.data(), environ) != 0) {
     fprintf(stderr, "cannot run %s\n", argv[0]);
     exit(2);
   }
@@ -54,6 +62,7 @@ static void run_once(Command* c) {
   c->ms.push_back(now_ms() - t0);
   c->peak_kb = std::max(c->peak_kb, ru.ru_maxrss);
   posix_spawn_file_actions_destroy(&fa);
+  posix_spawnattr_destroy(&attr);
 }
 
 static double median(std::vector<double> v) {
