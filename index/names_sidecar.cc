@@ -127,6 +127,8 @@ int append(Bytes* out, const void* data, size_t len) {
 
 }  // namespace
 
+enum : size_t { NAMES_MAX = 1u << 20 };
+
 int names_sidecar_build(const char* data, size_t len, const struct stat* st, Bytes* out) {
   size_t text_len = len > 0 && data[len - 1] == CTRL_Z ? len - 1 : len;
   NameTable t;
@@ -141,6 +143,10 @@ int names_sidecar_build(const char* data, size_t len, const struct stat* st, Byt
       int64_t i = table_name(&t, data + pos + c, n - c);
       if (i < 0 || !push_back_or_fail(&line_name, (uint32_t)i) || !push_back_or_fail(&line_at, (uint64_t)pos))
         return 0;
+      // Homes hold tens of thousands of names at millions of lines; an
+      // index where nearly every line has a name of its own gains nothing
+      // from the file and would make every rewrite pay for it.
+      if (t.starts.size() > NAMES_MAX) return 0;
     }
     pos = end + 1;
   }

@@ -43,7 +43,8 @@ struct NamesSidecarHeader {
 int names_sidecar_path(const char* target, char* out, size_t cap);
 
 // Appends the sidecar of index contents `data` (len bytes) whose file has
-// status `st` to *out. Returns 0 when memory runs out.
+// status `st` to *out. Returns 0 when memory runs out, or when the index
+// holds more than about a million distinct names (no file is then kept).
 int names_sidecar_build(const char* data, size_t len, const struct stat* st, Bytes* out);
 
 // Writes the sidecar of the index file `target` (its real path, under the

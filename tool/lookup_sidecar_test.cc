@@ -206,4 +206,18 @@ TEST(LookupSidecar, OverTheLimitWithoutReadingTheIndex) {
   EXPECT_EQ("ok 1 found 1 over", gathered(&f, "doc", 0, 50));
 }
 
+// An index where nearly every line has a name of its own gets no names
+// file: it would cost every rewrite as much as the index and save nothing.
+TEST(LookupSidecar, NoNamesFileForAMillionNames) {
+  struct stat st = {};
+  for (size_t names : {(size_t)1000, (size_t)1100000}) {
+    std::string data;
+    data.reserve(names * 12);
+    for (size_t i = 0; i < names; i++) data += "\\a\\n" + std::to_string(i) + "\n";
+    Bytes b = {NULL, 0, 0};
+    EXPECT_EQ(names < 1000000 ? 1 : 0, names_sidecar_build(data.data(), data.size(), &st, &b)) << names;
+    bytes_free(&b);
+  }
+}
+
 }  // namespace
