@@ -32,6 +32,18 @@ static int merged_contents(FileEdit* e, VisitsTaken* t, int (*change)(LineList*,
   return ok;
 }
 
+// The visits recorded so far, to fold into the rewrite. A visits file that
+// cannot be taken is left as it is, and the index is still written: a
+// rescan is how the user repairs things.
+static void take_visits(Context* cx, VisitsTaken* t) {
+  *t = VisitsTaken{NULL, 0, {0}, -1};
+  SysError why = {0, NULL};
+  if (!cx->visits_refused && !visits_take(cx->visits, t, &why)) {
+    say_failure(&why, cx->visits, "; it is left as it is, and the index is written without it");
+    cx->visits_refused = 1;
+  }
+}
+
 int rewrite_index_until(Context* cx, int (*change)(LineList*, void*), void* ctx,
                         volatile sig_atomic_t* stop) {
   FileEdit e;
@@ -42,14 +54,8 @@ int rewrite_index_until(Context* cx, int (*change)(LineList*, void*), void* ctx,
     if (!(stop && *stop)) say_failure(&err, cx->index, "; it is unchanged");
     return 0;
   }
-  VisitsTaken t = {NULL, 0, {0}, -1};
-  SysError why = {0, NULL};
-  // A visits file that cannot be taken is left as it is, and the index is
-  // still written: a rescan is how the user repairs things.
-  if (!cx->visits_refused && !visits_take(cx->visits, &t, &why)) {
-    say_failure(&why, cx->visits, "; it is left as it is, and the index is written without it");
-    cx->visits_refused = 1;
-  }
+  VisitsTaken t;
+  take_visits(cx, &t);
   char* data = NULL;
   size_t len = 0;
   int ok = merged_contents(&e, &t, change, ctx, &data, &len);
@@ -176,14 +182,8 @@ int change_index(Context* cx, const IndexChange* ch, volatile sig_atomic_t* stop
     if (!(stop && *stop)) say_failure(&err, cx->index, "; it is unchanged");
     return 0;
   }
-  VisitsTaken t = {NULL, 0, {0}, -1};
-  SysError why = {0, NULL};
-  // As in rewrite_index_until: a visits file that cannot be taken is left
-  // as it is, and the index is still written.
-  if (!cx->visits_refused && !visits_take(cx->visits, &t, &why)) {
-    say_failure(&why, cx->visits, "; it is left as it is, and the index is written without it");
-    cx->visits_refused = 1;
-  }
+  VisitsTaken t;
+  take_visits(cx, &t);
   LineList in;
   int ok = incoming_lines(&t, ch, &in);
   Streamed s = {&e, ch, &in, MERGE_WRITE_FAILED, 0};
