@@ -2,6 +2,7 @@
 // narrow_buffer keeps are exactly the whole entries the engine scores as
 // matches, on each path of the case-folded search. The first bytes choose
 // the wanted name and the mode; the rest is the index.
+#include <limits.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -19,12 +20,18 @@ typedef std::vector<std::string> Lines;
 
 // Said here again, not taken from narrow.cc: a line is a candidate when,
 // without a final CR, it is an absolute path (a leading backslash) of at
-// most INDEX_LINE_MAX bytes holding no CR and no NUL.
+// most INDEX_LINE_MAX bytes holding no CR and no NUL, and no name in it is
+// longer than NAME_MAX bytes.
 static int whole_entry(const char* line, size_t* len) {
   size_t n = *len;
   if (n > 0 && line[n - 1] == '\r') n--;
   if (n == 0 || n > INDEX_LINE_MAX || line[0] != '\\') return 0;
   if (memchr(line, '\r', n) || memchr(line, '\0', n)) return 0;
+  size_t name = 0;
+  for (size_t i = 1; i < n; i++) {
+    name = line[i] == '\\' ? 0 : name + 1;
+    if (name > NAME_MAX) return 0;
+  }
   *len = n;
   return 1;
 }

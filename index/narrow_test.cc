@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "index/fold_search.h"
+#include "tests/scratch_dir.h"
 
 namespace {
 
@@ -163,11 +164,10 @@ TEST_P(Narrow, FileReadInChunksAsTheBufferWhole) {
   for (int i = 0; data.size() < (9u << 20); i++)
     data += "\\home\\projects\\p" + std::to_string(i) + (i % 7 ? "\\src" : "\\docs") + "\n";
   data += "\\end\\docs\x1a";
-  char name[] = "/tmp/vorlix-narrow-XXXXXX";
-  int fd = mkstemp(name);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ((ssize_t)data.size(), write(fd, data.data(), data.size()));
-  close(fd);
+  ScratchDir dir("narrow");
+  std::string path = dir.path + "/index";
+  put_file(path, data);
+  const char* name = path.c_str();
   EntryPattern p;
   entry_pattern_make(&p, "docs", 0);
   Candidates from_file;
@@ -189,7 +189,6 @@ TEST_P(Narrow, FileReadInChunksAsTheBufferWhole) {
   EXPECT_EQ(0, existed);
   candidates_free(&none);
   entry_pattern_free(&p);
-  unlink(name);
 }
 
 int g_cut_to;
@@ -202,11 +201,10 @@ TEST(Narrow, AFileCutShortWhileMappedIsReadAsItIsNow) {
   std::string data;
   for (int i = 0; data.size() < (9u << 20); i++)
     data += "\\home\\projects\\p" + std::to_string(i) + (i % 7 ? "\\src" : "\\docs") + "\n";
-  char name[] = "/tmp/vorlix-narrow-XXXXXX";
-  int fd = mkstemp(name);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ((ssize_t)data.size(), write(fd, data.data(), data.size()));
-  close(fd);
+  ScratchDir dir("narrow");
+  std::string path = dir.path + "/index";
+  put_file(path, data);
+  const char* name = path.c_str();
   EntryPattern p;
   entry_pattern_make(&p, "docs", 0);
   g_cut_to = 40000;  // inside a page: past it the map has no pages
@@ -225,7 +223,6 @@ TEST(Narrow, AFileCutShortWhileMappedIsReadAsItIsNow) {
   candidates_free(&got);
   candidates_free(&want);
   entry_pattern_free(&p);
-  unlink(name);
 }
 
 }  // namespace
