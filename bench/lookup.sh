@@ -43,28 +43,12 @@ two="at"       # in the last component of a sixth of the lines
 # index (backslashes), a plain list for plocate-build, z's path|rank|time
 # for zoxide's import. zoxide resolves each path it imports, so the
 # directories of the lists it gets are made for real.
-python3 - "$tree" "$data" <<'PY'
-import os, random, sys
+python3 - "$tree" "$data" bench <<'PY'
+import os, sys
 tree, out = sys.argv[1], sys.argv[2]
-base = tree + "/home/mara"
-rng = random.Random(42)
-tops = ["projects", "Documents", "Music", "Pictures", "src", ".config", "work", "Downloads"]
-mids = ["client-portal", "kernel", "notes", "2019", "2020", "2021", "thesis", "website",
-        "backup", "photos", "tools", "vendor", "node_modules", "assets", "build", "lib",
-        "matrix", "unix", "fixtures", "nixos"]
-leaves = ["src", "include", "test", "docs", "images", "css", "js", "old", "tmp", "data",
-          "scripts", "locale", "icons", "templates", "migrations", "bin", "share", "cache"]
-lines = [base + "/Documents/tax/2019/invoices"]
-seen = set(lines)
-while len(lines) < 1000000:
-    parts = [rng.choice(tops)]
-    parts += [rng.choice(mids) + (str(rng.randint(1, 999)) if rng.random() < 0.5 else "")
-              for _ in range(rng.randint(1, 5))]
-    parts.append(rng.choice(leaves) + (str(rng.randint(1, 99)) if rng.random() < 0.3 else ""))
-    p = base + "/" + "/".join(parts)
-    if p not in seen:
-        seen.add(p)
-        lines.append(p)
+sys.path.insert(0, sys.argv[3])
+from home_paths import home_paths
+lines = home_paths(tree + "/home/mara", 1000000)
 for n, name, others in [(10000, "10k", True), (100000, "100k", True),
                         (200000, "200k", False), (1000000, "1m", False)]:
     part = sorted(lines[:n])

@@ -37,28 +37,12 @@ mkdir -p "$target"
 
 largest=0
 for n in $sizes; do ((n > largest)) && largest=$n; done
-python3 - "$data" "$largest" <<'PY'
-import random, sys
+python3 - "$data" "$largest" bench <<'PY'
+import sys
 out, largest = sys.argv[1], int(sys.argv[2])
-base = out + "/tree/home/mara"
-rng = random.Random(42)
-tops = ["projects", "Documents", "Music", "Pictures", "src", ".config", "work", "Downloads"]
-mids = ["client-portal", "kernel", "notes", "2019", "2020", "2021", "thesis", "website",
-        "backup", "photos", "tools", "vendor", "node_modules", "assets", "build", "lib",
-        "matrix", "unix", "fixtures", "nixos"]
-leaves = ["src", "include", "test", "docs", "images", "css", "js", "old", "tmp", "data",
-          "scripts", "locale", "icons", "templates", "migrations", "bin", "share", "cache"]
-lines = [base + "/Documents/tax/2019/invoices"]
-seen = set(lines)
-while len(lines) < largest:
-    parts = [rng.choice(tops)]
-    parts += [rng.choice(mids) + (str(rng.randint(1, 999)) if rng.random() < 0.5 else "")
-              for _ in range(rng.randint(1, 5))]
-    parts.append(rng.choice(leaves) + (str(rng.randint(1, 99)) if rng.random() < 0.3 else ""))
-    p = base + "/" + "/".join(parts)
-    if p not in seen:
-        seen.add(p)
-        lines.append(p)
+sys.path.insert(0, sys.argv[3])
+from home_paths import home_paths
+lines = home_paths(out + "/tree/home/mara", largest)
 with open(out + "/all", "w") as f:
     f.write("".join(p + "\n" for p in lines))
 PY
