@@ -150,16 +150,28 @@ struct Writer {
   const LineOut* out;
   size_t len;
   int ok;
+  MergeLayout* layout;
+  size_t written;
 };
 
-void write_line(Writer* w, const Line& l) {
-  if (w->ok && l.len) w->ok = w->out->write(w->out->ctx, l.text, l.len);
-  if (w->ok) w->ok = w->out->write(w->out->ctx, "\n", 1);
+void put(Writer* w, const char* data, size_t len) {
+  if (w->ok && len) w->ok = w->out->write(w->out->ctx, data, len);
+  w->written += len;
+}
+
+void write_line(Writer* w, const Line& l, size_t k) {
+  MergeLayout* m = w->layout;
+  if (m && !m->no_memory && !push_back_or_fail(&m->added, MergeAdded{w->written, k})) m->no_memory = 1;
+  put(w, l.text, l.len);
+  put(w, "\n", 1);
 }
 
 void copy_old(Writer* w, size_t* cursor, size_t to) {
-  if (w->ok && to > *cursor) w->ok = w->out->write(w->out->ctx, w->data + *cursor, to - *cursor);
-  if (to > *cursor) *cursor = to;
+  if (to <= *cursor) return;
+  MergeLayout* m = w->layout;
+  if (m && !m->no_memory && !push_back_or_fail(&m->runs, MergeRun{*cursor, to, w->written})) m->no_memory = 1;
+  put(w, w->data + *cursor, to - *cursor);
+  *cursor = to;
 }
 
 // The runs between the places the parts found, in order.
@@ -170,15 +182,16 @@ void write_all_parts(void* arg) {
     for (const Event& e : w->parts[k].events) {
       copy_old(w, &cursor, e.at);
       if (e.kind == EV_SKIP) cursor = e.skip_to;
-      if (e.kind == EV_ADD) write_line(w, w->add[e.add]);
-      if (e.kind == EV_LINE_END && w->ok) w->ok = w->out->write(w->out->ctx, "\n", 1);
+      if (e.kind == EV_ADD) write_line(w, w->add[e.add], e.add);
+      if (e.kind == EV_LINE_END) put(w, "\n", 1);
       if (!w->ok) return;
     }
   }
   copy_old(w, &cursor, w->len);
   // With no old lines there are no parts: the added lines are all there is.
   if (w->count == 0)
-    for (size_t j = 0; j < w->add_count; j++) write_line(w, w->add[j]);
+    for (size_t j = 0; j < w->add_count && w->ok; j++) write_line(w, w->add[j], j);
+  if (w->layout) w->layout->new_len = w->written;
 }
 
 int parts_for(size_t len) {
@@ -205,7 +218,8 @@ static void trim_final_ctrl_z(void* ctx) {
 }
 
 MergeResult merge_lines(const char* data, size_t len, const Line* add, size_t add_count,
-                        int (*drop)(const Line*, void*), void* drop_ctx, const LineOut* out) {
+                        int (*drop)(const Line*, void*), void* drop_ctx, const LineOut* out,
+                        MergeLayout* layout) {
   TextEnd end = {data, len};
   if (!run_map_guarded(trim_final_ctrl_z, &end)) return MERGE_CUT_SHORT;
   len = end.len;
@@ -229,7 +243,7 @@ MergeResult merge_lines(const char* data, size_t len, const Line* add, size_t ad
     if (parts[k].no_memory && result == MERGE_DONE) result = MERGE_NO_MEMORY;
   }
   if (result != MERGE_DONE) return result;
-  Writer w = {data, add, add_count, parts, plan.count, out, len, 1};
+  Writer w = {data, add, add_count, parts, plan.count, out, len, 1, layout, 0};
   if (!run_map_guarded(write_all_parts, &w)) return MERGE_CUT_SHORT;
   return w.ok ? MERGE_DONE : MERGE_WRITE_FAILED;
 }

@@ -8,6 +8,8 @@
 
 #include <stddef.h>
 
+#include <vector>
+
 #include "index/lines.h"
 
 struct LineOut {
@@ -23,6 +25,24 @@ enum MergeResult {
   MERGE_NO_MEMORY = 4,
 };
 
+// Where a merge put things in the file it wrote, for what describes that
+// file by offsets (the names file): the runs of old bytes copied as they
+// stand and the added lines, each in the order written.
+struct MergeRun {
+  size_t old_at, old_end;  // the old bytes [old_at, old_end)
+  size_t new_at;           // written from here
+};
+struct MergeAdded {
+  size_t new_at;  // add[add] written from here
+  size_t add;
+};
+struct MergeLayout {
+  std::vector<MergeRun> runs;
+  std::vector<MergeAdded> added;
+  size_t new_len = 0;  // all bytes written
+  int no_memory = 0;   // the layout is incomplete; what was written is not
+};
+
 // The number of parts the old lines are looked at in; 0 (as it starts):
 // by their size and the CPUs. Tests set it.
 extern int g_merge_parts;
@@ -31,8 +51,10 @@ extern int g_merge_parts;
 // that `drop` (may be NULL) does not take, merged with `add` (in line order,
 // no duplicates). A line both in `add` and dropped stays. `drop` may be
 // called from several threads at once. Nothing is written unless the old
-// lines are in order; a map cut short stops it part way.
+// lines are in order; a map cut short stops it part way. `layout` (may be
+// NULL) is told where everything went.
 MergeResult merge_lines(const char* data, size_t len, const Line* add, size_t add_count,
-                        int (*drop)(const Line* line, void* ctx), void* drop_ctx, const LineOut* out);
+                        int (*drop)(const Line* line, void* ctx), void* drop_ctx, const LineOut* out,
+                        MergeLayout* layout = NULL);
 
 #endif

@@ -32,12 +32,41 @@ std::string sorted_whole(const std::string& data, const std::string& add) {
   return out;
 }
 
+// The layout tells where every byte written came from: the runs of old
+// bytes and the added lines, in order, with nothing between them but the
+// LF a last line was given.
+void expect_layout_tells(const std::string& data, const LineList& in, const std::string& out,
+                         const MergeLayout& m) {
+  EXPECT_EQ(0, m.no_memory);
+  EXPECT_EQ(out.size(), m.new_len);
+  std::string told;
+  size_t r = 0, a = 0;
+  while (r < m.runs.size() || a < m.added.size()) {
+    if (a == m.added.size() || (r < m.runs.size() && m.runs[r].new_at < m.added[a].new_at)) {
+      const MergeRun& run = m.runs[r++];
+      ASSERT_LE(run.old_end, data.size());
+      EXPECT_EQ(told.size(), run.new_at);
+      told += data.substr(run.old_at, run.old_end - run.old_at);
+    } else {
+      const MergeAdded& add = m.added[a++];
+      if (!told.empty() && told.size() + 1 == add.new_at && told.back() != '\n') told += "\n";
+      EXPECT_EQ(told.size(), add.new_at);
+      told += std::string(in[add.add].text, in[add.add].len) + "\n";
+    }
+  }
+  if (told.size() + 1 == out.size()) told += "\n";
+  EXPECT_EQ(out, told);
+}
+
 MergeResult merged(const std::string& data, const std::string& add, std::string* out) {
   LineList in;
   EXPECT_EQ(1, line_list_split(&in, add.data(), add.size()));
   line_list_sort_unique(&in);
   LineOut o = {append, out};
-  return merge_lines(data.data(), data.size(), in.data(), in.size(), drop_marked, NULL, &o);
+  MergeLayout m;
+  MergeResult r = merge_lines(data.data(), data.size(), in.data(), in.size(), drop_marked, NULL, &o, &m);
+  if (r == MERGE_DONE) expect_layout_tells(data, in, *out, m);
+  return r;
 }
 
 // Random small indexes over few distinct lines, so that duplicates, CR LF

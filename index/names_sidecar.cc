@@ -127,7 +127,84 @@ int append(Bytes* out, const void* data, size_t len) {
 
 }  // namespace
 
-enum : size_t { NAMES_MAX = 1u << 20 };
+// Names the index file of status `st` in the header at `head` (a whole
+// file follows it), and sums the header and the tables: the checksum runs
+// over the header with a zero in its own place, then the tables.
+static void stamp(char* head, const struct stat* st) {
+  NamesSidecarHeader h;
+  memcpy(&h, head, sizeof h);
+  h.dev = (uint64_t)st->st_dev;
+  h.ino = (uint64_t)st->st_ino;
+  h.size = (uint64_t)st->st_size;
+  h.mtime_sec = st->st_mtim.tv_sec, h.mtime_nsec = st->st_mtim.tv_nsec;
+  h.ctime_sec = st->st_ctim.tv_sec, h.ctime_nsec = st->st_ctim.tv_nsec;
+  h.checksum = 0;
+  size_t tables = pad8(h.names_bytes) + 4 * h.name_count + 4 * (h.name_count + 1);
+  h.checksum = checksum_of(head + sizeof h, tables, checksum_of((const char*)&h, sizeof h, NAMES_SIDECAR_VERSION));
+  memcpy(head, &h, sizeof h);
+}
+
+int names_sidecar_emit(const NamesTables* t, const struct stat* st, Bytes* out) {
+  if (t->line_count > UINT32_MAX || t->names_bytes > UINT32_MAX) return 0;
+  uint32_t width = names_sidecar_width(t->text_len);
+  NamesSidecarHeader h;
+  memset(&h, 0, sizeof h);
+  memcpy(h.magic, kMagic, sizeof kMagic);
+  h.version = NAMES_SIDECAR_VERSION;
+  h.offset_width = width;
+  h.text_len = t->text_len;
+  h.name_count = t->name_count;
+  h.names_bytes = t->names_bytes;
+  h.line_count = t->line_count;
+  size_t tables = pad8(t->names_bytes) + 4 * t->name_count + 4 * (t->name_count + 1);
+  size_t offsets = t->line_count * width;
+  // Room for all of it at once: a file of several MB grown piece by piece
+  // is copied as often.
+  if (!bytes_reserve(out, sizeof h + tables + offsets, NULL)) return 0;
+  char* head = out->data + out->len;
+  static const char zeros[8] = {0};
+  size_t names_pad = pad8(t->names_bytes) - t->names_bytes;
+  append(out, &h, sizeof h);
+  append(out, t->names, t->names_bytes);
+  append(out, zeros, names_pad);
+  append(out, t->starts, t->name_count * 4);
+  append(out, t->firsts, (t->name_count + 1) * 4);
+  if (offsets) t->put_offsets(t->ctx, out->data + out->len, width);
+  out->len += offsets;
+  uint64_t offsets_sum = checksum_of(head + sizeof h + tables, offsets, NAMES_SIDECAR_VERSION);
+  memcpy(head + offsetof(NamesSidecarHeader, offsets_checksum), &offsets_sum, sizeof offsets_sum);
+  if (st) stamp(head, st);
+  return 1;
+}
+
+int names_sidecar_stamp(Bytes* file, const struct stat* st) {
+  if (file->len < sizeof(NamesSidecarHeader)) return 0;
+  stamp(file->data, st);
+  return 1;
+}
+
+int names_sidecar_name_of(const char* line, size_t len, size_t* at, size_t* name_len) {
+  size_t n = entry_len(line, len);
+  *at = n ? last_component(line, n) : 0;
+  *name_len = n - *at;
+  return n > 0;
+}
+
+namespace {
+
+struct Grouped {
+  const std::vector<uint32_t>* line_name;
+  const std::vector<uint64_t>* line_at;
+  std::vector<uint32_t>* next;  // where each name's next line goes
+};
+
+void put_grouped(void* ctx, char* to, uint32_t width) {
+  Grouped* g = (Grouped*)ctx;
+  for (size_t k = 0; k < g->line_at->size(); k++)
+    names_sidecar_put(to + (size_t)(*g->next)[(*g->line_name)[k]]++ * width, width, (*g->line_at)[k]);
+}
+
+}  // namespace
 
 int names_sidecar_build(const char* data, size_t len, const struct stat* st, Bytes* out) {
   size_t text_len = len > 0 && data[len - 1] == CTRL_Z ? len - 1 : len;
@@ -137,16 +214,15 @@ int names_sidecar_build(const char* data, size_t len, const struct stat* st, Byt
   for (size_t pos = 0; pos < text_len;) {
     const char* lf = (const char*)memchr(data + pos, '\n', text_len - pos);
     size_t end = lf ? (size_t)(lf - data) : text_len;
-    size_t n = entry_len(data + pos, end - pos);
-    if (n) {
-      size_t c = last_component(data + pos, n);
-      int64_t i = table_name(&t, data + pos + c, n - c);
+    size_t c, n;
+    if (names_sidecar_name_of(data + pos, end - pos, &c, &n)) {
+      int64_t i = table_name(&t, data + pos + c, n);
       if (i < 0 || !push_back_or_fail(&line_name, (uint32_t)i) || !push_back_or_fail(&line_at, (uint64_t)pos))
         return 0;
       // Homes hold tens of thousands of names at millions of lines; an
       // index where nearly every line has a name of its own gains nothing
       // from the file and would make every rewrite pay for it.
-      if (t.starts.size() > NAMES_MAX) return 0;
+      if (t.starts.size() > NAMES_SIDECAR_NAMES_MAX) return 0;
     }
     pos = end + 1;
   }
@@ -159,48 +235,14 @@ int names_sidecar_build(const char* data, size_t len, const struct stat* st, Byt
   for (uint32_t i : line_name) firsts[i + 1]++;
   for (size_t i = 0; i < names; i++) firsts[i + 1] += firsts[i];
   next.assign(firsts.begin(), firsts.end() - 1);
-  uint32_t width = text_len > UINT32_MAX ? 8 : 4;
-  std::vector<char> offsets;
-  if (!reserve_total(&offsets, lines * width)) return 0;
-  offsets.resize(lines * width);
-  for (size_t k = 0; k < lines; k++) {
-    size_t to = (size_t)next[line_name[k]]++ * width;
-    if (width == 4) {
-      uint32_t v = (uint32_t)line_at[k];
-      memcpy(&offsets[to], &v, 4);
-    } else {
-      memcpy(&offsets[to], &line_at[k], 8);
-    }
-  }
-  NamesSidecarHeader h;
-  memset(&h, 0, sizeof h);
-  memcpy(h.magic, kMagic, sizeof kMagic);
-  h.version = NAMES_SIDECAR_VERSION;
-  h.offset_width = width;
-  h.dev = (uint64_t)st->st_dev;
-  h.ino = (uint64_t)st->st_ino;
-  h.size = (uint64_t)st->st_size;
-  h.mtime_sec = st->st_mtim.tv_sec, h.mtime_nsec = st->st_mtim.tv_nsec;
-  h.ctime_sec = st->st_ctim.tv_sec, h.ctime_nsec = st->st_ctim.tv_nsec;
-  h.text_len = text_len;
-  h.name_count = names;
-  h.names_bytes = t.names.size();
-  h.line_count = lines;
-  size_t head_at = out->len;
-  static const char zeros[8] = {0};
-  size_t names_pad = pad8(t.names.size()) - t.names.size();
-  int ok = append(out, &h, sizeof h) && append(out, t.names.data(), t.names.size()) &&
-           append(out, zeros, names_pad) && append(out, t.starts.data(), names * 4) &&
-           append(out, firsts.data(), (names + 1) * 4);
-  if (!ok) return 0;
-  // The checksum runs over the header with a zero in its own place, then the tables.
-  uint64_t sum = checksum_of(out->data + head_at + sizeof h, out->len - head_at - sizeof h,
-                             checksum_of((const char*)&h, sizeof h, NAMES_SIDECAR_VERSION));
-  memcpy(out->data + head_at + offsetof(NamesSidecarHeader, checksum), &sum, sizeof sum);
-  return append(out, offsets.data(), offsets.size());
+  Grouped g = {&line_name, &line_at, &next};
+  NamesTables tables = {t.names.data(), t.names.size(), t.starts.data(), firsts.data(), names,
+                        lines, text_len, put_grouped, &g};
+  return names_sidecar_emit(&tables, st, out);
 }
 
-int names_sidecar_write(const char* target, const char* data, size_t len) {
+int names_sidecar_store(const char* target, size_t len,
+                        int (*make)(const struct stat* st, Bytes* out, void* ctx), void* ctx) {
   char path[SYS_PATH_MAX + 8], temp[SYS_PATH_MAX + 32];
   if (!names_sidecar_path(target, path, sizeof path)) return 0;
   remove_left_temps(path);
@@ -209,7 +251,7 @@ int names_sidecar_write(const char* target, const char* data, size_t len) {
   if (index_fd < 0) return unlink(path), 0;
   close(index_fd);
   Bytes b = {NULL, 0, 0};
-  int ok = (uint64_t)st.st_size == len && names_sidecar_build(data, len, &st, &b);
+  int ok = (uint64_t)st.st_size == len && make(&st, &b, ctx);
   int fd = ok && temp_template(path, temp, sizeof temp, NULL) ? open_new_temp(temp, NULL) : -1;
   if (fd >= 0) {
     // The cache needs no fsync: one cut short by a crash fails its checks.
@@ -222,6 +264,21 @@ int names_sidecar_write(const char* target, const char* data, size_t len) {
   bytes_free(&b);
   if (!ok) unlink(path);
   return ok;
+}
+
+struct WholeIndex {
+  const char* data;
+  size_t len;
+};
+
+static int build_whole(const struct stat* st, Bytes* out, void* ctx) {
+  const WholeIndex* w = (const WholeIndex*)ctx;
+  return names_sidecar_build(w->data, w->len, st, out);
+}
+
+int names_sidecar_write(const char* target, const char* data, size_t len) {
+  WholeIndex w = {data, len};
+  return names_sidecar_store(target, len, build_whole, &w);
 }
 
 // Reads exactly len bytes at `at`; 0 on a short read or an error.
@@ -368,4 +425,13 @@ int names_sidecar_line_is(const NamesSidecar* s, uint32_t i, const char* line, s
   for (size_t k = 0; k < n - c; k++)
     if (fold_ascii_upper((unsigned char)line[c + k]) != (unsigned char)s->names[start + k]) return 0;
   return 1;
+}
+
+int names_sidecar_all_offsets(const NamesSidecar* s, std::vector<char>* out) {
+  const NamesSidecarHeader& h = s->head;
+  size_t n = h.line_count * h.offset_width;
+  if (!reserve_total(out, n)) return 0;
+  out->resize(n);
+  return read_at(s->fd, out->data(), n, s->offsets_at) &&
+         checksum_of(out->data(), n, NAMES_SIDECAR_VERSION) == h.offsets_checksum;
 }

@@ -10,12 +10,14 @@
 //   firsts u32[names + 1] | offsets (u32 or u64)[lines]
 // The names of name i are the lines offsets[firsts[i] .. firsts[i + 1]),
 // in file order. A checksum covers the header and everything before the
-// offsets; each offset is checked against the line it leads to when read.
+// offsets; a lookup checks each offset it reads against the line it leads
+// to, and a rewrite that starts from the file checks the offsets' own sum.
 #ifndef VORLIX_INDEX_NAMES_SIDECAR_H
 #define VORLIX_INDEX_NAMES_SIDECAR_H
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 #include <sys/stat.h>
 
 #include <vector>
@@ -23,7 +25,9 @@
 #include "match/entry.h"
 #include "sys/file_io.h"
 
-enum { NAMES_SIDECAR_VERSION = 1 };
+enum { NAMES_SIDECAR_VERSION = 2 };
+// Past this many distinct names no file is kept.
+enum : size_t { NAMES_SIDECAR_NAMES_MAX = 1u << 20 };
 
 struct NamesSidecarHeader {
   char magic[8];          // "vorlixNM"
@@ -37,6 +41,7 @@ struct NamesSidecarHeader {
   uint64_t names_bytes; // of the names with their LFs
   uint64_t line_count;  // lines that are entries, so offsets
   uint64_t checksum;    // of the header (this field as 0) and the tables
+  uint64_t offsets_checksum;  // of the offsets
 };
 
 // The sidecar's path for the index's real file `target`.
@@ -46,6 +51,55 @@ int names_sidecar_path(const char* target, char* out, size_t cap);
 // status `st` to *out. Returns 0 when memory runs out, or when the index
 // holds more than about a million distinct names (no file is then kept).
 int names_sidecar_build(const char* data, size_t len, const struct stat* st, Bytes* out);
+
+// The tables of a names file, in the layout above; the offsets are put in
+// place by `put_offsets`, all line_count of them, `width` bytes each.
+struct NamesTables {
+  const char* names;
+  size_t names_bytes;
+  const uint32_t* starts;
+  const uint32_t* firsts;
+  size_t name_count;
+  size_t line_count;
+  uint64_t text_len;
+  void (*put_offsets)(void* ctx, char* to, uint32_t width);
+  void* ctx;
+};
+
+// The width of an offset in the names file of an index text this long.
+inline uint32_t names_sidecar_width(uint64_t text_len) { return text_len > UINT32_MAX ? 8 : 4; }
+
+// Offset `v` put at `to` in `width` bytes.
+inline void names_sidecar_put(char* to, uint32_t width, uint64_t v) {
+  if (width == 4) {
+    uint32_t v32 = (uint32_t)v;
+    memcpy(to, &v32, 4);
+  } else {
+    memcpy(to, &v, 8);
+  }
+}
+
+// Appends the file of `t` for an index file of status `st` (NULL: for one
+// to be named by names_sidecar_stamp); 0 when memory runs out or the
+// tables are too large for the layout.
+int names_sidecar_emit(const NamesTables* t, const struct stat* st, Bytes* out);
+
+// Names the index file of status `st` in the names file `file` (made by
+// names_sidecar_emit, alone in it). 0 when it is no such file.
+int names_sidecar_stamp(Bytes* file, const struct stat* st);
+
+// The name of index line `line` (len bytes, no LF) as the file keeps it
+// (before folding; "\" has an empty one): where it starts and its length.
+// 0 when the line is no entry.
+int names_sidecar_name_of(const char* line, size_t len, size_t* at, size_t* name_len);
+
+// Writes the sidecar of the index file `target`, whose size is now `len`,
+// as `make` appends it for the file's status: a temporary file renamed into
+// place, under the index's lock. One that cannot be made or written is
+// removed, so that none is left that a later lookup might trust. Returns 1
+// when it was written.
+int names_sidecar_store(const char* target, size_t len,
+                        int (*make)(const struct stat* st, Bytes* out, void* ctx), void* ctx);
 
 // Writes the sidecar of the index file `target` (its real path, under the
 // index's lock), whose contents are `data`: a temporary file renamed into
@@ -73,6 +127,11 @@ void names_sidecar_close(NamesSidecar* s);
 
 // The names (by number) whose lines the pattern can match, each once, in order.
 int names_sidecar_matching(const NamesSidecar* s, const EntryPattern* p, std::vector<uint32_t>* out);
+
+// All the offsets, name by name, as the file keeps them (head.offset_width
+// bytes each), checked against their own sum; 0 when they cannot be read
+// or fail.
+int names_sidecar_all_offsets(const NamesSidecar* s, std::vector<char>* out);
 
 // How many lines name `i` has.
 uint64_t names_sidecar_line_count(const NamesSidecar* s, uint32_t i);

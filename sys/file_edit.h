@@ -8,6 +8,7 @@
 #define VORLIX_SYS_FILE_EDIT_H
 
 #include <stddef.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include "sys/error.h"
@@ -30,6 +31,7 @@ struct FileEdit {
   size_t len;
   int mapped;                 // 1: data is a map of the file (NULL when empty), not the heap
   int existed;                // 0: the file did not exist (data is empty)
+  struct stat st;             // the file's status as it was read, when it existed
   mode_t mode;                // kept on commit; new_mode for a new file
   uid_t uid;                  // owner kept on commit where allowed; -1 for a new file
   gid_t gid;

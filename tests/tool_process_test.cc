@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "index/lines.h"
 #include "index/names_sidecar.h"
 #include "tests/decoys.h"
 #include "tests/scratch_dir.h"
@@ -497,6 +498,38 @@ TEST_F(ToolSandbox, ScanDropsOnlyWhatIsGoneOrExcluded) {
   EXPECT_EQ(line_of(t) + "\n" + line_of(t + "/.hidden") + "\n" + line_of(t + "/mnt") + "\n" +
                 line_of(t + "/mnt/disk/src") + "\n",
             slurp(index));
+}
+
+// A rescan of a subtree finds the subtree's old lines among neighbours
+// that sort around and between them ("sub-x", "subZ" and "sub]" beside
+// "sub\\..."), by reading every line or, where a names file vouches for
+// the index, by searching the lines in order.
+TEST_F(ToolSandbox, RescanFindsTheSubtreesLinesAmongItsNeighbours) {
+  std::string t = dir + "/t", sub = mkdirs("t/sub/keep");
+  sub = t + "/sub";
+  std::string outside;
+  for (const char* n : {"/sua", "/sub-x", "/sub0", "/subZ", "/sub]x"}) outside += line_of(t + n) + "\n";
+  std::string below = line_of(sub + "/a/gone-deep") + "\n" + line_of(sub + "/gone") + "\n";
+  LineList lines;
+  std::string held = outside + below + line_of(sub) + "\n" + line_of(sub + "/keep") + "\n";
+  ASSERT_EQ(1, line_list_split(&lines, held.data(), held.size()));
+  line_list_sort_unique(&lines);
+  std::string sorted;
+  for (const Line& l : lines) sorted += std::string(l.text, l.len) + "\n";
+  for (int vouched = 0; vouched < 2; vouched++) {
+    spit(index, sorted);
+    std::string names = index + ".names";
+    unlink(names.c_str());
+    if (vouched) {
+      ASSERT_EQ(1, names_sidecar_write(index.c_str(), sorted.data(), sorted.size()));
+    }
+    Outcome o = run({"/scan", sub});
+    EXPECT_EQ(0, o.status) << o.err;
+    std::string want;
+    for (const Line& l : lines)
+      if (below.find(std::string(l.text, l.len) + "\n") == std::string::npos) want += std::string(l.text, l.len) + "\n";
+    EXPECT_EQ(want, slurp(index)) << (vouched ? "with a names file" : "without one");
+  }
 }
 
 const char kTooMany[] =
@@ -1200,6 +1233,12 @@ TEST_F(ToolSandbox, EveryWriterKeepsTheNamesFileInStep) {
     EXPECT_EQ(st.st_mtim.tv_nsec, h.mtime_nsec);
     EXPECT_EQ(st.st_ctim.tv_sec, h.ctime_sec);
     EXPECT_EQ(st.st_ctim.tv_nsec, h.ctime_nsec);
+    // Carried over from the old one or made anew, it is what a build of the whole index gives.
+    std::string data = slurp(index);
+    Bytes whole = {NULL, 0, 0};
+    ASSERT_EQ(1, names_sidecar_build(data.data(), data.size(), &st, &whole));
+    EXPECT_EQ(std::string(whole.data, whole.len), bytes);
+    bytes_free(&whole);
     for (const char* name : {"doc", "src", "*", "went"}) {
       Outcome by_names = run({"/list", name});
       unlink(names.c_str());
@@ -1213,6 +1252,10 @@ TEST_F(ToolSandbox, EveryWriterKeepsTheNamesFileInStep) {
   mkdirs("t/gone/other");  // so that t/gone/doc, once removed, is proven gone
   ASSERT_EQ(0, run({"/scan", dir + "/t"}).status);
   in_step("a scan");
+  mkdirs("t/c/src/deep"), rmdir((dir + "/t/b/docs").c_str());
+  ASSERT_EQ(0, run({"/scan", dir + "/t/c"}).status);
+  ASSERT_EQ(0, run({"/scan", dir + "/t/b"}).status);
+  in_step("a rescan of a subtree");
   ASSERT_EQ(0, run({"md", dir + "/t/a/doc2"}).status);
   in_step("md");
   ASSERT_EQ(0, run({"rd", dir + "/t/a/doc2"}).status);

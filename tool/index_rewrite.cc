@@ -1,6 +1,7 @@
 #include "tool/index_rewrite.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 
 #include "index/line_merge.h"
 #include "index/names_sidecar.h"
+#include "index/names_update.h"
 #include "index/visits.h"
 #include "sys/file_edit.h"
 #include "sys/file_io.h"
@@ -96,7 +98,40 @@ struct Streamed {
   const LineList* in;
   MergeResult result;
   int cut_short;  // the index lost pages while it was read
+  MergeLayout layout;
+  NamesUpdateJob names;
+  pthread_t names_thread;
+  int names_started;  // 1: names_thread runs; 2: the job was done here
 };
+
+static void* prepare_names(void* ctx) {
+  Streamed* s = (Streamed*)ctx;
+  names_update_prepare(&s->names, s->e->target, &s->e->st, &s->layout, s->in->data());
+  return NULL;
+}
+
+// The names file of the new index is made from the old one and the merge's
+// layout while the new index is synced (a wait on the disk), on a thread of
+// its own; here when no thread can start.
+static void start_names(Streamed* s) {
+  if (!s->e->existed || s->result != MERGE_DONE) return;
+  if (pthread_create(&s->names_thread, NULL, prepare_names, s) == 0) {
+    s->names_started = 1;
+  } else {
+    prepare_names(s);
+    s->names_started = 2;
+  }
+}
+
+// The job's outcome once it is done; NAMES_NO_START when none was begun.
+static NamesUpdate names_done(Streamed* s, int write) {
+  if (s->names_started == 1) pthread_join(s->names_thread, NULL);
+  if (!s->names_started) return NAMES_NO_START;
+  s->names_started = 0;
+  if (write) return names_update_finish(&s->names, s->e->target);
+  bytes_free(&s->names.made);
+  return NAMES_NO_START;
+}
 
 static int to_sink(void* sink, const char* data, size_t len) {
   return file_sink_write((FileSink*)sink, data, len);
@@ -106,8 +141,9 @@ static int write_streamed(FileSink* sink, void* ctx) {
   Streamed* s = (Streamed*)ctx;
   LineOut out = {to_sink, sink};
   s->result = merge_lines(s->e->data, s->e->len, s->in->data(), s->in->size(), s->change->drop,
-                          s->change->drop_ctx, &out);
+                          s->change->drop_ctx, &out, &s->layout);
   s->cut_short = s->result == MERGE_CUT_SHORT;
+  start_names(s);
   return s->result == MERGE_DONE;
 }
 
@@ -186,7 +222,7 @@ int change_index(Context* cx, const IndexChange* ch, volatile sig_atomic_t* stop
   take_visits(cx, &t);
   LineList in;
   int ok = incoming_lines(&t, ch, &in);
-  Streamed s = {&e, ch, &in, MERGE_WRITE_FAILED, 0};
+  Streamed s = {&e, ch, &in, MERGE_WRITE_FAILED, 0, {}, {}, {}, 0};
   if (!ok) {
     say("out of memory; the index is unchanged");
   } else if (!(ok = file_edit_commit_with(&e, write_streamed, &s, &err)) && !err.code && !s.cut_short &&
@@ -202,7 +238,10 @@ int change_index(Context* cx, const IndexChange* ch, volatile sig_atomic_t* stop
     say("out of memory; the index is unchanged");
   }
   if (s.cut_short) say("%s was cut short by another program while it was read; it is unchanged", e.target);
-  if (ok) names_from_file(e.target);
+  // A streamed merge knows where every old line went: the names file is
+  // carried over from the old one where that one is sound.
+  int streamed = ok && s.result == MERGE_DONE;
+  if (names_done(&s, streamed) == NAMES_NO_START && ok) names_from_file(e.target);
   if (ok)
     visits_fold_done(&t);
   else

@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "index/line_rules.h"
+#include "index/names_sidecar.h"
 #include "index/paths.h"
 #include "sys/clock.h"
 #include "sys/memory.h"
 #include "sys/dirs.h"
 #include "sys/file_io.h"
+#include "sys/link_target.h"
 #include "sys/mapped_file.h"
 #include "sys/open_file.h"
 #include "sys/process.h"
@@ -209,6 +211,7 @@ struct BeforeCopy {
   MappedFile map;
   const ScanRoots* roots;
   Bytes* out;
+  int sorted;  // the lines are known to be in line order
   int ok;
 };
 
@@ -254,6 +257,45 @@ static int copy_by_search(BeforeCopy* c, const char* root, size_t root_len) {
   return 1;
 }
 
+// The start of the first line not before `key`, in lines in line order.
+static size_t first_not_before(const char* data, size_t len, const char* key, size_t key_len) {
+  size_t lo = 0, hi = len;  // lo is a line's start
+  while (lo < hi) {
+    size_t mid = lo + (hi - lo) / 2;
+    const char* lf = mid > lo ? (const char*)memrchr(data + lo, '\n', mid - lo) : NULL;
+    size_t start = lf ? (size_t)(lf - data) + 1 : lo;
+    const char* end_lf = (const char*)memchr(data + start, '\n', len - start);
+    size_t end = end_lf ? (size_t)(end_lf - data) : len;
+    if (line_order(data + start, end - start, key, key_len) < 0)
+      lo = end_lf ? end + 1 : len;
+    else
+      hi = start;
+  }
+  return lo;
+}
+
+// In lines in order, those at or below a root lie between the root's own
+// line and the root with "]" (the byte after the separator) in its place:
+// two searches find them without reading the rest.
+static int copy_by_order(BeforeCopy* c, const char* root, size_t root_len) {
+  const char* data = c->map.data;
+  size_t len = c->map.len;
+  while (root_len > 0 && root[root_len - 1] == '\\') root_len--;
+  char past[INDEX_LINE_MAX + 2];
+  if (root_len == 0 || root_len > INDEX_LINE_MAX) return copy_by_search(c, root, root_len);
+  memcpy(past, root, root_len);
+  past[root_len] = '\\' + 1;
+  size_t pos = first_not_before(data, len, root, root_len);
+  size_t stop = first_not_before(data, len, past, root_len + 1);
+  while (pos < stop) {
+    const char* lf = (const char*)memchr(data + pos, '\n', len - pos);
+    size_t end = lf ? (size_t)(lf - data) : len;
+    if (line_at_or_below(data + pos, end - pos, root, root_len) && !keep_line(c, data + pos, end - pos)) return 0;
+    pos = lf ? end + 1 : len;
+  }
+  return 1;
+}
+
 static void copy_lines_below(void* ctx) {
   BeforeCopy* c = (BeforeCopy*)ctx;
   const ScanRoots* r = c->roots;
@@ -265,7 +307,8 @@ static void copy_lines_below(void* ctx) {
   }
   // Two roots, one below the other, give some lines twice; the sort drops them.
   for (int i = 0; i < r->count; i++)
-    if (!copy_by_search(c, r->lines[i], r->lens[i])) return;
+    if (!(c->sorted ? copy_by_order(c, r->lines[i], r->lens[i]) : copy_by_search(c, r->lines[i], r->lens[i])))
+      return;
   c->ok = 1;
 }
 
@@ -278,7 +321,13 @@ static int read_index_before(const char* path, const ScanRoots* roots, IndexBefo
     say_failure(&err, path, "; the index is unchanged");
     return 0;
   }
-  BeforeCopy c = {{NULL, 0}, roots, &b->data, 0};
+  // A names file that names the index as it stands vouches that a rewrite
+  // of ours left it, in order.
+  char real[SYS_PATH_MAX];
+  NamesSidecar names;
+  int sorted = link_target(path, real, sizeof real, NULL) && names_sidecar_open(&names, real, &st);
+  names_sidecar_close(&names);
+  BeforeCopy c = {{NULL, 0}, roots, &b->data, sorted, 0};
   int mapped = map_file(fd, (size_t)st.st_size, &c.map, &err);
   close(fd);
   if (!mapped) {

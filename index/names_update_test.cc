@@ -1,0 +1,139 @@
+// The names file carried over from the old one by a merge's layout is the
+// one a whole build of the new index gives, byte for byte; an old file that
+// cannot be trusted is never the start.
+#include "index/names_update.h"
+
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "index/names_sidecar.h"
+#include "tests/scratch_dir.h"
+
+namespace {
+
+int append(void* ctx, const char* data, size_t len) {
+  ((std::string*)ctx)->append(data, len);
+  return 1;
+}
+
+int drop_marked(const Line* l, void*) { return l->len > 0 && l->text[l->len - 1] == 'x'; }
+
+std::string whole_build(const std::string& index) {
+  struct stat st;
+  EXPECT_EQ(0, stat(index.c_str(), &st));
+  std::string data = file_bytes(index);
+  Bytes b = {NULL, 0, 0};
+  EXPECT_EQ(1, names_sidecar_build(data.data(), data.size(), &st, &b));
+  std::string out(b.data ? b.data : "", b.len);
+  bytes_free(&b);
+  return out;
+}
+
+struct Rewrite {
+  std::string index, names;
+  struct stat old_st;
+  LineList in;
+  MergeLayout layout;
+};
+
+// Writes `old` with its names file, then merges `add` into it and drops the
+// lines ending in x, the new index renamed into place as a rewrite does.
+// 0 when the merge could not stream (an old index out of order).
+int rewrite(const std::string& dir, const std::string& old, const std::string& add, Rewrite* r) {
+  r->index = dir + "/index";
+  r->names = r->index + ".names";
+  put_file(r->index, old);
+  EXPECT_EQ(1, names_sidecar_write(r->index.c_str(), old.data(), old.size()));
+  EXPECT_EQ(0, stat(r->index.c_str(), &r->old_st));
+  r->in.clear();
+  EXPECT_EQ(1, line_list_split(&r->in, add.data(), add.size()));
+  line_list_sort_unique(&r->in);
+  std::string out;
+  LineOut o = {append, &out};
+  r->layout = MergeLayout();
+  MergeResult m = merge_lines(old.data(), old.size(), r->in.data(), r->in.size(), drop_marked, NULL, &o,
+                              &r->layout);
+  if (m != MERGE_DONE) return 0;
+  put_file(dir + "/new", out);
+  EXPECT_EQ(0, rename((dir + "/new").c_str(), r->index.c_str()));
+  return 1;
+}
+
+// Random small indexes over names that share lines, differ only in case,
+// are no entries (no leading separator, an overlong name) or come with a
+// CR, so that names come and go, lose their first line or gain one before
+// it, over duplicates, a last line without LF and a final Ctrl-Z.
+TEST(NamesUpdate, GivesWhatAWholeBuildGives) {
+  ScratchDir dir("names-update");
+  std::string long_name(300, 'n');
+  const char* words[] = {"\\a\\doc", "\\b\\doc",  "\\b\\DOC", "\\c\\docx", "\\c\\src", "\\d\\src\r",
+                         "rel\\doc", "\\e\\Doc",  "\\f\\x",   "\\g",       "",         "\\h\\mañana",
+                         "\\",        "\\a\\"};
+  const size_t count = sizeof words / sizeof *words;
+  std::mt19937 rng(11);
+  int updated = 0;
+  for (int round = 0; round < 400; round++) {
+    std::vector<std::string> lines;
+    for (int n = rng() % 14; n > 0; n--) lines.push_back(words[rng() % count]);
+    if (rng() % 5 == 0) lines.push_back("\\i\\" + long_name);
+    std::sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
+      return line_order(a.data(), a.size(), b.data(), b.size()) < 0;
+    });
+    std::string old, add;
+    for (const std::string& l : lines) old += l + "\n";
+    if (!old.empty() && rng() % 4 == 0) old.pop_back();
+    if (rng() % 6 == 0) old += "\x1a";
+    for (int n = rng() % 4; n > 0; n--) add += std::string(words[rng() % count]) + "\n";
+    if (rng() % 3 == 0) add += "\\new" + std::to_string(rng() % 3) + "\\doc" + std::to_string(rng() % 3) + "\n";
+    Rewrite r;
+    if (!rewrite(dir.path, old, add, &r)) continue;
+    SCOPED_TRACE("old: " + old + "\nadd: " + add);
+    ASSERT_EQ(NAMES_UPDATED, names_sidecar_update(r.index.c_str(), &r.old_st, &r.layout, r.in.data()));
+    EXPECT_EQ(whole_build(r.index), file_bytes(r.names));
+    updated++;
+  }
+  EXPECT_GT(updated, 300);
+}
+
+// Only a names file that names the old index as it was, whole and sound,
+// is carried over; otherwise the caller builds one from the new index.
+TEST(NamesUpdate, StartsOnlyFromTheOldIndexsOwnSoundFile) {
+  ScratchDir dir("names-update");
+  std::string old = "\\a\\doc\n\\b\\src\n\\c\\doc\n", add = "\\b\\doc\n";
+  struct Case {
+    const char* what;
+    void (*spoil)(Rewrite* r);
+  } cases[] = {
+      {"missing", [](Rewrite* r) { unlink(r->names.c_str()); }},
+      {"of another state of the index", [](Rewrite* r) { r->old_st.st_mtim.tv_nsec ^= 1; }},
+      {"an offset changed",
+       [](Rewrite* r) {
+         std::string b = file_bytes(r->names);
+         b[b.size() - 1] ^= 1;
+         put_file(r->names, b);
+       }},
+      {"cut short",
+       [](Rewrite* r) {
+         std::string b = file_bytes(r->names);
+         put_file(r->names, b.substr(0, b.size() - 4));
+       }},
+      {"the merge's layout incomplete", [](Rewrite* r) { r->layout.no_memory = 1; }},
+  };
+  for (const Case& c : cases) {
+    Rewrite r;
+    ASSERT_EQ(1, rewrite(dir.path, old, add, &r));
+    c.spoil(&r);
+    EXPECT_EQ(NAMES_NO_START, names_sidecar_update(r.index.c_str(), &r.old_st, &r.layout, r.in.data()))
+        << c.what;
+  }
+}
+
+}  // namespace
