@@ -5,6 +5,7 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -42,6 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (args.size() < 6) args.push_back(cur);
   if (args.size() > 1 && !args[1].empty() && args[1][0] == 'I') args[1] = g_index;
+  // A made-up path can name a pipe the test runner left open (/dev/fd/5):
+  // the engine reads an index given as a FIFO until its writer closes it,
+  // which would be never.
+  struct stat st;
+  if (args.size() > 1 && stat(args[1].c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+    return 0;
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back((char*)a.c_str());
   argv.push_back(nullptr);

@@ -206,39 +206,66 @@ void put_grouped(void* ctx, char* to, uint32_t width) {
 
 }  // namespace
 
-int names_sidecar_build(const char* data, size_t len, const struct stat* st, Bytes* out) {
-  size_t text_len = len > 0 && data[len - 1] == CTRL_Z ? len - 1 : len;
+namespace {
+
+// The lines met so far: the number of each one's name and its offset.
+struct Collected {
   NameTable t;
   std::vector<uint32_t> line_name;
   std::vector<uint64_t> line_at;
-  for (size_t pos = 0; pos < text_len;) {
-    const char* lf = (const char*)memchr(data + pos, '\n', text_len - pos);
-    size_t end = lf ? (size_t)(lf - data) : text_len;
-    size_t c, n;
-    if (names_sidecar_name_of(data + pos, end - pos, &c, &n)) {
-      int64_t i = table_name(&t, data + pos + c, n);
-      if (i < 0 || !push_back_or_fail(&line_name, (uint32_t)i) || !push_back_or_fail(&line_at, (uint64_t)pos))
+};
+
+}  // namespace
+
+// Takes the lines of `data` (len bytes; the last may lack its LF), the
+// first of them at offset `at` of the index. 0 when memory runs out or
+// the names are too many.
+static int collect(Collected* c, const char* data, size_t len, uint64_t at) {
+  for (size_t pos = 0; pos < len;) {
+    const char* lf = (const char*)memchr(data + pos, '\n', len - pos);
+    size_t end = lf ? (size_t)(lf - data) : len;
+    size_t from, n;
+    if (names_sidecar_name_of(data + pos, end - pos, &from, &n)) {
+      int64_t i = table_name(&c->t, data + pos + from, n);
+      if (i < 0 || !push_back_or_fail(&c->line_name, (uint32_t)i) || !push_back_or_fail(&c->line_at, at + pos))
         return 0;
       // Homes hold tens of thousands of names at millions of lines; an
       // index where nearly every line has a name of its own gains nothing
       // from the file and would make every rewrite pay for it.
-      if (t.starts.size() > NAMES_SIDECAR_NAMES_MAX) return 0;
+      if (c->t.starts.size() > NAMES_SIDECAR_NAMES_MAX) return 0;
     }
     pos = end + 1;
   }
-  size_t names = t.starts.size(), lines = line_name.size();
+  return 1;
+}
+
+static int emit_collected(const Collected* c, uint64_t text_len, const struct stat* st, Bytes* out) {
+  size_t names = c->t.starts.size(), lines = c->line_name.size();
   if (lines > UINT32_MAX) return 0;
   // Lines grouped by name, each group in file order: a counting sort.
   std::vector<uint32_t> firsts, next;
   if (!reserve_total(&firsts, names + 1) || !reserve_total(&next, names)) return 0;
   firsts.assign(names + 1, 0);
-  for (uint32_t i : line_name) firsts[i + 1]++;
+  for (uint32_t i : c->line_name) firsts[i + 1]++;
   for (size_t i = 0; i < names; i++) firsts[i + 1] += firsts[i];
   next.assign(firsts.begin(), firsts.end() - 1);
-  Grouped g = {&line_name, &line_at, &next};
-  NamesTables tables = {t.names.data(), t.names.size(), t.starts.data(), firsts.data(), names,
+  Grouped g = {&c->line_name, &c->line_at, &next};
+  NamesTables tables = {c->t.names.data(), c->t.names.size(), c->t.starts.data(), firsts.data(), names,
                         lines, text_len, put_grouped, &g};
   return names_sidecar_emit(&tables, st, out);
+}
+
+int names_sidecar_build(const char* data, size_t len, const struct stat* st, Bytes* out) {
+  size_t text_len = len > 0 && data[len - 1] == CTRL_Z ? len - 1 : len;
+  Collected c;
+  return collect(&c, data, text_len, 0) && emit_collected(&c, text_len, st, out);
+}
+
+int names_sidecar_build_pieces(const NamesPiece* pieces, size_t count, uint64_t text_len, Bytes* out) {
+  Collected c;
+  for (size_t k = 0; k < count; k++)
+    if (!collect(&c, pieces[k].data, pieces[k].len, pieces[k].at)) return 0;
+  return emit_collected(&c, text_len, NULL, out);
 }
 
 int names_sidecar_store(const char* target, size_t len,

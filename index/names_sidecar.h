@@ -93,6 +93,16 @@ int names_sidecar_stamp(Bytes* file, const struct stat* st);
 // 0 when the line is no entry.
 int names_sidecar_name_of(const char* line, size_t len, size_t* at, size_t* name_len);
 
+// The same for an index text `text_len` bytes long given in pieces, in
+// order: each one or more whole lines (the last may lack its LF) from
+// offset `at`. The file names no index yet (see names_sidecar_stamp).
+struct NamesPiece {
+  const char* data;
+  size_t len;
+  uint64_t at;
+};
+int names_sidecar_build_pieces(const NamesPiece* pieces, size_t count, uint64_t text_len, Bytes* out);
+
 // Writes the sidecar of the index file `target`, whose size is now `len`,
 // as `make` appends it for the file's status: a temporary file renamed into
 // place, under the index's lock. One that cannot be made or written is

@@ -10,6 +10,7 @@
 
 #include "index/names_sidecar.h"
 #include "match/name_key.h"
+#include "sys/mapped_file.h"
 #include "sys/memory.h"
 
 namespace {
@@ -210,20 +211,51 @@ int take_made(const struct stat* st, Bytes* out, void* ctx) {
   return names_sidecar_stamp(out, st);
 }
 
+struct Whole {
+  const char* old_data;
+  const MergeLayout* layout;
+  const Line* add;
+  Bytes* out;
+  int ok;
+};
+
+// The new index's lines as the pieces the merge wrote them in.
+void build_from_layout(void* ctx) {
+  Whole* w = (Whole*)ctx;
+  const MergeLayout* m = w->layout;
+  std::vector<NamesPiece> pieces;
+  if (!reserve_total(&pieces, m->runs.size() + m->added.size())) return;
+  size_t r = 0, a = 0;
+  while (r < m->runs.size() || a < m->added.size()) {
+    if (a == m->added.size() || (r < m->runs.size() && m->runs[r].new_at < m->added[a].new_at)) {
+      const MergeRun& run = m->runs[r++];
+      pieces.push_back(NamesPiece{w->old_data + run.old_at, run.old_end - run.old_at, run.new_at});
+    } else {
+      const Line& l = w->add[m->added[a].add];
+      pieces.push_back(NamesPiece{l.text, l.len, m->added[a++].new_at});
+    }
+  }
+  w->ok = names_sidecar_build_pieces(pieces.data(), pieces.size(), m->new_len, w->out);
+}
+
 }  // namespace
 
 void names_update_prepare(NamesUpdateJob* job, const char* target, const struct stat* old_st,
-                          const MergeLayout* layout, const Line* add) {
+                          const char* old_data, const MergeLayout* layout, const Line* add) {
   job->outcome = NAMES_NO_START;
   job->text_len = layout->new_len;
   if (layout->no_memory) return;
   NamesSidecar old;
   std::vector<char> raw;
-  if (names_sidecar_open(&old, target, old_st) && names_sidecar_all_offsets(&old, &raw)) {
+  if (old_st && names_sidecar_open(&old, target, old_st) && names_sidecar_all_offsets(&old, &raw)) {
     Update u = {&old, &raw, layout, add, {}, {}, {}};
     job->outcome = make_updated(&u, &job->made) ? NAMES_UPDATED : NAMES_NONE;
-    if (job->outcome != NAMES_UPDATED) bytes_free(&job->made);
+  } else {
+    // No file to start from: one built from the lines as they were written.
+    Whole w = {old_data, layout, add, &job->made, 0};
+    if (run_map_guarded(build_from_layout, &w)) job->outcome = w.ok ? NAMES_UPDATED : NAMES_NONE;
   }
+  if (job->outcome != NAMES_UPDATED) bytes_free(&job->made);
   names_sidecar_close(&old);
 }
 
@@ -237,9 +269,9 @@ NamesUpdate names_update_finish(NamesUpdateJob* job, const char* target) {
   return outcome;
 }
 
-NamesUpdate names_sidecar_update(const char* target, const struct stat* old_st, const MergeLayout* layout,
-                                 const Line* add) {
+NamesUpdate names_sidecar_update(const char* target, const struct stat* old_st, const char* old_data,
+                                 const MergeLayout* layout, const Line* add) {
   NamesUpdateJob job;
-  names_update_prepare(&job, target, old_st, layout, add);
+  names_update_prepare(&job, target, old_st, old_data, layout, add);
   return names_update_finish(&job, target);
 }

@@ -14,15 +14,17 @@
 
 enum NamesUpdate {
   NAMES_UPDATED = 1,
-  NAMES_NO_START = 0,  // no names file of the old index to start from: build it whole
+  NAMES_NO_START = 0,  // nothing was made (the old index lost pages while read): build it whole
   NAMES_NONE = -1,     // none is kept (too many names, or memory ran out)
 };
 
-// For the index file `target`, whose old file had status `old_st` and was
-// rewritten by a merge given the lines `add` and told `layout`. Under the
-// index's lock, once the new index is in place.
-NamesUpdate names_sidecar_update(const char* target, const struct stat* old_st, const MergeLayout* layout,
-                                 const Line* add);
+// For the index file `target`, rewritten by a merge of the old index's
+// text `old_data` with the lines `add` that told `layout`; under the
+// index's lock, once the new index is in place. The old index's names file
+// is the start where it names the old file, of status `old_st` (NULL: there
+// was none); otherwise the new lines are read as the merge wrote them.
+NamesUpdate names_sidecar_update(const char* target, const struct stat* old_st, const char* old_data,
+                                 const MergeLayout* layout, const Line* add);
 
 // The same in two steps, so that the work can be done while the new index
 // is still being synced: the file made before the rename, then written
@@ -33,7 +35,7 @@ struct NamesUpdateJob {
   size_t text_len = 0;
 };
 void names_update_prepare(NamesUpdateJob* job, const char* target, const struct stat* old_st,
-                          const MergeLayout* layout, const Line* add);
+                          const char* old_data, const MergeLayout* layout, const Line* add);
 // Writes what was made (or removes the old file when nothing could be);
 // frees the job.
 NamesUpdate names_update_finish(NamesUpdateJob* job, const char* target);

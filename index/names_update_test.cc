@@ -1,6 +1,7 @@
-// The names file carried over from the old one by a merge's layout is the
-// one a whole build of the new index gives, byte for byte; an old file that
-// cannot be trusted is never the start.
+// The names file carried over from the old one by a merge's layout, or
+// built from the lines as the merge wrote them, is the one a whole build of
+// the new index gives, byte for byte; an old file that cannot be trusted is
+// never the start.
 #include "index/names_update.h"
 
 #include <stdio.h>
@@ -96,7 +97,11 @@ TEST(NamesUpdate, GivesWhatAWholeBuildGives) {
     Rewrite r;
     if (!rewrite(dir.path, old, add, &r)) continue;
     SCOPED_TRACE("old: " + old + "\nadd: " + add);
-    ASSERT_EQ(NAMES_UPDATED, names_sidecar_update(r.index.c_str(), &r.old_st, &r.layout, r.in.data()));
+    // From the old names file, and with none (a first write, say).
+    int from_old = round % 3 != 0;
+    if (!from_old) unlink(r.names.c_str());
+    ASSERT_EQ(NAMES_UPDATED, names_sidecar_update(r.index.c_str(), from_old ? &r.old_st : NULL, old.data(),
+                                                  &r.layout, r.in.data()));
     EXPECT_EQ(whole_build(r.index), file_bytes(r.names));
     updated++;
   }
@@ -104,8 +109,8 @@ TEST(NamesUpdate, GivesWhatAWholeBuildGives) {
 }
 
 // Only a names file that names the old index as it was, whole and sound,
-// is carried over; otherwise the caller builds one from the new index.
-TEST(NamesUpdate, StartsOnlyFromTheOldIndexsOwnSoundFile) {
+// is the start; otherwise the lines are read as the merge wrote them.
+TEST(NamesUpdate, AnOldFileThatCannotBeTrustedIsNotTheStart) {
   ScratchDir dir("names-update");
   std::string old = "\\a\\doc\n\\b\\src\n\\c\\doc\n", add = "\\b\\doc\n";
   struct Case {
@@ -117,7 +122,7 @@ TEST(NamesUpdate, StartsOnlyFromTheOldIndexsOwnSoundFile) {
       {"an offset changed",
        [](Rewrite* r) {
          std::string b = file_bytes(r->names);
-         b[b.size() - 1] ^= 1;
+         b[b.size() - 4] ^= 4;
          put_file(r->names, b);
        }},
       {"cut short",
@@ -125,15 +130,20 @@ TEST(NamesUpdate, StartsOnlyFromTheOldIndexsOwnSoundFile) {
          std::string b = file_bytes(r->names);
          put_file(r->names, b.substr(0, b.size() - 4));
        }},
-      {"the merge's layout incomplete", [](Rewrite* r) { r->layout.no_memory = 1; }},
   };
   for (const Case& c : cases) {
     Rewrite r;
     ASSERT_EQ(1, rewrite(dir.path, old, add, &r));
     c.spoil(&r);
-    EXPECT_EQ(NAMES_NO_START, names_sidecar_update(r.index.c_str(), &r.old_st, &r.layout, r.in.data()))
+    EXPECT_EQ(NAMES_UPDATED, names_sidecar_update(r.index.c_str(), &r.old_st, old.data(), &r.layout, r.in.data()))
         << c.what;
+    EXPECT_EQ(whole_build(r.index), file_bytes(r.names)) << c.what;
   }
+  // A layout the merge could not finish telling: nothing is made.
+  Rewrite r;
+  ASSERT_EQ(1, rewrite(dir.path, old, add, &r));
+  r.layout.no_memory = 1;
+  EXPECT_EQ(NAMES_NO_START, names_sidecar_update(r.index.c_str(), &r.old_st, old.data(), &r.layout, r.in.data()));
 }
 
 }  // namespace

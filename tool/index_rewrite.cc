@@ -106,7 +106,8 @@ struct Streamed {
 
 static void* prepare_names(void* ctx) {
   Streamed* s = (Streamed*)ctx;
-  names_update_prepare(&s->names, s->e->target, &s->e->st, &s->layout, s->in->data());
+  const FileEdit* e = s->e;
+  names_update_prepare(&s->names, e->target, e->existed ? &e->st : NULL, e->data, &s->layout, s->in->data());
   return NULL;
 }
 
@@ -114,7 +115,7 @@ static void* prepare_names(void* ctx) {
 // layout while the new index is synced (a wait on the disk), on a thread of
 // its own; here when no thread can start.
 static void start_names(Streamed* s) {
-  if (!s->e->existed || s->result != MERGE_DONE) return;
+  if (s->result != MERGE_DONE) return;
   if (pthread_create(&s->names_thread, NULL, prepare_names, s) == 0) {
     s->names_started = 1;
   } else {
