@@ -3,7 +3,8 @@
 // them, each with the offsets of its lines. A lookup reads it instead of
 // the whole index when it names the index as it stands (device, inode,
 // size, mtime and ctime). It is a cache only: whatever is wrong with it,
-// the lookup reads the index instead, and every rewrite makes it anew.
+// the lookup reads the index instead, and every rewrite makes it anew
+// (from the one before, where that one is sound: index/names_update.h).
 //
 // Layout (native byte order, told apart by the magic word):
 //   header | names, each ended by LF | padding to 8 | starts u32[names] |
