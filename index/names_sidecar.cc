@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -14,7 +15,9 @@
 #include "index/line_rules.h"
 #include "index/lines.h"
 #include "match/name_key.h"
+#include "sys/mapped_file.h"
 #include "sys/memory.h"
+#include "sys/process.h"
 #include "sys/open_file.h"
 #include "sys/path.h"
 #include "sys/temp_files.h"
@@ -261,11 +264,103 @@ int names_sidecar_build(const char* data, size_t len, const struct stat* st, Byt
   return collect(&c, data, text_len, 0) && emit_collected(&c, text_len, st, out);
 }
 
-int names_sidecar_build_pieces(const NamesPiece* pieces, size_t count, uint64_t text_len, Bytes* out) {
+namespace {
+
+// The pieces are read in parts, one thread each: hashing every line's name
+// took longer than syncing the index it is made beside. Each part numbers
+// its names as it meets them; the parts' names, taken in order, number
+// them as one pass would.
+enum { PART_BYTES_MIN = 2 << 20, PARTS_MAX = 8 };
+
+struct PiecesPart {
+  std::vector<NamesPiece> pieces;
   Collected c;
-  for (size_t k = 0; k < count; k++)
-    if (!collect(&c, pieces[k].data, pieces[k].len, pieces[k].at)) return 0;
-  return emit_collected(&c, text_len, NULL, out);
+  int ok;
+};
+
+void collect_part(void* arg) {
+  PiecesPart* p = (PiecesPart*)arg;
+  p->ok = 0;
+  for (const NamesPiece& piece : p->pieces)
+    if (!collect(&p->c, piece.data, piece.len, piece.at)) return;
+  p->ok = 1;
+}
+
+void* run_collect_part(void* arg) {
+  PiecesPart* p = (PiecesPart*)arg;
+  if (!run_map_guarded(collect_part, p)) p->ok = 0;
+  return NULL;
+}
+
+// The pieces cut into `parts` runs of about equal bytes, each cut at a line's start.
+int cut_pieces(const NamesPiece* pieces, size_t count, size_t total, int parts, PiecesPart* out) {
+  size_t share = total / (size_t)parts + 1, in_part = 0;
+  int k = 0;
+  for (size_t i = 0; i < count; i++) {
+    NamesPiece rest = pieces[i];
+    while (rest.len > 0) {
+      size_t room = share > in_part ? share - in_part : 0;
+      size_t take = rest.len;
+      if (take > room && k + 1 < parts) {
+        const char* lf = (const char*)memchr(rest.data + room, '\n', rest.len - room);
+        take = lf ? (size_t)(lf - rest.data) + 1 : rest.len;
+      }
+      if (!push_back_or_fail(&out[k].pieces, NamesPiece{rest.data, take, rest.at})) return 0;
+      rest.data += take, rest.len -= take, rest.at += take;
+      in_part += take;
+      if (in_part >= share && k + 1 < parts) k++, in_part = 0;
+    }
+  }
+  return 1;
+}
+
+}  // namespace
+
+int names_sidecar_build_pieces(const NamesPiece* pieces, size_t count, uint64_t text_len, Bytes* out) {
+  size_t total = 0;
+  for (size_t k = 0; k < count; k++) total += pieces[k].len;
+  int parts = usable_cpus();
+  if (parts > PARTS_MAX) parts = PARTS_MAX;
+  if ((size_t)parts > total / PART_BYTES_MIN) parts = (int)(total / PART_BYTES_MIN);
+  if (parts < 2) {
+    Collected c;
+    for (size_t k = 0; k < count; k++)
+      if (!collect(&c, pieces[k].data, pieces[k].len, pieces[k].at)) return 0;
+    return emit_collected(&c, text_len, NULL, out);
+  }
+  std::vector<PiecesPart> part(parts);
+  if (!cut_pieces(pieces, count, total, parts, part.data())) return 0;
+  pthread_t thread[PARTS_MAX];
+  int started[PARTS_MAX] = {0};
+  // Part 0 is this thread's own; a part whose thread cannot start is read here.
+  for (int k = 1; k < parts; k++) started[k] = pthread_create(&thread[k], NULL, run_collect_part, &part[k]) == 0;
+  run_collect_part(&part[0]);
+  for (int k = 1; k < parts; k++) {
+    if (started[k]) pthread_join(thread[k], NULL);
+    else run_collect_part(&part[k]);
+  }
+  for (const PiecesPart& p : part)
+    if (!p.ok) return 0;
+  Collected all;
+  size_t lines = 0;
+  for (const PiecesPart& p : part) lines += p.c.line_name.size();
+  if (!reserve_total(&all.line_name, lines) || !reserve_total(&all.line_at, lines)) return 0;
+  std::vector<uint32_t> number;
+  for (PiecesPart& p : part) {
+    const NameTable& t = p.c.t;
+    if (!reserve_total(&number, t.starts.size())) return 0;
+    number.clear();
+    for (size_t i = 0; i < t.starts.size(); i++) {
+      size_t end = i + 1 < t.starts.size() ? t.starts[i + 1] - 1 : t.names.size() - 1;
+      int64_t g = table_name(&all.t, t.names.data() + t.starts[i], end - t.starts[i]);
+      if (g < 0 || all.t.starts.size() > NAMES_SIDECAR_NAMES_MAX) return 0;
+      number.push_back((uint32_t)g);
+    }
+    for (uint32_t i : p.c.line_name) all.line_name.push_back(number[i]);
+    all.line_at.insert(all.line_at.end(), p.c.line_at.begin(), p.c.line_at.end());
+    p.c = Collected();  // its memory back before the next part's is copied
+  }
+  return emit_collected(&all, text_len, NULL, out);
 }
 
 int names_sidecar_store(const char* target, size_t len,

@@ -226,13 +226,24 @@ void build_from_layout(void* ctx) {
   std::vector<NamesPiece> pieces;
   if (!reserve_total(&pieces, m->runs.size() + m->added.size())) return;
   size_t r = 0, a = 0;
+  int last_added = 0;  // the last piece holds added lines only
   while (r < m->runs.size() || a < m->added.size()) {
     if (a == m->added.size() || (r < m->runs.size() && m->runs[r].new_at < m->added[a].new_at)) {
       const MergeRun& run = m->runs[r++];
       pieces.push_back(NamesPiece{w->old_data + run.old_at, run.old_end - run.old_at, run.new_at});
+      last_added = 0;
     } else {
       const Line& l = w->add[m->added[a].add];
-      pieces.push_back(NamesPiece{l.text, l.len, m->added[a++].new_at});
+      uint64_t at = m->added[a++].new_at;
+      NamesPiece* last = last_added ? &pieces.back() : NULL;
+      // Added lines that lie one after another both in memory and in the
+      // file (a scan's, mostly) are one piece: a piece a line costs a pass each.
+      if (last && last->data + last->len + 1 == l.text && last->at + last->len + 1 == at &&
+          last->data[last->len] == '\n')
+        last->len += 1 + l.len;
+      else
+        pieces.push_back(NamesPiece{l.text, l.len, at});
+      last_added = 1;
     }
   }
   w->ok = names_sidecar_build_pieces(pieces.data(), pieces.size(), m->new_len, w->out);

@@ -5,6 +5,7 @@
 #include "index/names_update.h"
 
 #include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -144,6 +145,35 @@ TEST(NamesUpdate, AnOldFileThatCannotBeTrustedIsNotTheStart) {
   ASSERT_EQ(1, rewrite(dir.path, old, add, &r));
   r.layout.no_memory = 1;
   EXPECT_EQ(NAMES_NO_START, names_sidecar_update(r.index.c_str(), &r.old_st, old.data(), &r.layout, r.in.data()));
+}
+
+// An index of some MB is read in parts on several threads; the names come
+// out numbered as one pass numbers them, whatever the pieces it is given in.
+TEST(NamesUpdate, ALargeIndexReadInPartsGivesWhatOnePassGives) {
+  std::string data;
+  std::mt19937 rng(5);
+  while (data.size() < (12u << 20)) {
+    data += "\\home\\p" + std::to_string(rng() % 5000) + "\\";
+    data += rng() % 3 ? "Name" + std::to_string(rng() % 40000) : "x" + std::to_string(data.size());
+    data += rng() % 50 ? "\n" : "\r\n";
+  }
+  struct stat st = {};
+  st.st_size = (off_t)data.size();
+  Bytes whole = {NULL, 0, 0}, parts = {NULL, 0, 0};
+  ASSERT_EQ(1, names_sidecar_build(data.data(), data.size(), &st, &whole));
+  // Cut at a few line starts, as a merge's runs and added lines come.
+  std::vector<NamesPiece> pieces;
+  size_t at = 0;
+  for (size_t cut : {(size_t)1000, data.size() / 3, data.size() / 3 + 50, data.size()}) {
+    size_t end = cut < data.size() ? data.find('\n', cut) + 1 : data.size();
+    pieces.push_back(NamesPiece{data.data() + at, end - at, at});
+    at = end;
+  }
+  ASSERT_EQ(1, names_sidecar_build_pieces(pieces.data(), pieces.size(), data.size(), &parts));
+  ASSERT_EQ(1, names_sidecar_stamp(&parts, &st));
+  EXPECT_TRUE(whole.len == parts.len && memcmp(whole.data, parts.data, whole.len) == 0);
+  bytes_free(&whole);
+  bytes_free(&parts);
 }
 
 }  // namespace
