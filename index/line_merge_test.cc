@@ -1,12 +1,18 @@
 #include "index/line_merge.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "sys/file_edit.h"
+#include "sys/mapped_file.h"
+#include "tests/scratch_dir.h"
 
 namespace {
 
@@ -114,6 +120,58 @@ TEST(LineMerge, AFailedWriteStopsIt) {
   LineOut o = {refuse_write, NULL};
   Line add = {"\\c", 2};
   EXPECT_EQ(MERGE_WRITE_FAILED, merge_lines(data.data(), data.size(), &add, 1, NULL, NULL, &o));
+}
+
+// Writes into a file sink as a streamed rewrite does, after cutting the
+// mapped old index short the first time it is called: another program
+// truncating the index once its lines were looked at.
+struct CutThenSink {
+  int old_fd;
+  int cut;
+  FileSink* sink;
+};
+
+int cut_then_sink(void* ctx, const char* data, size_t len) {
+  CutThenSink* c = (CutThenSink*)ctx;
+  if (!c->cut) {
+    c->cut = 1;
+    EXPECT_EQ(0, ftruncate(c->old_fd, 0));
+  }
+  return file_sink_write(c->sink, data, len);
+}
+
+// A map cut short while its runs are written stops the merge as cut short,
+// whether a run is copied through the sink's buffer or is long enough to
+// go to the file as it is (there the kernel meets the missing pages, and
+// must not make it a failed write: the index is unchanged either way, but
+// the user is told "Bad address" instead of what happened).
+TEST(LineMerge, AMapCutShortWhileWrittenIsCutShortWhateverTheRunsLength) {
+  ScratchDir dir("merge-cut");
+  struct Case {
+    const char* what;
+    size_t bytes;
+  } cases[] = {{"a run shorter than half the buffer", 16 << 10}, {"a run of a megabyte", 1 << 20}};
+  for (const Case& c : cases) {
+    std::string old;
+    for (int i = 0; old.size() < c.bytes; i++) old += "\\a\\" + std::to_string(100000 + i) + "\n";
+    std::string path = dir.path + "/index", temp = dir.path + "/new";
+    put_file(path, old);
+    int old_fd = open(path.c_str(), O_RDWR);
+    ASSERT_LE(0, old_fd);
+    MappedFile map;
+    ASSERT_EQ(1, map_file(old_fd, old.size(), &map, NULL));
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_LE(0, fd);
+    FileSink sink = {fd, &kSystemFileIo, (char*)malloc(1 << 18), 0, 1 << 18, {0, NULL}};
+    CutThenSink cut = {old_fd, 0, &sink};
+    LineOut o = {cut_then_sink, &cut};
+    Line add = {"\\b", 2};
+    EXPECT_EQ(MERGE_CUT_SHORT, merge_lines(map.data, map.len, &add, 1, NULL, NULL, &o)) << c.what;
+    free(sink.buf);
+    close(fd);
+    unmap_file(&map);
+    close(old_fd);
+  }
 }
 
 }  // namespace
