@@ -124,6 +124,11 @@ static int sink_flush(FileSink* s) {
   return 1;
 }
 
+static void touch_pages(const char* data, size_t len) {
+  volatile char sink = 0;
+  for (size_t at = 0; at < len; at += 4096) sink = sink + data[at];
+}
+
 int file_sink_write(FileSink* s, const char* data, size_t len) {
   if (s->err.code) return 0;
   if (len > s->cap - s->used) {
@@ -134,7 +139,12 @@ int file_sink_write(FileSink* s, const char* data, size_t len) {
     if (len >= s->cap / 2) {
       for (size_t done = 0; done < len; done += s->cap) {
         size_t n = len - done < s->cap ? len - done : s->cap;
-        if (!write_all_with(s->io->write, s->fd, data + done, n, &s->err)) return 0;
+        if (write_all_with(s->io->write, s->fd, data + done, n, &s->err)) continue;
+        // A piece of a map whose file was cut short fails with EFAULT;
+        // reading it raises the SIGBUS that the map's reader is guarded
+        // against, which then says what happened.
+        if (s->err.code == EFAULT) touch_pages(data + done, n);
+        return 0;
       }
       return 1;
     }

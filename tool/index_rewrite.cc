@@ -233,7 +233,7 @@ int change_index(Context* cx, const IndexChange* ch, volatile sig_atomic_t* stop
     if (r == 0) say("out of memory; the index is unchanged");
     if (r == -1) s.cut_short = 1;
     if (r == 2) say_failure(&err, e.target, "; it is unchanged");
-  } else if (!ok && err.code) {
+  } else if (!ok && err.code && !s.cut_short) {
     say_failure(&err, e.target, "; it is unchanged");
   } else if (!ok && s.result == MERGE_NO_MEMORY) {
     say("out of memory; the index is unchanged");
