@@ -92,6 +92,11 @@ int table_grow(NameTable* t) {
   return 1;
 }
 
+// Where name i's bytes end in t->names (at its LF).
+size_t table_name_end(const NameTable* t, size_t i) {
+  return i + 1 < t->starts.size() ? t->starts[i + 1] - 1 : t->names.size() - 1;
+}
+
 // The number of the name `s` (n bytes, not yet folded), added when new;
 // -1 when memory runs out.
 int64_t table_name(NameTable* t, const char* s, size_t n) {
@@ -102,8 +107,7 @@ int64_t table_name(NameTable* t, const char* s, size_t n) {
     uint32_t i = t->slot[at] - 1;
     if (t->hash[i] != h) continue;
     size_t start = t->starts[i];
-    size_t end = i + 1 < t->starts.size() ? t->starts[i + 1] - 1 : t->names.size() - 1;
-    if (end - start != n) continue;
+    if (table_name_end(t, i) - start != n) continue;
     size_t k = 0;
     while (k < n && (unsigned char)t->names[start + k] == fold_ascii_upper((unsigned char)s[k])) k++;
     if (k == n) return i;
@@ -351,8 +355,7 @@ int names_sidecar_build_pieces(const NamesPiece* pieces, size_t count, uint64_t 
     if (!reserve_total(&number, t.starts.size())) return 0;
     number.clear();
     for (size_t i = 0; i < t.starts.size(); i++) {
-      size_t end = i + 1 < t.starts.size() ? t.starts[i + 1] - 1 : t.names.size() - 1;
-      int64_t g = table_name(&all.t, t.names.data() + t.starts[i], end - t.starts[i]);
+      int64_t g = table_name(&all.t, t.names.data() + t.starts[i], table_name_end(&t, i) - t.starts[i]);
       if (g < 0 || all.t.starts.size() > NAMES_SIDECAR_NAMES_MAX) return 0;
       number.push_back((uint32_t)g);
     }
@@ -473,8 +476,7 @@ void names_sidecar_close(NamesSidecar* s) {
   s->starts = s->firsts = NULL;
 }
 
-// Name i's bytes [*start, *end) in the names, checked against their size.
-static int name_span(const NamesSidecar* s, uint32_t i, size_t* start, size_t* end) {
+int names_sidecar_name(const NamesSidecar* s, uint32_t i, size_t* start, size_t* end) {
   const NamesSidecarHeader& h = s->head;
   if (i >= h.name_count) return 0;
   *start = s->starts[i];
@@ -500,7 +502,7 @@ int names_sidecar_matching(const NamesSidecar* s, const EntryPattern* p, std::ve
     if (hit >= h.names_bytes) break;
     uint32_t i = name_at(s, hit);
     size_t start, end;
-    if (!name_span(s, i, &start, &end)) return 0;
+    if (!names_sidecar_name(s, i, &start, &end)) return 0;
     int take = !p->exact || p->all || (hit == start && end - start == p->key_len);
     if (take && !push_back_or_fail(out, i)) return 0;
     pos = end + 1;
@@ -523,14 +525,7 @@ int names_sidecar_offsets(const NamesSidecar* s, uint32_t i, std::vector<uint64_
   if (!read_at(s->fd, raw.data(), raw.size(), s->offsets_at + (uint64_t)s->firsts[i] * w)) return 0;
   uint64_t last = 0;
   for (size_t k = 0; k < n; k++) {
-    uint64_t v = 0;
-    if (w == 4) {
-      uint32_t v32;
-      memcpy(&v32, &raw[k * 4], 4);
-      v = v32;
-    } else {
-      memcpy(&v, &raw[k * 8], 8);
-    }
+    uint64_t v = names_sidecar_get(&raw[k * w], (uint32_t)w);
     if (v >= h.text_len || (k > 0 && v <= last)) return 0;
     out->push_back(v);
     last = v;
@@ -541,7 +536,7 @@ int names_sidecar_offsets(const NamesSidecar* s, uint32_t i, std::vector<uint64_
 int names_sidecar_line_is(const NamesSidecar* s, uint32_t i, const char* line, size_t len) {
   size_t start, end;
   size_t n = entry_len(line, len);
-  if (!n || !name_span(s, i, &start, &end)) return 0;
+  if (!n || !names_sidecar_name(s, i, &start, &end)) return 0;
   size_t c = last_component(line, n);
   if (n - c != end - start) return 0;
   for (size_t k = 0; k < n - c; k++)

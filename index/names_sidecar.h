@@ -70,6 +70,18 @@ struct NamesTables {
 // The width of an offset in the names file of an index text this long.
 inline uint32_t names_sidecar_width(uint64_t text_len) { return text_len > UINT32_MAX ? 8 : 4; }
 
+// The offset kept at `from` in `width` bytes.
+inline uint64_t names_sidecar_get(const char* from, uint32_t width) {
+  if (width == 4) {
+    uint32_t v32;
+    memcpy(&v32, from, 4);
+    return v32;
+  }
+  uint64_t v;
+  memcpy(&v, from, 8);
+  return v;
+}
+
 // Offset `v` put at `to` in `width` bytes.
 inline void names_sidecar_put(char* to, uint32_t width, uint64_t v) {
   if (width == 4) {
@@ -135,6 +147,10 @@ struct NamesSidecar {
 // missing, not ours, damaged, or of another index or state of it.
 int names_sidecar_open(NamesSidecar* s, const char* target, const struct stat* index_st);
 void names_sidecar_close(NamesSidecar* s);
+
+// Name i's bytes [*start, *end) in s->names (its LF at *end), checked
+// against the names' size; 0 when they do not fit.
+int names_sidecar_name(const NamesSidecar* s, uint32_t i, size_t* start, size_t* end);
 
 // The names (by number) whose lines the pattern can match, each once, in order.
 int names_sidecar_matching(const NamesSidecar* s, const EntryPattern* p, std::vector<uint32_t>* out);

@@ -34,15 +34,8 @@ struct Update {
 };
 
 uint64_t old_offset(const Update* u, size_t k) {
-  uint64_t v = 0;
-  if (u->old->head.offset_width == 4) {
-    uint32_t v32;
-    memcpy(&v32, u->raw->data() + k * 4, 4);
-    v = v32;
-  } else {
-    memcpy(&v, u->raw->data() + k * 8, 8);
-  }
-  return v;
+  uint32_t w = u->old->head.offset_width;
+  return names_sidecar_get(u->raw->data() + k * w, w);
 }
 
 // Where the old line at `at` went, or GONE; *run is where to look first
@@ -88,9 +81,9 @@ int name_added(const Update* u, std::vector<char>* fresh, std::vector<size_t>* f
   }
   if (number.empty()) return 1;
   for (uint32_t i = 0; i < h.name_count; i++) {
-    size_t start = u->old->starts[i];
-    size_t end = i + 1 < h.name_count ? u->old->starts[i + 1] : h.names_bytes;
-    auto found = number.find(std::string_view(u->old->names + start, end - 1 - start));
+    size_t start, end;
+    if (!names_sidecar_name(u->old, i, &start, &end)) return 0;
+    auto found = number.find(std::string_view(u->old->names + start, end - start));
     if (found != number.end()) found->second = i;
   }
   if (!reserve_total(fresh, room) || !reserve_total(out, u->layout->added.size())) return 0;
@@ -181,8 +174,10 @@ int make_updated(Update* u, Bytes* out) {
     const char* text;
     size_t len;
     if (i < h.name_count) {
-      text = old->names + old->starts[i];
-      len = (i + 1 < h.name_count ? old->starts[i + 1] : h.names_bytes) - old->starts[i];
+      size_t start, end;
+      if (!names_sidecar_name(old, i, &start, &end)) return 0;
+      text = old->names + start;
+      len = end + 1 - start;  // with its LF
     } else {
       size_t f = i - h.name_count;
       text = fresh.data() + fresh_starts[f];

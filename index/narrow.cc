@@ -64,6 +64,16 @@ static int room_for(Candidates* c, size_t more) {
 // With one_per_name: the line takes the place of the one kept for its name
 // when it goes first. All lines of one name score alike (the engine scores
 // the last component alone), so the bytes decide.
+// A copy of the line kept with its score.
+static int push_candidate(Candidates* c, const char* text, size_t len, int score) {
+  if (!room_for(c, 1)) return 0;
+  char* copy = arena_copy(c, text, len);
+  if (!copy) return 0;
+  c->items.push_back(Line{copy, len});
+  c->scores.push_back(score);
+  return 1;
+}
+
 static int add_for_name(Candidates* c, const char* text, size_t len, int score) {
   std::string_view name = line_last_component(text, len);
   if (name.empty()) return 1;
@@ -77,12 +87,7 @@ static int add_for_name(Candidates* c, const char* text, size_t len, int score) 
     c->items[at] = Line{copy, len};
     return 1;
   }
-  if (!room_for(c, 1)) return 0;
-  char* copy = arena_copy(c, text, len);
-  if (!copy) return 0;
-  c->items.push_back(Line{copy, len});
-  c->scores.push_back(score);
-  return 1;
+  return push_candidate(c, text, len, score);
 }
 
 static int add_candidate(Candidates* c, const char* text, size_t len, int score) {
@@ -93,12 +98,7 @@ static int add_candidate(Candidates* c, const char* text, size_t len, int score)
     c->over = 1;
     return 1;
   }
-  if (!room_for(c, 1)) return 0;
-  char* copy = arena_copy(c, text, len);
-  if (!copy) return 0;
-  c->items.push_back(Line{copy, len});
-  c->scores.push_back(score);
-  return 1;
+  return push_candidate(c, text, len, score);
 }
 
 // Takes over what another set found, with the blocks that hold the text,

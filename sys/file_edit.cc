@@ -17,6 +17,17 @@
 
 const FileIo kSystemFileIo = {read, write, fsync, rename};
 
+// The target's bytes as read, and the status the commit keeps.
+static void took(FileEdit* e, char* data, size_t len, const struct stat* st) {
+  e->data = data;
+  e->len = len;
+  e->existed = 1;
+  e->st = *st;
+  e->mode = st->st_mode & 07777;
+  e->uid = st->st_uid;
+  e->gid = st->st_gid;
+}
+
 // Reads (or maps) the target whole, or notes that it does not exist yet.
 static int read_target(FileEdit* e, mode_t new_mode, int map, SysError* err) {
   struct stat st;
@@ -37,14 +48,8 @@ static int read_target(FileEdit* e, mode_t new_mode, int map, SysError* err) {
     int ok = map_file(fd, (size_t)st.st_size, &m, &why);
     close(fd);
     if (!ok) return sys_fail(err, why.code, "cannot read");
-    e->data = (char*)m.data;
-    e->len = m.len;
+    took(e, (char*)m.data, m.len, &st);
     e->mapped = 1;
-    e->existed = 1;
-    e->st = st;
-    e->mode = st.st_mode & 07777;
-    e->uid = st.st_uid;
-    e->gid = st.st_gid;
     return 1;
   }
   int ok = read_whole(fd, e->io->read, (size_t)st.st_size, &bytes, &why);
@@ -53,13 +58,7 @@ static int read_target(FileEdit* e, mode_t new_mode, int map, SysError* err) {
     bytes_free(&bytes);
     return sys_fail(err, why.code, "cannot read");
   }
-  e->data = bytes.data;
-  e->len = bytes.len;
-  e->existed = 1;
-  e->st = st;
-  e->mode = st.st_mode & 07777;
-  e->uid = st.st_uid;
-  e->gid = st.st_gid;
+  took(e, bytes.data, bytes.len, &st);
   return 1;
 }
 

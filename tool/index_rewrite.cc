@@ -181,6 +181,7 @@ static int write_sorted_whole(FileEdit* e, const VisitsTaken* t, const IndexChan
     ok = (data = line_list_join(&lines, &len)) != NULL;
   }
   int r = ok ? (file_edit_commit(e, data, len, err) ? 1 : 2) : 0;
+  if (r == 1) names_sidecar_write(e->target, data, len);
   free(data);
   free(copy);
   return r;
@@ -197,9 +198,10 @@ static void write_names(void* ctx) {
 }
 
 // The names file for the index just streamed into place, made from the
-// file itself: a streamed write keeps no copy of what it wrote. (Where this
-// fails, the old names file names the index before the rename, so no
-// lookup trusts it.)
+// file itself where the stream could not make it (its layout ran short of
+// memory, or the old index lost pages meanwhile): a streamed write keeps no
+// copy of what it wrote. (Where this fails, the old names file names the
+// index before the rename, so no lookup trusts it.)
 static void names_from_file(const char* target) {
   int fd = open(target, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return;
@@ -242,7 +244,7 @@ int change_index(Context* cx, const IndexChange* ch, volatile sig_atomic_t* stop
   // A streamed merge knows where every old line went: the names file is
   // carried over from the old one where that one is sound.
   int streamed = ok && s.result == MERGE_DONE;
-  if (names_done(&s, streamed) == NAMES_NO_START && ok) names_from_file(e.target);
+  if (names_done(&s, streamed) == NAMES_NO_START && streamed) names_from_file(e.target);
   if (ok)
     visits_fold_done(&t);
   else
