@@ -190,7 +190,7 @@ class Sandbox {
 const char kNone[] = "No directories...\n";
 
 std::string banner() {
-  return "Vorlix v2.31 for OS/2 2.x written in 1993 by Mara Vollrath\n"
+  return "Vorlix v2.31 for OS/2 2.x written in 1993 by the vorlix authors\n"
          "Usage: vorlix /scan [list]..to scan all your drives or only the listed drives\n"
          "       vorlix <dir> [/e]....to change to <dir> (/e for exactly matching names)\n"
          "       vorlix md <dir>......to create <dir> and update the index-file\n"
@@ -198,16 +198,16 @@ std::string banner() {
          "       vorlix /init.........to change the VORLIX entries in OS2.INI\n"
          "       vorlix /clear........to remove the VORLIX entries of OS2.INI\n"
          "\n"
-         "This program is free software: you may copy it and pass it on,\n"
-         "provided that it stays unchanged and nothing is charged for it.\n"
-         "It comes without any warranty; you use it at your own risk.\n"
-         "Ideas, praise and bug reports are welcome at the address below.\n"
+         "This program is free software under the MIT License: you may use, copy,\n"
+         "modify, merge, publish, distribute, sublicense and sell copies of it,\n"
+         "provided the copyright notice and this permission notice are kept in\n"
+         "them. It comes with NO WARRANTY; the file LICENSE has the whole text.\n"
          "\n"
-         "Mara Vollrath\n"
-         "Lindenweg 12\n"
-         "79098 Freiburg\n"
-         "Germany\n"
-         "e-mail: mara.vollrath@example.org\n"
+         "Copyright (c) 2026 the vorlix authors\n"
+         "The manual pages: man vorlixcmp, man vorlix\n"
+         "The tool that keeps the index and loads the shell glue: vorlix --help\n"
+         "The version: vorlix --version\n"
+         "The licence, as the tool prints it: vorlix copyright\n"
          "\n"
          "\n";
 }
