@@ -3,14 +3,16 @@
 # (file(INSTALL) puts DESTDIR before the path written to, never into the
 # pages). Set by the install code: VORLIX_DATE, PROJECT_VERSION,
 # VORLIX_MAN_DIR (man/), VORLIX_STAGE (a folder of the build),
-# VORLIX_DATADIR and VORLIX_MANDIR as GNUInstallDirs gives them.
-foreach(dir DATADIR MANDIR)
+# VORLIX_BINDIR, VORLIX_DATADIR and VORLIX_MANDIR as GNUInstallDirs gives
+# them, VORLIX_SYSTEMD_DIR (systemd/, where the units' folder is chosen).
+foreach(dir BINDIR DATADIR MANDIR)
   if(IS_ABSOLUTE "${VORLIX_${dir}}")
     set(CMAKE_INSTALL_FULL_${dir} "${VORLIX_${dir}}")
   else()
     set(CMAKE_INSTALL_FULL_${dir} "${CMAKE_INSTALL_PREFIX}/${VORLIX_${dir}}")
   endif()
 endforeach()
+include("${VORLIX_SYSTEMD_DIR}/unit_dir.cmake")
 foreach(page vorlix.1 vorlixcmp.1)
   configure_file("${VORLIX_MAN_DIR}/${page}.in" "${VORLIX_STAGE}/${page}" @ONLY)
   file(INSTALL DESTINATION "${CMAKE_INSTALL_FULL_MANDIR}/man1" TYPE FILE FILES "${VORLIX_STAGE}/${page}")

@@ -48,15 +48,15 @@ names_only() {
     case $file in */bin/*) continue ;; esac
     grep -q 'bin/vorlix\|share/vorlix' "$file" || continue
     n=$((n + 1))
-    other=$(grep -o "[^ '\"(]*\(bin/vorlix\|share/vorlix\)" "$file" | grep -vxF -e "$at/bin/vorlix" -e "$at/share/vorlix")
+    other=$(grep -o "[^ '\"(=]*\(bin/vorlix\|share/vorlix\)" "$file" | grep -vxF -e "$at/bin/vorlix" -e "$at/share/vorlix")
     [ -z "$other" ] || { echo "  ${file#"$root"} names $other" >&2; bad=1; }
     if [ "$root" != "$at" ] && grep -qF "$root" "$file"; then
       echo "  ${file#"$root"} names DESTDIR" >&2
       bad=1
     fi
   done < <(find "$root" -type f -print0)
-  # The eight glue files and vorlix(1).
-  [ "$n" = 9 ] || { echo "  $n files name the program or its folder, not 9" >&2; bad=1; }
+  # The eight glue files, vorlix(1) and the scan service.
+  [ "$n" = 10 ] || { echo "  $n files name the program or its folder, not 10" >&2; bad=1; }
   [ "$bad" = 0 ]
 }
 ok "--prefix: every file names the prefix's bin/vorlix" names_only "$prefix" "$prefix"
