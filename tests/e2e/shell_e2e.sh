@@ -212,15 +212,26 @@ added() { LC_ALL=C comm -13 <(LC_ALL=C sort "$1") <(LC_ALL=C sort "$2"); }
 removed() { LC_ALL=C comm -23 <(LC_ALL=C sort "$1") <(LC_ALL=C sort "$2"); }
 
 # What the shell holds: variables, options, functions, completions.
+# The commands given, joined by "; " into the one line the shell is sent.
+one_line() {
+  local line=$1
+  shift
+  for command; do line+="; $command"; done
+  echo "$line"
+}
 state_command() {
   local s="$SH_DIR/state.$SH_KIND.$1"
   case $SH_KIND in
-    bash) echo "builtin declare -p >$s.vars; builtin set -o >$s.opts; builtin shopt >$s.shopt; builtin declare -F >$s.funcs; builtin complete -p >$s.comp" ;;
+    bash) one_line "builtin declare -p >$s.vars" "builtin set -o >$s.opts" "builtin shopt >$s.shopt" \
+      "builtin declare -F >$s.funcs" "builtin complete -p >$s.comp" ;;
     # The parameters of zsh/parameter show only once loaded; the glue loads them.
-    zsh) echo "builtin zmodload zsh/parameter; builtin typeset + >$s.vars; builtin setopt >$s.opts; builtin functions + >$s.funcs" ;;
+    zsh) one_line "builtin zmodload zsh/parameter" "builtin typeset + >$s.vars" "builtin setopt >$s.opts" \
+      "builtin functions + >$s.funcs" ;;
     # A vorlix of another install, autoloaded from fish's data dirs, is
     # listed before the glue too: which one is in force is kept apart.
-    fish) echo "set -n >$s.vars; status features >$s.opts; builtin functions -a -n | builtin string match -v vorlix >$s.funcs; builtin functions --details vorlix >$s.vorlix; builtin complete -c vorlix >$s.comp" ;;
+    fish) one_line "set -n >$s.vars" "status features >$s.opts" \
+      "builtin functions -a -n | builtin string match -v vorlix >$s.funcs" \
+      "builtin functions --details vorlix >$s.vorlix" "builtin complete -c vorlix >$s.comp" ;;
   esac
 }
 
@@ -247,7 +258,8 @@ case_glue_leaves_little() {
       check "bash: shell options unchanged" same_file "$s.before.shopt" "$s.after.shopt"
       check "bash: completion in the engine's order" same "$(added "$s.before.comp" "$s.after.comp")" \
         "complete -o default -o filenames -o nosort -F __vorlix_complete vorlix"
-      local volatile='^declare -[-a-zA-Z]* (_|BASH_COMMAND|BASH_LINENO|BASH_SOURCE|BASH_ARGC|BASH_ARGV|LINENO|RANDOM|SRANDOM|SECONDS|EPOCHREALTIME|EPOCHSECONDS|HISTCMD|BASHPID|PIPESTATUS|COLUMNS|LINES)='
+      local volatile='^declare -[-a-zA-Z]* (_|BASH_COMMAND|BASH_LINENO|BASH_SOURCE|BASH_ARGC|BASH_ARGV|LINENO|'
+      volatile+='RANDOM|SRANDOM|SECONDS|EPOCHREALTIME|EPOCHSECONDS|HISTCMD|BASHPID|PIPESTATUS|COLUMNS|LINES)='
       local before after
       before=$(removed "$s.before.vars" "$s.after.vars" | grep -avE "$volatile")
       after=$(added "$s.before.vars" "$s.after.vars" | grep -avE "$volatile")
