@@ -232,8 +232,9 @@ TEST_F(NativeScreen, SlashesUtf8CellsAndMarkers) {
   chooser_redraw(&st, &f.list);
   EXPECT_EQ(" C:/caf\xc3\xa9" + std::string(16, ' '), row_shown(3, 26, 3));
   EXPECT_EQ(" C:/" + std::string(18, 'w') + " \x1a", row_shown(3, 26, 4));  // not split
-  EXPECT_EQ(" C:/e\xcc\x81t\xe9" + std::string(17, ' '), row_shown(3, 26, 5));
-  EXPECT_EQ(0xE9, screen_cell(9, 5)->ch);  // the invalid byte is its glyph
+  // The invalid byte: one cell, the replacement character.
+  EXPECT_EQ(" C:/e\xcc\x81t\xef\xbf\xbd" + std::string(17, ' '), row_shown(3, 26, 5));
+  EXPECT_EQ(0xFFFDu, screen_cell(9, 5)->text);
   feed(&st, &f.list, {0, SCAN_DOWN});
   chooser_redraw(&st, &f.list);
   feed(&st, &f.list, {0, SCAN_END});

@@ -101,8 +101,14 @@ int text_char_end(const char* s, size_t len, TextStyle style, int cell) {
   return char_edge(s, len, style, cell, 1);
 }
 
+// Shown as UTF-8 text, a byte of no character (invalid, or part of one
+// that cannot be shown) is the replacement character: its code page 437
+// glyph would read as a letter of the name, 0xFF as a blank.
+static const char kReplacement[] = "\xEF\xBF\xBD";
+
 static ScreenCell glyph_cell(unsigned char b, TextStyle style, unsigned char attr) {
   if (style.slashes && b == '\\') b = '/';
+  if (style.utf8 && b >= 0x80) return ScreenCell{'?', attr, cell_text_of(kReplacement, 3, 0)};
   return ScreenCell{b, attr, 0};
 }
 

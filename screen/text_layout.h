@@ -15,8 +15,10 @@ struct TextStyle {
 };
 
 // One character of a shown text: its bytes and the cells it takes (1 or
-// 2). Bytes that are no valid, printable UTF-8 are one character a byte,
-// shown as their glyph; combining marks belong to the character before.
+// 2). Bytes that are no valid, printable UTF-8 are one character a byte:
+// below 0x80 their glyph, from 0x80 on U+FFFD (in UTF-8 text a glyph of
+// those would pass for a letter); combining marks belong to the character
+// before.
 struct TextChar {
   int len;
   int cells;

@@ -70,23 +70,30 @@ TEST_F(TextLayout, RowsOfCells) {
       {"mark joins its character", kMark, kUtf8, 0, 3, kMark + " "},
       {"scrolled past the mark's character", kMark, kUtf8, 1, 2, "x "},
       {"a lone mark stands on a circle", "\xcc\x81z", kUtf8, 0, 2, "\xe2\x97\x8c\xcc\x81z"},
-      {"invalid byte: its glyph", "a\xff" "b", kUtf8, 0, 3, "a\xff" "b"},
-      {"cut sequence: each byte", "\xe6\x97" "b", kUtf8, 0, 3, "\xe6\x97" "b"},
+      {"invalid byte: U+FFFD", "a\xff" "b", kUtf8, 0, 3, "a\xef\xbf\xbd" "b"},
+      {"cut sequence: each byte", "\xe6\x97" "b", kUtf8, 0, 3, "\xef\xbf\xbd\xef\xbf\xbd" "b"},
       {"control bytes: their glyphs", "\x01\t\x7f", kUtf8, 0, 3, "\x01\t\x7f"},
-      {"C1 control: both bytes", "\xc2\x85", kUtf8, 0, 2, "\xc2\x85"},
-      {"overlong form: each byte", "\xc0\xaf", kUtf8, 0, 2, "\xc0\xaf"},
-      {"surrogate: each byte", "\xed\xa0\x80", kUtf8, 0, 3, "\xed\xa0\x80"},
+      {"C1 control: both bytes", "\xc2\x85", kUtf8, 0, 2, "\xef\xbf\xbd\xef\xbf\xbd"},
+      {"overlong form: each byte", "\xc0\xaf", kUtf8, 0, 2, "\xef\xbf\xbd\xef\xbf\xbd"},
+      {"surrogate: each byte", "\xed\xa0\x80", kUtf8, 0, 3, "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
       {"a marked backslash is a slash too", "\\\xcc\x81", kUtf8, 0, 1, "/\xcc\x81"},
       {"skip past the end", "ab", kUtf8, 5, 2, "  "},
   };
   for (const Case& c : cases) EXPECT_EQ(c.want, layout(c.text, c.style, c.skip, c.width)) << c.what;
 }
 
-TEST_F(TextLayout, InvalidBytesAreGlyphCells) {
-  std::vector<ScreenCell> cells(3);
-  text_layout("a\xe9z", 3, kUtf8, 0, 3, 0x1E, cells.data());
-  EXPECT_EQ(0u, cells[1].text);
-  EXPECT_EQ(0xE9, cells[1].ch);
+// One cell a byte either way; as UTF-8 text a byte of no character is no
+// glyph that could pass for a letter (0xFF is a blank in code page 437).
+TEST_F(TextLayout, InvalidBytes) {
+  for (unsigned char b : {0xE9, 0xFF, 0x80}) {
+    const char text[] = {'a', (char)b, 'z'};
+    std::vector<ScreenCell> cells(3);
+    text_layout(text, 3, kUtf8, 0, 3, 0x1E, cells.data());
+    EXPECT_EQ(0xFFFDu, cells[1].text) << (int)b;
+    text_layout(text, 3, kBytes, 0, 3, 0x1E, cells.data());
+    EXPECT_EQ(0u, cells[1].text) << (int)b;
+    EXPECT_EQ(b, cells[1].ch) << (int)b;
+  }
 }
 
 TEST_F(TextLayout, WidthsAndCharacterEdges) {

@@ -312,7 +312,7 @@ check "native: slashes" wait_for "C:/WORK/ALPHA2/DOC"
 check "native: é in one cell" native_pane_has_row "C:/WORK/café/DOC" 16
 check "native: wide characters in two cells each" native_pane_has_row "C:/WORK/日本/DOC" 16
 check "native: a combining mark joins its letter" native_pane_has_row $'C:/WORK/e\xcc\x81t/DOC' 14
-check "native: an invalid byte is its glyph" native_pane_has_row "C:/WORK/badΘx/DOC" 17
+check "native: an invalid byte is U+FFFD" native_pane_has_row "C:/WORK/bad�x/DOC" 17
 keys -l alp
 check "native: the filter in the bottom line" wait_for "└─┤alp├"
 check "native: typing leaves the alpha rows" bash -c "! tmux -L '$E2E_SOCKET' capture-pane -p -t '$SESSION' | grep -q BETA"

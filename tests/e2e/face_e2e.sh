@@ -19,14 +19,14 @@ export LC_ALL=C.UTF-8
 
 # The parents of the 40 src directories, as NAME:CELLS, the cells the name
 # takes on a terminal: é as one letter, é as e and a combining mark, wide
-# characters two cells each, a byte that is no UTF-8 as its one glyph.
+# characters two cells each, a byte that is no UTF-8 as one U+FFFD.
 PARENTS=(alpha:5 'caf\xc3\xa9:4' 'cafe\xcc\x81:4' '\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e:6' 'bad\xe9x:5')
 for ((i = 1; i <= 35; i++)); do PARENTS+=("$(printf 'p%02d:3' "$i")"); done
 # The bytes a name of the table stands for.
 bytes() { printf '%b' "$1"; }
 # How the chooser shows a name: the same text, but the lone byte as the
-# glyph the engine has always drawn for it.
-shown_name() { bytes "${1//\\xe9x/Θx}"; }
+# replacement character.
+shown_name() { bytes "${1//\\xe9x/�x}"; }
 
 # A scratch folder of shared data for XDG_DATA_DIRS: fish looks there for
 # vendor functions, and must not find those of a vorlix installed on the
