@@ -2,6 +2,13 @@
 // and its keys read. The terminal is taken (its modes, its alternate
 // screen, the place of the user's cursor) and given back around stops,
 // continues, resizes and signals; its description comes from terminfo.cc.
+//
+// The user's cursor comes back by the terminal's own save wherever there is
+// one: the alternate screen's (xterm's and tmux's ?1049 keep the place as
+// the user's screen now shows it, after a resize that reflowed it too), or
+// else the saved cursor (sc, rc). Only a terminal with neither is asked
+// where its cursor stands, since an answer that comes after the close
+// would reach the shell as typed input.
 #include <errno.h>
 #include <fcntl.h>
 #include <langinfo.h>
@@ -29,11 +36,21 @@ enum {
   ESC_DELAY_MS = 50,
   INPUT_MAX = 256,
   // How long taking the terminal waits for the cursor's place, and how long
-  // the close still waits for an answer that came late, so that it never
-  // reaches the shell as typed input.
+  // the close still waits for an answer that has not come: not long, the
+  // close must not be held up.
   REPLY_WAIT_MS = 200,
-  LATE_REPLY_MS = 1000,
-  LEAVE_MAX = 6 * CAP_MAX
+  LATE_REPLY_MS = 50,
+  // Erasing the window cell by cell costs more than this only on screens
+  // far larger than any shown; such a screen is cleared instead.
+  ERASE_MAX = 1 << 18
+};
+
+// How the user's cursor is put back.
+enum CursorWay {
+  CURSOR_BY_ALTERNATE_SCREEN,  // leaving the alternate screen restores it
+  CURSOR_BY_SAVE,              // sc before the screen is taken, rc before it is given back
+  CURSOR_BY_QUERY,             // asked at the start, put back by address
+  CURSOR_LOST                  // the terminal offers no way
 };
 
 struct Terminal {
@@ -42,15 +59,17 @@ struct Terminal {
   struct termios saved_modes;
   int held;     // our modes are set and our screen is up, or about to be
   int entered;  // bytes that put our screen up have reached the terminal
-  // Where the user's cursor stood when the terminal was taken, as the
-  // terminal reported it: put back by address, since the terminal's own
-  // saved cursor is shared with its alternate screen in tmux and GNU screen.
+  int alternate;  // the terminal has an alternate screen
+  // It may ignore it: GNU screen (TERM=screen*) does with altscreen off, its
+  // default, so our screen may be the user's own. Only what the frames drew
+  // is drawn and erased then, never the whole screen.
+  int alternate_unsure;
+  CursorWay cursor_way;
+  // Where the user's cursor stood, as the terminal answered the query.
   int cursor_known, cursor_col, cursor_row;
   int reply_due;  // the answer to the cursor query is still to come
   double query_ms;
-  int saved_cursor;  // no answer in time: the terminal's own save stands in
-  char leave[LEAVE_MAX];
-  size_t leave_len;
+  OutBuf leave;
   unsigned char input[INPUT_MAX];
   int input_len;
   int typed_ahead;  // bytes that were waiting when the terminal was taken
@@ -72,38 +91,61 @@ static void flush_out(void) {
   if (g_term.out.len == 0) return;
   tty_output_all(g_term.fd, g_term.out.data, g_term.out.len);
   g_term.out.len = 0;
-  if (!g_term.entered) tty_signals_set_reset(g_term.leave, g_term.leave_len);
+  if (!g_term.entered) tty_signals_set_reset(g_term.leave.data, g_term.leave.len);
   g_term.entered = 1;
 }
 
 static void spill_out(const char* data, size_t len) { tty_output_all(g_term.fd, data, len); }
 
-static void append_leave(const char* s) {
-  size_t n = strlen(s);
-  if (g_term.leave_len + n >= LEAVE_MAX) return;
-  memcpy(g_term.leave + g_term.leave_len, s, n);
-  g_term.leave_len += n;
+// 1 when taking the alternate screen saves the cursor, and leaving it puts
+// the cursor back: xterm's ?1049, or a save of its own (rxvt's).
+static int alternate_saves_cursor(const TermDescription* d) {
+  return strstr(d->smcup, "?1049") || (d->sc[0] && strstr(d->smcup, d->sc));
 }
 
-// What gives the terminal back: plain text, the cursor shown, the user's
-// screen (or, without an alternate screen, a cleared one) and the cursor
-// where it stood. The crash path writes the same bytes.
+static void choose_cursor_way(const char* term) {
+  const TermDescription* d = &g_term.d;
+  g_term.alternate = d->smcup[0] && d->rmcup[0];
+  g_term.alternate_unsure = g_term.alternate && strncmp(term, "screen", 6) == 0;
+  if (g_term.alternate && !g_term.alternate_unsure && alternate_saves_cursor(d))
+    g_term.cursor_way = CURSOR_BY_ALTERNATE_SCREEN;
+  else if (d->sc[0] && d->rc[0])
+    g_term.cursor_way = CURSOR_BY_SAVE;
+  else if (d->cursor_query[0])
+    g_term.cursor_way = CURSOR_BY_QUERY;
+  else
+    g_term.cursor_way = CURSOR_LOST;
+}
+
+static int clamp(int v, int hi) { return v < 0 ? 0 : v > hi ? hi : v; }
+
+// What gives the terminal back: plain text, the cursor shown, the window
+// erased where the screen may be the user's own, the screen cleared where
+// there is no alternate screen, the cursor where it stood, and the user's
+// screen. The cursor is put back before the alternate screen is left, so
+// that a terminal whose alternate screen restores it has the last word. The
+// crash path writes the same bytes; it is built again after every frame.
 static void build_leave(void) {
   const TermDescription* d = &g_term.d;
+  OutBuf* b = &g_term.leave;
   tty_signals_set_reset(NULL, 0);
-  g_term.leave_len = 0;
-  append_leave(d->caps.sgr0);
-  append_leave(d->cnorm);
-  append_leave(d->smcup[0] ? d->rmcup : d->caps.clear);
-  if (d->smcup[0] && g_term.cursor_known) {
+  b->len = 0;
+  out_puts(b, d->caps.sgr0);
+  if (g_term.alternate_unsure &&
+      !frame_erase(b, &d->caps, &g_term.frame, g_term.term_cols, g_term.term_rows, ERASE_MAX))
+    out_puts(b, d->caps.clear);
+  out_puts(b, d->cnorm);
+  if (!g_term.alternate) out_puts(b, d->caps.clear);
+  if (g_term.cursor_way == CURSOR_BY_SAVE) {
+    out_puts(b, d->rc);
+  } else if (g_term.cursor_way == CURSOR_BY_QUERY && g_term.cursor_known) {
     char place[CAP_MAX];
-    terminfo_move(place, g_term.cursor_col, g_term.cursor_row);
-    append_leave(place);
-  } else if (g_term.saved_cursor) {
-    append_leave(d->rc);
+    terminfo_move(place, clamp(g_term.cursor_col, g_term.term_cols - 1),
+                  clamp(g_term.cursor_row, g_term.term_rows - 1));
+    out_puts(b, place);
   }
-  g_term.leave[g_term.leave_len] = '\0';
-  if (g_term.entered) tty_signals_set_reset(g_term.leave, g_term.leave_len);
+  if (g_term.alternate) out_puts(b, d->rmcup);
+  if (g_term.entered) tty_signals_set_reset(b->data, b->len);
 }
 
 // Bytes typed before the terminal was taken went through the line
@@ -188,13 +230,12 @@ static int take_cursor_report(void) {
   return 1;
 }
 
-// Asks the terminal where the cursor stands. Keys typed before the answer
-// stay keys; an answer later than the wait is taken out when it comes.
-// Only where the user's screen comes back: without an alternate screen it
-// is cleared.
+// Asks the terminal where the cursor stands, where it has no save of its
+// own. Keys typed before the answer stay keys; an answer later than the
+// wait is taken out when it comes.
 static void query_cursor(void) {
   g_term.reply_due = 0;
-  if (!g_term.d.cursor_query[0] || !g_term.d.smcup[0]) return;
+  if (g_term.cursor_way != CURSOR_BY_QUERY) return;
   if (!tty_output_all(g_term.fd, g_term.d.cursor_query, strlen(g_term.d.cursor_query))) return;
   g_term.reply_due = 1;
   g_term.query_ms = now_ms();
@@ -204,36 +245,40 @@ static void query_cursor(void) {
   }
 }
 
-// At the close: an answer still due is waited for a while and dropped with
+// At the close: an answer still due is waited for a moment and dropped with
 // the keys that came with it, which were typed after the choice.
 static void await_late_report(void) {
+  double until = now_ms() + LATE_REPLY_MS;
   while (g_term.reply_due && !take_cursor_report()) {
-    int left = (int)(g_term.query_ms + LATE_REPLY_MS - now_ms());
+    int left = (int)(until - now_ms());
     if (left <= 0) return;
     if (g_term.input_len >= INPUT_MAX) consume_input(0, INPUT_MAX - KEY_SEQ_MAX);
     if (read_more(left, 0) <= 0) return;
   }
 }
 
-// Puts our screen up: the line-drawing set ready, the alternate screen, the
-// cursor hidden, all cleared. The bytes go out with the frame that follows.
+// Puts our screen up: the cursor saved, the line-drawing set ready, the
+// alternate screen, the cursor hidden, all cleared (where the screen may be
+// the user's own, taken for blank at first). The bytes go out with the
+// frame that follows.
 static void put_screen_up(int first) {
   const TermDescription* d = &g_term.d;
+  if (first && g_term.cursor_way == CURSOR_BY_SAVE) out_puts(&g_term.out, d->sc);
   out_puts(&g_term.out, d->enacs);
-  if (first && !g_term.cursor_known && d->smcup[0] && d->sc[0] && d->rc[0]) {
-    out_puts(&g_term.out, d->sc);
-    g_term.saved_cursor = 1;
-  }
   out_puts(&g_term.out, d->smcup);
   out_puts(&g_term.out, d->civis);
   frame_forget(&g_term.frame);
-  frame_clear(&g_term.out, &d->caps, &g_term.frame);
+  if (first && g_term.alternate_unsure)
+    frame_assume_blank(&g_term.out, &d->caps, &g_term.frame);
+  else
+    frame_clear(&g_term.out, &d->caps, &g_term.frame);
 }
 
 static void repaint(void) {
   if (g_term.grid)
     frame_draw(&g_term.out, &g_term.d.caps, &g_term.frame, g_term.grid, g_term.term_cols,
                g_term.term_rows);
+  build_leave();
   flush_out();
 }
 
@@ -248,7 +293,7 @@ static void take_terminal(void) {
   tcgetattr(g_term.fd, &g_term.saved_modes);
   note_typed_ahead();
   set_raw_modes();
-  g_term.cursor_known = g_term.saved_cursor = 0;
+  g_term.cursor_known = 0;
   query_cursor();
   build_leave();
   g_term.held = 1;
@@ -263,9 +308,9 @@ static void give_terminal_back(void) {
   g_term.out.len = 0;
   if (g_term.entered) {
     if (tty_signals_ending())
-      tty_output_now(g_term.fd, g_term.leave, g_term.leave_len);
+      tty_output_now(g_term.fd, g_term.leave.data, g_term.leave.len);
     else
-      tty_output_all(g_term.fd, g_term.leave, g_term.leave_len);
+      tty_output_all(g_term.fd, g_term.leave.data, g_term.leave.len);
   }
   tty_signals_set_reset(NULL, 0);
   tcsetattr(g_term.fd, TCSANOW, &g_term.saved_modes);
@@ -309,6 +354,7 @@ static void forget_tty(void) {
   if (g_term.fd >= 0) close(g_term.fd);
   g_term.fd = -1;
   out_release(&g_term.out);
+  out_release(&g_term.leave);
   frame_state_release(&g_term.frame);
   g_term.grid = NULL;
 }
@@ -323,7 +369,9 @@ static const char* open_tty(void) {
   if (g_term.fd < 0) return "there is no terminal";
   setlocale(LC_CTYPE, "");
   int utf8 = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  return terminfo_describe(term, g_term.fd, utf8, &g_term.d);
+  const char* problem = terminfo_describe(term, g_term.fd, utf8, &g_term.d);
+  if (!problem) choose_cursor_way(term);
+  return problem;
 }
 
 static int terminal_open(int cols, int rows, const char** reason) {

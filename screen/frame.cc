@@ -171,6 +171,44 @@ void frame_clear(OutBuf* out, const TermCaps* caps, FrameState* st) {
   st->cx = st->cy = 0;
 }
 
+void frame_assume_blank(OutBuf* out, const TermCaps* caps, FrameState* st) {
+  out_puts(out, caps->sgr0);
+  st->pen = DEFAULT_ATTR;
+  st->line_drawing = 0;
+  for (size_t i = 0; i < (size_t)st->cols * (size_t)st->rows; i++)
+    st->shown[i] = ScreenCell{' ', DEFAULT_ATTR, 0};
+  st->valid = 1;
+  st->cx = st->cy = -1;
+}
+
+static int blank_cell(ScreenCell c) { return c.ch == ' ' && c.attr == DEFAULT_ATTR && c.text == 0; }
+
+int frame_erase(OutBuf* out, const TermCaps* caps, const FrameState* st, int term_cols,
+                int term_rows, size_t limit) {
+  if (!st->valid) return 0;
+  size_t start = out->len;
+  int w = st->cols < term_cols ? st->cols : term_cols;
+  int h = st->rows < term_rows ? st->rows : term_rows;
+  out_puts(out, caps->sgr0);
+  for (int y = 0; y < h; y++) {
+    const ScreenCell* row = st->shown + (size_t)y * st->cols;
+    int first = 0, last = w - 1;
+    while (first < w && blank_cell(row[first])) first++;
+    while (last >= first && blank_cell(row[last])) last--;
+    if (first > last) continue;
+    // The bottom-right cell of a terminal that scrolls on it is never drawn.
+    if (caps->last_cell_scrolls && y == term_rows - 1 && last == term_cols - 1) last--;
+    if (out->len - start + (size_t)(last - first + 1) + CAP_MAX > limit) {
+      out->len = start;
+      return 0;
+    }
+    char place[CAP_MAX];
+    out_put(out, place, (size_t)caps->move(place, first, y));
+    for (int x = first; x <= last; x++) out_put(out, " ", 1);
+  }
+  return 1;
+}
+
 void frame_draw(OutBuf* out, const TermCaps* caps, FrameState* st, const ScreenCell* cells,
                 int term_cols, int term_rows) {
   int w = st->cols < term_cols ? st->cols : term_cols;

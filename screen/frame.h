@@ -64,6 +64,16 @@ void frame_state_release(FrameState* st);
 void frame_forget(FrameState* st);
 // Clears the terminal in its default colours.
 void frame_clear(OutBuf* out, const TermCaps* caps, FrameState* st);
+// Takes the terminal's screen for blank without clearing it, for a screen
+// that may be the user's own (GNU screen ignores the alternate screen with
+// altscreen off): the frames then send only the cells that are not blank.
+void frame_assume_blank(OutBuf* out, const TermCaps* caps, FrameState* st);
+// Writes blanks in the default colours over the cells the frames have drawn,
+// as far as a terminal of term_cols x term_rows shows them, so that only
+// what they covered is cleared; 0, adding nothing, when what is shown is
+// unknown or the bytes would pass `limit`.
+int frame_erase(OutBuf* out, const TermCaps* caps, const FrameState* st, int term_cols,
+                int term_rows, size_t limit);
 // Sends what differs between `cells` (st->cols x st->rows) and what is
 // shown, within a terminal of term_cols x term_rows, then parks the cursor.
 void frame_draw(OutBuf* out, const TermCaps* caps, FrameState* st, const ScreenCell* cells,

@@ -49,11 +49,12 @@ class Sandbox {
     return path;
   }
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string term = "xterm-256color";
 
   // Everything the program may look at in its environment, set here so that
   // the caller's TERM, locale or home change nothing.
   std::vector<std::string> env() const {
-    std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8", "HOME=" + dir_};
+    std::vector<std::string> env = {"TERM=" + term, "LANG=C.UTF-8", "HOME=" + dir_};
     env.insert(env.end(), decoys_.begin(), decoys_.end());
     return env;
   }
@@ -517,6 +518,19 @@ bool same_modes(const struct termios& a, const struct termios& b) {
          a.c_lflag == b.c_lflag && memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
+// What a program that reads the terminal next finds there: the bytes
+// waiting, with the modes a shell's line editor sets (in canonical mode the
+// count leaves out a line not yet ended).
+int left_for_the_shell(int slave) {
+  struct termios raw;
+  tcgetattr(slave, &raw);
+  cfmakeraw(&raw);
+  tcsetattr(slave, TCSANOW, &raw);
+  int unread = -1;
+  ioctl(slave, FIONREAD, &unread);
+  return unread;
+}
+
 void type(int master, const std::string& keys) {
   ASSERT_EQ((ssize_t)keys.size(), write(master, keys.data(), keys.size()));
 }
@@ -527,30 +541,29 @@ std::string proj_index(int n) {
   return lines;
 }
 
-// The terminal answers the cursor query early, late, after the choice or
-// never. Keys typed before the answer stay keys, Enter included; an answer
-// however late is taken out of the input, never left there for the shell,
-// and the cursor goes back where it said; with no answer the terminal's own
-// saved cursor stands in.
+// A terminal with neither an alternate screen nor a saved cursor (ansi) is
+// asked where its cursor stands, and answers early, late, after the choice
+// or never. Keys typed before the answer stay keys, Enter included; the
+// answer is taken out of the input, never left there for the shell, and the
+// cursor goes back where it said, on the cleared screen.
 TEST(Process, CursorQueryAnswers) {
   const std::string query = "\x1b[6n", answer = "\x1b[5;10R", down = "\x1b[B";
-  // xterm's way back to the user's screen, then the cursor.
-  const std::string put_back = "\x1b[?1049l\x1b[23;0;0t\x1b[5;10H";
-  const std::string restore = "\x1b[?1049l\x1b[23;0;0t\x1b" "8";
+  const std::string cleared = "\x1b[0;10m\x1b[H\x1b[J";
   enum When { BEFORE_THE_KEYS, AFTER_THE_KEYS, AFTER_THE_FIRST_FRAME, AFTER_THE_CHOICE, NEVER };
   struct Case {
     const char* what;
     When when;
     std::string ending;
   } cases[] = {
-      {"answer at once", BEFORE_THE_KEYS, put_back},
-      {"keys typed before the answer", AFTER_THE_KEYS, put_back},
-      {"answer after the wait", AFTER_THE_FIRST_FRAME, put_back},
-      {"answer after the choice", AFTER_THE_CHOICE, put_back},
-      {"no answer", NEVER, restore},
+      {"answer at once", BEFORE_THE_KEYS, cleared + "\x1b[5;10H"},
+      {"keys typed before the answer", AFTER_THE_KEYS, cleared + "\x1b[5;10H"},
+      {"answer after the wait", AFTER_THE_FIRST_FRAME, cleared + "\x1b[5;10H"},
+      {"answer with the choice", AFTER_THE_CHOICE, cleared + "\x1b[5;10H"},
+      {"no answer", NEVER, cleared},
   };
   for (const Case& c : cases) {
     Sandbox box;
+    box.term = "ansi";
     std::string idx = box.file("index", proj_index(3));
     Sandbox::OnPty t = box.start_on_pty({idx, "proj"}, 80, 25);
     std::string shown;
@@ -564,21 +577,75 @@ TEST(Process, CursorQueryAnswers) {
       if (c.when == AFTER_THE_CHOICE) type(t.master, down + "\r" + answer);
     }
     int status = reap_within(t.pid, 5000, t.master, &shown);
-    read_until(t.master, &shown, "\x1b[?25h\x1b[?1049l");  // the way back, if not read yet
+    // The way back, if not read yet: what comes until the terminal is quiet.
+    for (struct pollfd p = {t.master, POLLIN, 0}; poll(&p, 1, 200) > 0;) {
+      char buf[65536];
+      ssize_t n = read(t.master, buf, sizeof buf);
+      if (n <= 0) break;
+      shown.append(buf, (size_t)n);
+    }
     ASSERT_TRUE(WIFEXITED(status)) << c.what;
     EXPECT_EQ(1, WEXITSTATUS(status)) << c.what;
     EXPECT_EQ("C:\\PROJ\\PROJ1002", slurp(box.path("stderr"))) << c.what;
-    int unread = -1;
-    ioctl(t.slave, FIONREAD, &unread);
-    EXPECT_EQ(0, unread) << c.what << ": left for the shell";
     size_t tail = shown.size() < c.ending.size() ? 0 : shown.size() - c.ending.size();
     EXPECT_EQ(c.ending, shown.substr(tail)) << c.what;
     struct termios after;
     tcgetattr(t.slave, &after);
     EXPECT_TRUE(same_modes(t.modes, after)) << c.what << ": modes back";
+    EXPECT_EQ(0, left_for_the_shell(t.slave)) << c.what;
     close(t.master);
     close(t.slave);
   }
+}
+
+// A terminal that answers the cursor query late (a slow link, a busy
+// multiplexer): Enter typed 0.3 s after the start ends the program before
+// the answer comes, and the answer never reaches the program that reads
+// the terminal next. Terminals that save the cursor themselves are not
+// asked at all.
+TEST(Process, LateCursorAnswersNeverReachTheShell) {
+  const char* terms[] = {"xterm-256color", "tmux-256color", "screen-256color", "screen", "linux",
+                         "vt100"};
+  for (const char* term : terms)
+    for (int delay_ms : {1200, 3000}) {
+      std::string what = std::string(term) + ", answer after " + std::to_string(delay_ms) + " ms";
+      Sandbox box;
+      box.term = term;
+      std::string idx = box.file("index", proj_index(3));
+      double started = now_ms();
+      Sandbox::OnPty t = box.start_on_pty({idx, "proj"}, 80, 25);
+      std::string shown;
+      double answer_at = -1, ended = -1;
+      int typed = 0, status = -1;
+      while (now_ms() - started < 10000) {
+        if (ended < 0 && waitpid(t.pid, &status, WNOHANG) == t.pid) ended = now_ms();
+        if (!typed && now_ms() - started >= 300) {
+          type(t.master, "\r");
+          typed = 1;
+        }
+        if (answer_at < 0 && shown.find("\x1b[6n") != std::string::npos)
+          answer_at = now_ms() + delay_ms;
+        if (answer_at > 0 && now_ms() >= answer_at) {
+          type(t.master, "\x1b[5;10R");
+          break;
+        }
+        if (ended > 0 && answer_at < 0) break;
+        char buf[65536];
+        ssize_t n = read(t.master, buf, sizeof buf);
+        if (n > 0) shown.append(buf, (size_t)n);
+        usleep(2000);
+      }
+      if (ended < 0 && reap_within(t.pid, 5000) != -1) ended = now_ms();
+      ASSERT_GT(ended, 0) << what;
+      EXPECT_EQ("C:\\PROJ\\PROJ1001", slurp(box.path("stderr"))) << what;
+      if (answer_at > 0) {
+        EXPECT_LT(ended, answer_at) << what << ": waited for the answer";
+      }
+      usleep(50000);
+      EXPECT_EQ(0, left_for_the_shell(t.slave)) << what;
+      close(t.master);
+      close(t.slave);
+    }
 }
 
 // A terminal that takes no more output, a pseudo-terminal nobody reads

@@ -50,10 +50,11 @@ check "typed ahead: Enter picks" same "$(cat "$dir/result")" 'C:\WORK\DOC03'
 run_pick "Enter, UTF-8" "$UTF8" "Enter" 'C:\WORK\DOC01'
 
 # The cursor comes back where it stood, column included: a calling script
-# may go on writing on the same line. The list has scrolled first (tmux and
-# GNU screen keep one saved cursor for both screens, and a terminal's own
-# save is not to be trusted), and the call ends by its keys, by an ending
-# signal or by a crash. While the list is open the hidden cursor waits at
+# may go on writing on the same line. The list has scrolled first, and the
+# call ends by its keys, by an ending signal or by a crash. The user's
+# screen is back where the terminal has an alternate screen, cleared where
+# it has none, and where GNU screen ignores its alternate screen (altscreen
+# off) only what the window covered is cleared. While the list is open the hidden cursor waits at
 # the top left, so that a terminal that is made smaller keeps what lies
 # above it. The pane script holds its own output until the cursor has
 # been read.
@@ -62,16 +63,16 @@ for i in $(seq -w 1 42); do printf 'C:\\PROJ\\PROJ%s\r\n' "$i"; done >"$INDEX42"
 # shellcheck disable=SC2046
 DOWN18=$(printf 'Down %.0s' $(seq 1 18))
 
-#   cursor_script DIR: writes DIR/run.sh, which calls the program after
-#   9 columns of text on its line
+#   cursor_script DIR [SETUP]: writes DIR/run.sh, which calls the program
+#   after 9 columns of text on its line; SETUP runs in the shell first
 cursor_script() {
-  local dir=$1
+  local dir=$1 setup=${2-}
   mkdir -p "$dir"
   cat >"$dir/run.sh" <<SCRIPT
 exec 2>/dev/null
 echo MARKER-BEFORE-CALL
 printf 'mid-line>'
-sh -c 'ulimit -c 0; echo \$\$ >"$dir/pid"; exec "$VORLIXCMP" "$INDEX42" proj' 2>"$dir/result" >"$dir/stdout" </dev/null
+sh -c '$setup ulimit -c 0; echo \$\$ >"$dir/pid"; exec "$VORLIXCMP" "$INDEX42" proj' 2>"$dir/result" >"$dir/stdout" </dev/null
 echo \$? >"$dir/status"
 while [ ! -e "$dir/go" ]; do sleep 0.05; done
 echo
@@ -79,31 +80,39 @@ echo CALL-ENDED
 SCRIPT
 }
 
-# The part of a cursor case after the session has started.
-#   cursor_steps WHAT DIR [SIGNAL]
+# The part of a cursor case after the session has started; SCREEN says what
+# the user's screen is after: restored (the default), cleared or kept (the
+# window erased, the marker line above it still there).
+#   cursor_steps WHAT DIR [SIGNAL] [SCREEN]
 cursor_steps() {
-  local what=$1 dir=$2 sig=${3-}
+  local what=$1 dir=$2 sig=${3-} after=${4:-restored}
   check "$what: window appears" wait_for "Vorlix v2.31"
   check "$what: hidden cursor parked at the top left" wait_for_cursor "0,0"
   # shellcheck disable=SC2086
   keys $DOWN18
-  check "$what: list scrolled" wait_for 'C:\PROJ\PROJ21'
+  check "$what: list scrolled" wait_for 'PROJ21'
   check "$what: cursor parked after a key" wait_for_cursor "0,0"
   if [ -n "$sig" ]; then kill -s "$sig" "$(cat "$dir/pid")"; else keys Escape; fi
   check "$what: call ends" wait_for_file "$dir/status"
   check "$what: back in its row and column" wait_for_cursor "9,1"
   check "$what: shown" same "$(tm display-message -p -t "$SESSION" '#{cursor_flag}')" 1
+  check "$what: no list left" wait_gone "PROJ"
+  check "$what: no frame left" bash -c "! tmux -L '$E2E_SOCKET' capture-pane -p -t '$SESSION' | grep -q '[│┌└]'"
+  case $after in
+    cleared) check "$what: screen cleared" same "$(screen_text | grep -c .)" 0 ;;
+    *) check "$what: the line before the call" same "$(screen_text | sed -n 1p)" MARKER-BEFORE-CALL ;;
+  esac
   check "$what: nothing handed back" same "$(cat "$dir/result")" ""
   touch "$dir/go"
   check "$what: the script goes on" wait_for CALL-ENDED
 }
 
-#   cursor_case WHAT ENV [SIGNAL]
+#   cursor_case WHAT ENV [SIGNAL] [SCREEN]
 cursor_case() {
-  local what=$1 env=$2 sig=${3-} dir="$E2E_DIR/cursor$RANDOM"
+  local what=$1 env=$2 sig=${3-} after=${4-} dir="$E2E_DIR/cursor$RANDOM"
   cursor_script "$dir"
   start_session "$dir/run.sh" "$env"
-  cursor_steps "$what" "$dir" "$sig"
+  cursor_steps "$what" "$dir" "$sig" "$after"
 }
 cursor_case "cursor" "$UTF8"
 cursor_case "cursor, TERM=tmux-256color" "TERM=tmux-256color LANG=C.UTF-8"
@@ -112,25 +121,37 @@ cursor_case "cursor, TERM=screen" "TERM=screen LANG=C.UTF-8"
 cursor_case "cursor, TERM=tmux-256color, C locale" "TERM=tmux-256color LANG=C"
 cursor_case "cursor after SIGTERM" "$UTF8" TERM
 cursor_case "cursor after a crash" "$UTF8" SEGV
+# No alternate screen: the Linux console, vt100, ansi (which has no saved
+# cursor either, and is asked where its cursor stands).
+for term in linux vt100 ansi; do
+  cursor_case "cursor, TERM=$term" "TERM=$term LANG=C.UTF-8" "" cleared
+done
+cursor_case "cursor, TERM=linux, SIGTERM" "TERM=linux LANG=C.UTF-8" TERM cleared
 
-# GNU screen with its alternate screen on, inside the tmux pane: what tmux
-# shows is screen's window. screen runs with a folder of its own for its
-# sockets and ends with the pane.
-#   gnu_screen_case WHAT TERM
+# GNU screen inside the tmux pane, its alternate screen on or off (off is
+# its default): what tmux shows is screen's window. screen runs with a
+# folder of its own for its sockets and ends with the pane.
+#   gnu_screen_case WHAT TERM on|off [SIGNAL] [SETUP]
 gnu_screen_case() {
-  local what=$1 term=$2 dir="$E2E_DIR/gnu$RANDOM"
-  cursor_script "$dir"
+  local what=$1 term=$2 alt=$3 sig=${4-} setup=${5-} dir="$E2E_DIR/gnu$RANDOM"
+  local after=restored
+  [ "$alt" = off ] && after=kept
+  cursor_script "$dir" "$setup"
   mkdir -m 700 "$dir/sockets"
-  printf 'altscreen on\nstartup_message off\nautodetach off\nterm %s\n' "$term" >"$dir/screenrc"
+  printf 'altscreen %s\nstartup_message off\nautodetach off\nterm %s\n' "$alt" "$term" >"$dir/screenrc"
   printf 'env -i PATH=/usr/bin:/bin HOME=%s TERM=%s LANG=C.UTF-8 bash --norc --noprofile %s\nsleep 600\n' \
     "$E2E_DIR" "$term" "$dir/run.sh" >"$dir/window.sh"
   start_command env -i PATH=/usr/bin:/bin HOME="$E2E_DIR" SCREENDIR="$dir/sockets" TERM=xterm-256color \
     LANG=C.UTF-8 screen -c "$dir/screenrc" -S "vorlix-e2e-$$" sh "$dir/window.sh"
-  cursor_steps "$what" "$dir"
+  cursor_steps "$what" "$dir" "$sig" "$after"
   SCREENDIR="$dir/sockets" screen -S "vorlix-e2e-$$" -X quit >/dev/null 2>&1
 }
-gnu_screen_case "GNU screen" screen
-gnu_screen_case "GNU screen, TERM=screen-256color" screen-256color
+gnu_screen_case "GNU screen" screen on
+gnu_screen_case "GNU screen, TERM=screen-256color" screen-256color on
+gnu_screen_case "GNU screen, altscreen off" screen off
+gnu_screen_case "GNU screen, altscreen off, TERM=screen-256color" screen-256color off
+gnu_screen_case "GNU screen, altscreen off, SIGTERM" screen off TERM
+gnu_screen_case "GNU screen, altscreen off, vorlix's face" screen off "" 'export VORLIX_ENGINE_FACE=native:$PPID;'
 
 # Job control in an interactive shell: the chooser stopped from outside
 # (SIGSTOP gives it no say; SIGTSTP lets it give the terminal back first),
@@ -168,7 +189,8 @@ job_control_case zsh STOP suspended
 job_control_case zsh TSTP suspended
 
 # One write a frame: the first frame and a PgDn each reach the terminal
-# with one call, as do the cursor query before and the way back after.
+# with one call, as does the way back after. (xterm is not asked where its
+# cursor stands: its alternate screen keeps the place.)
 # Counted where the system call is made, with strace; reads of the
 # terminal separate the frames.
 if strace -o /dev/null true 2>/dev/null; then
@@ -186,7 +208,7 @@ if strace -o /dev/null true 2>/dev/null; then
     tty && $0 ~ "^write\\(" tty "," { n++ }
     tty && $0 ~ "^read\\(" tty "," { printf "%d ", n; n = 0 }
     END { printf "%d", n }' "$dir/trace")
-  check "writes: one a frame" same "$per_read" "1 1 1 1"
+  check "writes: one a frame" same "$per_read" "1 1 1"
 else
   echo "writes per frame not counted: strace cannot trace here" >&2
 fi
