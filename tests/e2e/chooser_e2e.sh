@@ -153,6 +153,50 @@ gnu_screen_case "GNU screen, altscreen off, TERM=screen-256color" screen-256colo
 gnu_screen_case "GNU screen, altscreen off, SIGTERM" screen off TERM
 gnu_screen_case "GNU screen, altscreen off, vorlix's face" screen off "" 'export VORLIX_ENGINE_FACE=native:$PPID;'
 
+# A resize while the list is open: tmux reflows the user's screen, so a
+# line that wrapped at 80 columns takes one row at 120, and the cursor's
+# row with it; the cursor comes back where the terminal now shows its
+# place, in both faces, and also when the pane is made narrower again.
+#   reflow_case WHAT WIDTH... [-- SETUP]
+reflow_case() {
+  local what=$1 dir="$E2E_DIR/reflow$RANDOM" setup=""
+  shift
+  local widths=()
+  while (($#)) && [ "$1" != -- ]; do widths+=("$1"); shift; done
+  (($#)) && setup=$2
+  mkdir -p "$dir"
+  cat >"$dir/run.sh" <<SCRIPT
+exec 2>/dev/null
+echo MARKER-BEFORE-CALL
+echo $(printf 'w%.0s' $(seq 1 100))
+printf 'mid-line>'
+sh -c '$setup echo \$\$ >"$dir/pid"; exec "$VORLIXCMP" "$INDEX42" proj' 2>"$dir/result" >"$dir/stdout" </dev/null
+echo \$? >"$dir/status"
+while [ ! -e "$dir/go" ]; do sleep 0.05; done
+echo
+echo CALL-ENDED
+SCRIPT
+  start_session "$dir/run.sh" "$UTF8"
+  check "$what: window appears" wait_for "Vorlix v2.31"
+  local w
+  for w in "${widths[@]}"; do
+    tm resize-window -t "$SESSION" -x "$w" -y 25
+    check "$what: $w columns" wait_for_size "$w" 25
+  done
+  keys Escape
+  check "$what: call ends" wait_for_file "$dir/status"
+  local last=${widths[${#widths[@]}-1]} row=3
+  ((last >= 100)) && row=2
+  check "$what: the cursor where its place now is" wait_for_cursor "9,$row"
+  check "$what: the wrapped line whole" same "$(screen_text | sed -n 2,3p | tr -d '\n' | tr -d ' ' | sed 's/mid-line>//')" \
+    "$(printf 'w%.0s' $(seq 1 100))"
+  touch "$dir/go"
+  check "$what: the script goes on" wait_for CALL-ENDED
+}
+reflow_case "reflow, wider" 120
+reflow_case "reflow, wider then narrower" 120 90
+reflow_case "reflow, vorlix's face" 120 -- 'export VORLIX_ENGINE_FACE=native:$PPID;'
+
 # Job control in an interactive shell: the chooser stopped from outside
 # (SIGSTOP gives it no say; SIGTSTP lets it give the terminal back first),
 # then fg. The chooser takes the terminal again, its modes and its screen,
