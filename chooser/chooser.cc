@@ -13,7 +13,8 @@
 const char kTitle[] = "Vorlix v2.31";
 
 static const char* missing_window_reason(int cols, int rows) {
-  if (cols < 9 || rows < 7) return "the screen needs at least 9 columns and 7 rows";
+  if (cols < CHOOSER_MIN_COLS || rows < CHOOSER_MIN_ROWS)
+    return "the screen needs at least 9 columns and 7 rows";
   if (!v_size_fits(cols, rows))
     return "the screen is too large (over 32767 columns or rows, or over 4 million cells)";
   return NULL;
@@ -41,11 +42,18 @@ static int key_loop(ChooserState* st, const CandidateList* list) {
 
 // vorlix's face: typing filters; Enter picks while an entry is shown,
 // Space only while the filter is empty; with nothing shown only Esc and
-// the filter's keys act.
+// the filter's keys act. A terminal that changes size gets the window laid
+// out for its new size; one too small for it keeps the old layout, painted
+// as far as it fits. A window lost for want of memory is a cancel.
 static int native_key_loop(ChooserState* st, const CandidateList* list) {
   for (;;) {
     if (st->redraw) chooser_redraw(st, list);
     int code = _read_kbd(0, 1, 0);
+    if (code == SCREEN_RESIZED) {
+      int cols, rows;
+      if (screen_query_size(&cols, &rows) && chooser_relayout(st, list, cols, rows) < 0) return PC_ESC;
+      continue;
+    }
     if (code == PC_ESC) return code;
     if (code == PC_ENTER && st->count > 0) return code;
     if (code == PC_SPACE && st->filter.len == 0) return code;
@@ -66,7 +74,9 @@ static int run(const CandidateList* list, int cols, int rows, char* result, int 
   if (reason) return say_no_window(reason, native);
   ChooserState st;
   if (!chooser_setup(&st, list, cols, rows, native)) return say_no_window(wm_failure_reason(), native);
+  screen_report_resizes(native);
   int code = native ? native_key_loop(&st, list) : key_loop(&st, list);
+  screen_report_resizes(0);
   if (code != PC_ESC) store_result(result, list->entries[chooser_entry(&st, st.sel)].path);
   wm_close(st.win);
   chooser_release_state(&st);

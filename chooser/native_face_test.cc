@@ -306,6 +306,57 @@ TEST_F(NativeScreen, NarrowTopLineKeepsTitleAndIndicatorApart) {
   }
 }
 
+// A terminal that changed size: the window laid out for it, the filter,
+// the highlight and the first shown entry kept where they fit.
+TEST_F(NativeScreen, LaidOutAgainForANewSize) {
+  start(80, 25, "C.UTF-8");
+  std::vector<std::string> paths = numbered("C:\\DIR%03d", 50);
+  for (auto& p : numbered("C:\\OTHER%d", 10)) paths.push_back(p);
+  paths.push_back("C:\\DIR\\" + std::string(100, 'x'));
+  Fixture f(paths);
+  ChooserState st;
+  ASSERT_EQ(1, chooser_setup(&st, &f.list, 80, 25, 1));
+  std::vector<int> downs;
+  for (int i = 0; i < 25; i++) downs.insert(downs.end(), {0, SCAN_DOWN});
+  feed(&st, &f.list, join({typed("dir"), downs}));
+  ASSERT_EQ(51, st.count);
+  ASSERT_EQ(25, st.sel);
+
+  ASSERT_EQ(1, chooser_relayout(&st, &f.list, 60, 12));
+  chooser_redraw(&st, &f.list);
+  EXPECT_EQ(6, st.page);
+  EXPECT_EQ(54, st.inner);
+  EXPECT_EQ(25, st.sel);
+  EXPECT_EQ(20, st.top);  // as little moved as shows the highlight
+  EXPECT_STREQ("dir", st.filter.text);
+  EXPECT_EQ("\xda", row_shown(2, 2, 2));
+  EXPECT_EQ("\xb4 50%\xc3\xbf", row_shown(51, 57, 2));  // the right edge and the percentage
+  EXPECT_EQ("\xc0\xc4\xb4" "dir\xc3", row_shown(2, 8, 9));
+  EXPECT_EQ("\xd9", row_shown(57, 57, 9));
+  EXPECT_EQ(" C:/DIR025", row_shown(3, 12, 8));
+  EXPECT_EQ(HIGHLIGHT_ATTR, screen_cell(3, 8)->attr);
+
+  // Larger again: the first shown entry stays where the list still fills the window.
+  ASSERT_EQ(1, chooser_relayout(&st, &f.list, 80, 25));
+  EXPECT_EQ(19, st.page);
+  EXPECT_EQ(20, st.top);
+
+  // Too small for the window: nothing changes, the old layout stays.
+  EXPECT_EQ(0, chooser_relayout(&st, &f.list, 8, 25));
+  EXPECT_EQ(0, chooser_relayout(&st, &f.list, 80, 6));
+  EXPECT_EQ(19, st.page);
+  EXPECT_EQ(74, st.inner);
+
+  // The long path scrolled to its end: wider, it shows from further left.
+  feed(&st, &f.list, {0, SCAN_CTRL_END, 0, SCAN_END});
+  ASSERT_EQ(107 - 72, st.hoff);
+  ASSERT_EQ(1, chooser_relayout(&st, &f.list, 100, 25));
+  EXPECT_EQ(107 - 92, st.hoff);
+  ASSERT_EQ(1, chooser_relayout(&st, &f.list, 120, 25));
+  EXPECT_EQ(0, st.hoff);
+  chooser_release_state(&st);
+}
+
 TEST_F(NativeScreen, RunPicksAsTyped) {
   std::vector<std::string> paths = {"C:\\WORK\\BETA", "C:\\WORK\\ALPHA\\ONE", "C:\\WORK\\ALPHA\\TWO"};
   struct Case {

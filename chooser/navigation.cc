@@ -77,13 +77,17 @@ static void keep_top_in_list(ChooserState* st) {
   if (st->top < 0) st->top = 0;
 }
 
+void chooser_keep_in_view(ChooserState* st) {
+  keep_in_view(st);
+  if (st->native) keep_top_in_list(st);
+}
+
 int chooser_vertical_key(ChooserState* st, int scan) {
   if (!is_vertical(scan)) return 0;
   if (move_vertically(st, scan)) {
     st->redraw = 1;
     st->hoff = 0;
-    keep_in_view(st);
-    if (st->native) keep_top_in_list(st);
+    chooser_keep_in_view(st);
   }
   return 1;
 }

@@ -5,6 +5,8 @@
 #include <string.h>
 
 #include "chooser/chooser.h"
+#include "chooser/navigation.h"
+#include "screen/layer.h"
 #include "screen/text_locale.h"
 #include "screen/window.h"
 
@@ -14,18 +16,23 @@ static int count_matches(const CandidateList* list) {
   return count;
 }
 
+// The geometry a screen of cols x rows gives `matches` entries.
+static void set_geometry(ChooserState* st, int cols, int rows, int matches) {
+  st->page = rows - 6;
+  st->inner = cols - 6;
+  snprintf(st->row_format, sizeof st->row_format, "%%c%%-%d.%ds", cols - 8, cols - 8);
+  if (st->page > matches) st->page = matches;
+}
+
 void chooser_init_state(ChooserState* st, const CandidateList* list, int cols, int rows) {
   st->top = st->sel = st->hoff = 0;
   st->redraw = 1;
-  st->page = rows - 6;
-  st->inner = cols - 6;
   st->count = 0;
   st->win = NULL;
-  snprintf(st->row_format, sizeof st->row_format, "%%c%%-%d.%ds", cols - 8, cols - 8);
   memset(st->blank, ' ', BLANK_SIZE);
   st->blank[BLANK_SIZE - 1] = '\0';
   st->count = count_matches(list);
-  if (st->page > st->count) st->page = st->count;
+  set_geometry(st, cols, rows, st->count);
   st->native = 0;
   st->style = TextStyle{0, 0};
   st->matches = st->count;
@@ -57,19 +64,48 @@ void chooser_release_state(ChooserState* st) {
   st->cells = NULL;
 }
 
+static int open_window(ChooserState* st, int cols) {
+  st->win = wm_create(3, 3, cols - 4, st->page + 2, 1, FRAME_ATTR, TEXT_ATTR);
+  if (!st->win) return 0;
+  // A narrow window gets its title with the indicator at every redraw.
+  int own_title = st->native && cols <= NARROW_COLS;
+  wm_border(st->win, 1, FRAME_ATTR, own_title ? NULL : kTitle, 1, TITLE_ATTR);
+  wm_open(st->win);
+  return 1;
+}
+
 int chooser_setup(ChooserState* st, const CandidateList* list, int cols, int rows, int native) {
   if (!native)
     chooser_init_state(st, list, cols, rows);
   else if (!chooser_init_native(st, list, cols, rows, TextStyle{text_locale_utf8(), 1}))
     return 0;
-  st->win = wm_create(3, 3, cols - 4, st->page + 2, 1, FRAME_ATTR, TEXT_ATTR);
-  if (!st->win) {
+  if (!open_window(st, cols)) {
     chooser_release_state(st);
     return 0;
   }
-  // A narrow window gets its title with the indicator at every redraw.
-  int own_title = native && cols <= NARROW_COLS;
-  wm_border(st->win, 1, FRAME_ATTR, own_title ? NULL : kTitle, 1, TITLE_ATTR);
-  wm_open(st->win);
   return 1;
+}
+
+// The highlighted path scrolled no further than its end needs at the new width.
+static void fit_hoff(ChooserState* st, const CandidateList* list) {
+  if (st->count <= 0 || st->hoff == 0) return;
+  const char* path = list->entries[chooser_entry(st, st->sel)].path;
+  int most = text_cells(path, strlen(path), st->style) - (st->inner - 2);
+  if (st->hoff > most) st->hoff = most > 0 ? most : 0;
+}
+
+int chooser_relayout(ChooserState* st, const CandidateList* list, int cols, int rows) {
+  if (!st->native || cols < CHOOSER_MIN_COLS || rows < CHOOSER_MIN_ROWS) return 0;
+  ScreenCell* cells = (ScreenCell*)malloc(sizeof(ScreenCell) * (size_t)(cols - 6));
+  if (!cells || !screen_resize(cols, rows)) {
+    free(cells);
+    return 0;
+  }
+  free(st->cells);
+  st->cells = cells;
+  set_geometry(st, cols, rows, st->matches);
+  chooser_keep_in_view(st);
+  fit_hoff(st, list);
+  st->redraw = 1;
+  return open_window(st, cols) ? 1 : -1;
 }

@@ -17,7 +17,10 @@ enum {
   HIGHLIGHT_ATTR = 0x3E,
   LEFT_MARKER = 0x1B,
   RIGHT_MARKER = 0x1A,
-  BLANK_SIZE = 200
+  BLANK_SIZE = 200,
+  // The smallest screen with room for a row of text in the window.
+  CHOOSER_MIN_COLS = 9,
+  CHOOSER_MIN_ROWS = 7
 };
 
 struct ChooserState {
@@ -53,6 +56,13 @@ void chooser_release_state(ChooserState* st);
 // Fresh state plus the framed, titled window on the screen; 0 without a
 // window. `native` asks for vorlix's face, in the locale's text style.
 int chooser_setup(ChooserState* st, const CandidateList* list, int cols, int rows, int native = 0);
+
+// vorlix's face on a terminal that changed size: the window laid out for
+// cols x rows, the filter, the highlight and the first shown entry kept
+// where they fit (the view moves only as far as the highlight needs).
+// Returns 0, changing nothing, when that screen cannot hold the window;
+// -1 when the window is lost (memory ran out).
+int chooser_relayout(ChooserState* st, const CandidateList* list, int cols, int rows);
 
 // At this width and below, vorlix's face keeps title and indicator apart.
 enum { NARROW_COLS = 30 };

@@ -73,6 +73,7 @@ struct Terminal {
   unsigned char input[INPUT_MAX];
   int input_len;
   int typed_ahead;  // bytes that were waiting when the terminal was taken
+  int resized;      // a resize not yet told as KEY_RESIZED
   OutBuf out;
   FrameState frame;
   const ScreenCell* grid;
@@ -120,9 +121,9 @@ static void choose_cursor_way(const char* term) {
 static int clamp(int v, int hi) { return v < 0 ? 0 : v > hi ? hi : v; }
 
 // What gives the terminal back: plain text, the cursor shown, the window
-// erased where the screen may be the user's own, the screen cleared where
-// there is no alternate screen, the cursor where it stood, and the user's
-// screen. The cursor is put back before the alternate screen is left, so
+// erased where the screen may be the user's own, the screen cleared
+// elsewhere (the user's screen cleared where there is no alternate one),
+// the cursor where it stood, and the user's screen. The cursor is put back before the alternate screen is left, so
 // that a terminal whose alternate screen restores it has the last word. The
 // crash path writes the same bytes; it is built again after every frame.
 static void build_leave(void) {
@@ -135,7 +136,10 @@ static void build_leave(void) {
       !frame_erase(b, &d->caps, &g_term.frame, g_term.term_cols, g_term.term_rows, ERASE_MAX))
     out_puts(b, d->caps.clear);
   out_puts(b, d->cnorm);
-  if (!g_term.alternate) out_puts(b, d->caps.clear);
+  // The alternate screen is cleared before it is left too: tmux (3.3)
+  // leaves rows of it drawn wider than the user's screen was on that
+  // screen after a resize.
+  if (!g_term.alternate_unsure) out_puts(b, d->caps.clear);
   if (g_term.cursor_way == CURSOR_BY_SAVE) {
     out_puts(b, d->rc);
   } else if (g_term.cursor_way == CURSOR_BY_QUERY && g_term.cursor_known) {
@@ -196,6 +200,8 @@ static int read_more(int timeout_ms, int attend) {
   for (;;) {
     if (tty_signals_ending()) return -1;
     if (attend) attend_signals();
+    // The key read that waits without limit tells a resize at once.
+    if (timeout_ms < 0 && g_term.resized) return 0;
     int left = timeout_ms < 0 ? -1 : (int)(deadline - now_ms());
     if (timeout_ms >= 0 && left < 0) left = 0;
     struct pollfd p = {g_term.fd, POLLIN, 0};
@@ -339,10 +345,11 @@ static void resume_after_stop(void) {
   repaint();
 }
 
-// The terminal changed size: painted again as far as it fits; the layout
-// stays as it was set up.
+// The terminal changed size: painted again as far as it fits; the window
+// layer hears of it from the key read, and may lay its windows out again.
 static void handle_resize(void) {
   if (!g_term.held) return;
+  g_term.resized = 1;
   read_size();
   frame_forget(&g_term.frame);
   frame_clear(&g_term.out, &g_term.d.caps, &g_term.frame);
@@ -396,8 +403,18 @@ static int terminal_open(int cols, int rows, const char** reason) {
   return 1;
 }
 
-static void terminal_mirror(const ScreenCell* cells, int, int) {
+static void terminal_mirror(const ScreenCell* cells, int cols, int rows) {
   g_term.grid = cells;
+  if (cols != g_term.frame.cols || rows != g_term.frame.rows) {
+    // A grid laid out anew: sent whole onto a cleared screen.
+    frame_state_release(&g_term.frame);
+    if (!frame_state_init(&g_term.frame, cols, rows)) {
+      g_term.frame.cols = g_term.frame.rows = 0;
+      g_term.grid = NULL;
+      return;
+    }
+    if (g_term.held) frame_clear(&g_term.out, &g_term.d.caps, &g_term.frame);
+  }
   if (g_term.held) repaint();
 }
 
@@ -407,6 +424,11 @@ static void terminal_mirror(const ScreenCell* cells, int, int) {
 static int terminal_read_key(void) {
   for (;;) {
     if (g_term.input_len == 0 && read_more(-1, 1) < 0) return PC_ESC;
+    if (g_term.resized) {
+      g_term.resized = 0;
+      return KEY_RESIZED;
+    }
+    if (g_term.input_len == 0) continue;
     KeyDecoded d = key_decode(&g_term.d.keys, g_term.input, g_term.input_len, 0);
     while (d.status == DECODE_NEED_MORE) {
       int r = g_term.input_len < INPUT_MAX ? read_more(ESC_DELAY_MS, 1) : 0;
@@ -441,7 +463,13 @@ static void terminal_close(void) {
   forget_tty();
 }
 
-static int terminal_query_size(int* cols, int* rows) { return tty_query_size(cols, rows); }
+static int terminal_query_size(int* cols, int* rows) {
+  if (!g_term.held) return tty_query_size(cols, rows);
+  read_size();
+  *cols = g_term.term_cols;
+  *rows = g_term.term_rows;
+  return 1;
+}
 
 const ScreenBackend kTerminalBackend = {terminal_query_size, terminal_open, terminal_mirror,
                                         terminal_read_key, terminal_close};

@@ -61,6 +61,31 @@ int screen_grid_ready(void) {
   return 1;
 }
 
+int screen_query_size(int* cols, int* rows) {
+  return g_layer.started && g_layer.backend->query_size(cols, rows);
+}
+
+static void free_window(WmWindow* w);
+
+int screen_resize(int cols, int rows) {
+  if (!g_layer.started || cols <= 0 || rows <= 0 || !v_size_fits(cols, rows)) return 0;
+  ScreenCell* cells = (ScreenCell*)malloc(sizeof(ScreenCell) * (size_t)cols * (size_t)rows);
+  if (!cells) return 0;
+  for (int i = 0; i < g_layer.max_windows; i++)
+    if (g_layer.slots[i]) {
+      free_window(g_layer.slots[i]);
+      g_layer.slots[i] = NULL;
+    }
+  g_layer.open_windows = 0;
+  free(g_layer.cells);
+  g_layer.cells = cells;
+  g_layer.cols = cols;
+  g_layer.rows = rows;
+  g_layer.vx = g_layer.vy = 0;
+  clear_grid();
+  return 1;
+}
+
 void v_dimen(int* cols, int* rows) {
   *cols = g_layer.started ? g_layer.cols : DEFAULT_COLS;
   *rows = g_layer.started ? g_layer.rows : DEFAULT_ROWS;

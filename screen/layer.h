@@ -20,6 +20,13 @@ int v_size_fits(int cols, int rows);
 // Releases the windows and tables; gives the terminal back if still held.
 void wm_exit(void);
 
+// The terminal's size now, as the backend reads it; 0 when unknown.
+int screen_query_size(int* cols, int* rows);
+// Takes a screen of the new size: a blank grid, every window discarded
+// (the caller makes its own again). 0, changing nothing, when a grid of
+// that size cannot be had.
+int screen_resize(int cols, int rows);
+
 // Why the last wm_create gave no window, as a phrase for the user.
 const char* wm_failure_reason(void);
 

@@ -400,6 +400,41 @@ keys Space
 check "exported face: Space picks, typing does nothing" wait_for "CALL-ENDED"
 check "exported face: result" same "$(cat "$dir/result")" 'C:\WORK\ALPHA2\DOC'
 
+# vorlix's face lays the window out again for a new size, keeping the
+# filter and the highlight; a pane too small for it keeps the old layout
+# until it grows again.
+#   frame_line ROW: the screen's row, and its width in cells
+frame_line() { screen_text | sed -n "$(($1 + 1))p"; }
+line_cells() { frame_line "$1" | LC_ALL=C.UTF-8 wc -L; }
+wait_for_cells() {
+  local deadline=$((SECONDS + 5))
+  while ((SECONDS < deadline)); do
+    [ "$(line_cells "$1")" = "$2" ] && return 0
+    sleep 0.05
+  done
+  same "$(line_cells "$1")" "$2"
+}
+dir="$E2E_DIR/native-resize"
+open_chooser "native resize" "$dir" "$UTF8" 5 "" "$NATIVE_FACE"
+keys -l doc0
+keys Down
+check "native resize: filtered" wait_for "└─┤doc0├"
+check "native resize: second highlighted" wait_for "┤ 21%├┐"
+tm resize-window -t "$SESSION" -x 60 -y 12
+check "native resize: shrunk" wait_for_size 60 12
+check "native resize: top line 58 cells" wait_for_cells 2 58
+check "native resize: top line ends at the new right edge" wait_for "┤ 21%├┐"
+check "native resize: the filter kept" bash -c "tmux -L '$E2E_SOCKET' capture-pane -p -t '$SESSION' | sed -n 10p | grep -q '^  └─┤doc0├─*┘$'"
+check "native resize: bottom line 58 cells" same "$(line_cells 9)" 58
+tm resize-window -t "$SESSION" -x 5 -y 3
+check "native resize: tiny" wait_for_size 5 3
+tm resize-window -t "$SESSION" -x 100 -y 25
+check "native resize: grown" wait_for_size 100 25
+check "native resize: laid out for 100 columns" wait_for_cells 2 98
+keys Enter
+check "native resize: picks the highlighted" wait_for "CALL-ENDED"
+check "native resize: result" same "$(cat "$dir/result")" 'C:\WORK\DOC02'
+
 # Without colour when asked.
 dir="$E2E_DIR/native-mono"
 INDEX="$INDEX_NATIVE" open_chooser "native, no colour" "$dir" "$UTF8" 5 "" 'export VORLIX_ENGINE_FACE=native-mono:$PPID;'
