@@ -58,46 +58,53 @@ static void draw_native_row(ChooserState* st, const CandidateList* list, int i, 
   wm_put_cells(st->win, 0, row, cells, st->inner);
 }
 
-// At NARROW_COLS and below: the indicator at the top line's right end,
-// losing its tees and then its percent sign where room is short, and the
-// title, between tees where it fits, in what is left.
+// At NARROW_COLS and below: the indicator at the top line's right end and
+// the title, between tees where they fit, in what is left. Where the line
+// is short the title goes first, whole (a cut one reads as a fault), then
+// the indicator's tees, then its padding; the percent sign stays down to
+// the smallest window, where "100%" takes the left corner's cell.
 static void draw_narrow_top(ChooserState* st) {
   int room = st->inner;  // the top line between its corners
   ScreenCell* cells = st->cells;
-  for (int x = 0; x < room; x++) cells[x] = cell(0xC4, FRAME_ATTR);
+  cells[0] = cell(0xDA, FRAME_ATTR);
+  for (int x = 1; x <= room; x++) cells[x] = cell(0xC4, FRAME_ATTR);
+  cells[room + 1] = cell(0xBF, FRAME_ATTR);
   char text[16];
   if (room >= 6)
     snprintf(text, sizeof text, "\xB4%3d%%\xC3", percent(st));
   else
-    snprintf(text, sizeof text, room >= 4 ? "%3d%%" : "%3d", percent(st));
+    snprintf(text, sizeof text, "%*d%%", room >= 4 ? 3 : 2, percent(st));
   int n = (int)strlen(text);
-  for (int k = 0; k < n && k < room; k++) cells[room - n + k] = cell((unsigned char)text[k], FRAME_ATTR);
+  for (int k = 0; k < n; k++) cells[room + 1 - n + k] = cell((unsigned char)text[k], FRAME_ATTR);
   int left = room - n, title = (int)strlen(kTitle);
-  if (left >= title + 2) {
-    int s = (left - title - 2) / 2;
-    cells[s] = cell(0xB4, FRAME_ATTR);
-    for (int k = 0; k < title; k++) cells[s + 1 + k] = cell((unsigned char)kTitle[k], TITLE_ATTR);
-    cells[s + title + 1] = cell(0xC3, FRAME_ATTR);
-  } else {
-    for (int k = 0; k < left; k++) cells[k] = cell((unsigned char)kTitle[k], TITLE_ATTR);
+  int tees = left >= title + 2 ? 1 : 0;
+  if (left >= title) {
+    int s = 1 + (left - title - 2 * tees) / 2;
+    if (tees) cells[s++] = cell(0xB4, FRAME_ATTR);
+    for (int k = 0; k < title; k++) cells[s + k] = cell((unsigned char)kTitle[k], TITLE_ATTR);
+    if (tees) cells[s + title] = cell(0xC3, FRAME_ATTR);
   }
-  wm_put_frame_cells(st->win, 1, 0, cells, room);
+  wm_put_frame_cells(st->win, 0, 0, cells, room + 2);
 }
 
-// The filter in the bottom frame line, between tees; its end when it is
-// longer than the line.
+// The filter in the bottom frame line: after a cell of line, between tees.
+// Where the line is short the lead cell goes first, then the tees; a
+// filter longer than what is left shows its end after the left marker.
 static void draw_filter(ChooserState* st) {
   int room = st->inner;
   ScreenCell* cells = st->cells;
   for (int x = 0; x < room; x++) cells[x] = cell(0xC4, FRAME_ATTR);
   if (st->filter.len > 0) {
     TextStyle style = {st->style.utf8, 0};
-    int lead = room >= 4 ? 1 : 0, tees = room >= 3 ? 2 : 0;
-    int width = room - lead - tees;
     int total = text_cells(st->filter.text, (size_t)st->filter.len, style);
-    int shown = total < width ? total : width;
+    int lead = total + 3 <= room || room >= 8 ? 1 : 0;
+    int tees = total + 2 <= room || room >= 5 ? 2 : 0;
+    int width = room - lead - tees;
+    int cut = total > width;
+    int shown = cut ? width - 1 : total;
     ScreenCell* at = cells + lead;
     if (tees) *at++ = cell(0xB4, FRAME_ATTR);
+    if (cut) *at++ = cell(LEFT_MARKER, FRAME_ATTR);
     text_layout(st->filter.text, (size_t)st->filter.len, style, total - shown, shown, TITLE_ATTR, at);
     if (tees) at[shown] = cell(0xC3, FRAME_ATTR);
   }

@@ -279,28 +279,77 @@ TEST_F(NativeScreen, FilterLineAndIndicator) {
   chooser_release_state(&st);
 }
 
-TEST_F(NativeScreen, NarrowTopLineKeepsTitleAndIndicatorApart) {
+// Narrow windows: the title goes first where the top line is short, whole;
+// the percentage keeps its sign down to the smallest window.
+TEST_F(NativeScreen, NarrowTopLine) {
   struct Case {
-    int cols;
-    std::string top;  // between the corners
+    int cols, entries, downs;
+    std::string top;  // corners included
   } cases[] = {
-      {31, "\xc4\xc4\xc4\xc4\xc4\xb4Vorlix v2.31\xc3\xb4  1%\xc3"},  // the engine's
-      {30, "\xc4\xc4\xb4Vorlix v2.31\xc3\xc4\xc4\xb4  1%\xc3"},
-      {20, "Vorlix v\xb4  1%\xc3"},
-      {12, "\xb4  1%\xc3"},
-      {10, "  1%"},
-      {9, "  1"},
+      {31, 2, 0, "\xda\xc4\xc4\xc4\xc4\xc4\xb4Vorlix v2.31\xc3\xb4  1%\xc3\xbf"},  // the engine's
+      {30, 2, 0, "\xda\xc4\xc4\xb4Vorlix v2.31\xc3\xc4\xc4\xb4  1%\xc3\xbf"},
+      {26, 2, 0, "\xda\xb4Vorlix v2.31\xc3\xb4  1%\xc3\xbf"},
+      {25, 2, 0, "\xdaVorlix v2.31\xc4\xb4  1%\xc3\xbf"},  // the title without its tees
+      {24, 2, 0, "\xdaVorlix v2.31\xb4  1%\xc3\xbf"},
+      {23, 2, 0, "\xda\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xb4  1%\xc3\xbf"},  // no title
+      {12, 2, 0, "\xda\xb4  1%\xc3\xbf"},
+      {11, 2, 1, "\xda\xc4 51%\xbf"},
+      {10, 2, 0, "\xda  1%\xbf"},
+      {9, 2, 0, "\xda 1%\xbf"},
+      {9, 2, 1, "\xda" "51%\xbf"},
+      {9, 100, 99, "100%\xbf"},  // over the left corner
+      {10, 100, 99, "\xda" "100%\xbf"},
   };
   for (const Case& c : cases) {
     start(c.cols, 10, "C");
-    Fixture f({"A\\X", "B\\X"});
+    Fixture f(numbered("A\\X%d", c.entries));
     ChooserState st;
     ASSERT_EQ(1, chooser_setup(&st, &f.list, c.cols, 10, 1));
+    for (int i = 0; i < c.downs; i++) feed(&st, &f.list, {0, SCAN_DOWN});
     chooser_redraw(&st, &f.list);
-    EXPECT_EQ(c.top, row_shown(3, c.cols - 4, 2)) << c.cols;
-    if (c.cols >= 20) {
-      EXPECT_EQ(TITLE_ATTR, screen_cell(c.cols == 20 ? 3 : 12, 2)->attr) << c.cols;
+    EXPECT_EQ(c.top, row_shown(2, c.cols - 3, 2)) << c.cols << " columns, entry " << c.downs;
+    size_t title = c.top.find("Vorlix");
+    if (title != std::string::npos) {
+      EXPECT_EQ(TITLE_ATTR, screen_cell(2 + (int)title, 2)->attr) << c.cols;
     }
+    if (c.downs == 99) {
+      // Back from 100: the corner again.
+      feed(&st, &f.list, {0, SCAN_UP});
+      chooser_redraw(&st, &f.list);
+      EXPECT_EQ(c.cols == 9 ? "\xda" "99%\xbf" : "\xda 99%\xbf", row_shown(2, c.cols - 3, 2)) << c.cols;
+    }
+    chooser_release_state(&st);
+    wm_exit();
+  }
+}
+
+// The filter in a short bottom line: its lead cell goes first, then its
+// tees; one longer than the line shows its end after the left marker.
+TEST_F(NativeScreen, NarrowFilterLine) {
+  struct Case {
+    int cols;
+    const char* filter;
+    std::string bottom;  // between the corners
+  } cases[] = {
+      {80, "alpha", "\xc4\xb4" "alpha\xc3" + std::string(66, '\xc4')},
+      {14, "alpha", "\xc4\xb4" "alpha\xc3"},
+      {13, "alpha", "\xb4" "alpha\xc3"},
+      {12, "alpha", "\xb4\x1b" "pha\xc3"},
+      {14, "alphabet", "\xc4\xb4\x1b" "abet\xc3"},
+      {11, "alpha", "\xb4\x1bha\xc3"},
+      {9, "a", "\xb4" "a\xc3"},
+      {9, "ab", "ab\xc4"},
+      {9, "abc", "abc"},
+      {9, "alpha", "\x1bha"},
+  };
+  for (const Case& c : cases) {
+    start(c.cols, 10, "C");
+    Fixture f(numbered("ALPHABET\\%d", 3));
+    ChooserState st;
+    ASSERT_EQ(1, chooser_setup(&st, &f.list, c.cols, 10, 1));
+    feed(&st, &f.list, typed(c.filter));
+    chooser_redraw(&st, &f.list);
+    EXPECT_EQ(c.bottom, row_shown(3, c.cols - 4, 6)) << c.cols << ", " << c.filter;
     chooser_release_state(&st);
     wm_exit();
   }

@@ -48,7 +48,8 @@ int chooser_init_native(ChooserState* st, const CandidateList* list, int cols, i
   st->native = 1;
   st->style = style;
   st->shown = (int*)malloc(sizeof(int) * (size_t)(st->matches > 0 ? st->matches : 1));
-  st->cells = (ScreenCell*)malloc(sizeof(ScreenCell) * (size_t)(st->inner > 0 ? st->inner : 1));
+  // A row's cells, or a frame line's with its corners.
+  st->cells = (ScreenCell*)malloc(sizeof(ScreenCell) * (size_t)(st->inner > 0 ? st->inner + 2 : 3));
   if (!st->shown || !st->cells) {
     chooser_release_state(st);
     return 0;
@@ -96,7 +97,7 @@ static void fit_hoff(ChooserState* st, const CandidateList* list) {
 
 int chooser_relayout(ChooserState* st, const CandidateList* list, int cols, int rows) {
   if (!st->native || cols < CHOOSER_MIN_COLS || rows < CHOOSER_MIN_ROWS) return 0;
-  ScreenCell* cells = (ScreenCell*)malloc(sizeof(ScreenCell) * (size_t)(cols - 6));
+  ScreenCell* cells = (ScreenCell*)malloc(sizeof(ScreenCell) * (size_t)(cols - 6 + 2));
   if (!cells || !screen_resize(cols, rows)) {
     free(cells);
     return 0;

@@ -223,5 +223,5 @@ void wm_put_frame_cells(WmWindow* w, int x, int bottom, const ScreenCell* cells,
   if (!w || !w->border) return;
   int ry = bottom ? rect_height(w) - 1 : 0;
   for (int i = 0; i < n; i++)
-    if (x + i > 0 && x + i < rect_width(w) - 1) rect_put_cell(w, x + i, ry, cells[i]);
+    if (x + i >= 0 && x + i < rect_width(w)) rect_put_cell(w, x + i, ry, cells[i]);
 }

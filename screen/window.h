@@ -27,7 +27,7 @@ void wm_putc_at(WmWindow* win, int x, int y, int c);
 // the text area on; what falls outside it is dropped.
 void wm_put_cells(WmWindow* win, int x, int y, const ScreenCell* cells, int n);
 // The same on the frame's top line (bottom 0) or bottom line (bottom 1), x
-// counted from the left corner; the corners stay.
+// counted from the left corner, which is cell 0.
 void wm_put_frame_cells(WmWindow* win, int x, int bottom, const ScreenCell* cells, int n);
 
 #endif
