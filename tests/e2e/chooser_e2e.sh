@@ -82,19 +82,35 @@ SCRIPT
 
 # The part of a cursor case after the session has started; SCREEN says what
 # the user's screen is after: restored (the default), cleared or kept (the
-# window erased, the marker line above it still there).
-#   cursor_steps WHAT DIR [SIGNAL] [SCREEN]
+# window erased, the marker line above it still there); RESIZE (any word)
+# makes the pane smaller and larger again while the list is open.
+#   cursor_steps WHAT DIR [SIGNAL] [SCREEN] [RESIZE]
 cursor_steps() {
-  local what=$1 dir=$2 sig=${3-} after=${4:-restored}
+  local what=$1 dir=$2 sig=${3-} after=${4:-restored} resize=${5-}
   check "$what: window appears" wait_for "Vorlix v2.31"
   check "$what: hidden cursor parked at the top left" wait_for_cursor "0,0"
   # shellcheck disable=SC2086
   keys $DOWN18
   check "$what: list scrolled" wait_for 'PROJ21'
   check "$what: cursor parked after a key" wait_for_cursor "0,0"
+  if [ -n "$resize" ]; then
+    tm resize-window -t "$SESSION" -x 60 -y 20
+    check "$what: smaller" wait_for_size 60 20
+    sleep 0.2
+    tm resize-window -t "$SESSION" -x 80 -y 25
+    check "$what: larger again" wait_for_size 80 25
+    sleep 0.2
+  fi
   if [ -n "$sig" ]; then kill -s "$sig" "$(cat "$dir/pid")"; else keys Escape; fi
   check "$what: call ends" wait_for_file "$dir/status"
-  check "$what: back in its row and column" wait_for_cursor "9,1"
+  # Cleared after a resize, GNU screen's screen has no line left to show
+  # the place by: its saved cursor keeps the column, the row as screen
+  # moved it with the lines it dropped and took back.
+  if [ "$after" = cleared ] && [ -n "$resize" ]; then
+    check "$what: back in its column" bash -c "tmux -L '$E2E_SOCKET' display-message -p -t '$SESSION' '#{cursor_x}' | grep -qx 9"
+  else
+    check "$what: back in its row and column" wait_for_cursor "9,1"
+  fi
   check "$what: shown" same "$(tm display-message -p -t "$SESSION" '#{cursor_flag}')" 1
   check "$what: no list left" wait_gone "PROJ"
   check "$what: no frame left" bash -c "! tmux -L '$E2E_SOCKET' capture-pane -p -t '$SESSION' | grep -q '[│┌└]'"
@@ -131,11 +147,13 @@ cursor_case "cursor, TERM=linux, SIGTERM" "TERM=linux LANG=C.UTF-8" TERM cleared
 # GNU screen inside the tmux pane, its alternate screen on or off (off is
 # its default): what tmux shows is screen's window. screen runs with a
 # folder of its own for its sockets and ends with the pane.
-#   gnu_screen_case WHAT TERM on|off [SIGNAL] [SETUP]
+#   gnu_screen_case WHAT TERM on|off [SIGNAL] [SETUP] [RESIZE]
 gnu_screen_case() {
-  local what=$1 term=$2 alt=$3 sig=${4-} setup=${5-} dir="$E2E_DIR/gnu$RANDOM"
+  local what=$1 term=$2 alt=$3 sig=${4-} setup=${5-} resize=${6-} dir="$E2E_DIR/gnu$RANDOM"
   local after=restored
   [ "$alt" = off ] && after=kept
+  # A resize makes screen rewrap its lines: the whole screen is cleared.
+  [ "$alt" = off ] && [ -n "$resize" ] && after=cleared
   cursor_script "$dir" "$setup"
   mkdir -m 700 "$dir/sockets"
   printf 'altscreen %s\nstartup_message off\nautodetach off\nterm %s\n' "$alt" "$term" >"$dir/screenrc"
@@ -143,7 +161,7 @@ gnu_screen_case() {
     "$E2E_DIR" "$term" "$dir/run.sh" >"$dir/window.sh"
   start_command env -i PATH=/usr/bin:/bin HOME="$E2E_DIR" SCREENDIR="$dir/sockets" TERM=xterm-256color \
     LANG=C.UTF-8 screen -c "$dir/screenrc" -S "vorlix-e2e-$$" sh "$dir/window.sh"
-  cursor_steps "$what" "$dir" "$sig" "$after"
+  cursor_steps "$what" "$dir" "$sig" "$after" "$resize"
   SCREENDIR="$dir/sockets" screen -S "vorlix-e2e-$$" -X quit >/dev/null 2>&1
 }
 gnu_screen_case "GNU screen" screen on
@@ -152,6 +170,9 @@ gnu_screen_case "GNU screen, altscreen off" screen off
 gnu_screen_case "GNU screen, altscreen off, TERM=screen-256color" screen-256color off
 gnu_screen_case "GNU screen, altscreen off, SIGTERM" screen off TERM
 gnu_screen_case "GNU screen, altscreen off, vorlix's face" screen off "" 'export VORLIX_ENGINE_FACE=native:$PPID;'
+gnu_screen_case "GNU screen, altscreen off, resized" screen off "" "" resize
+gnu_screen_case "GNU screen, altscreen off, vorlix's face resized" screen off "" 'export VORLIX_ENGINE_FACE=native:$PPID;' resize
+gnu_screen_case "GNU screen, altscreen on, resized" screen on "" "" resize
 
 # A resize while the list is open: tmux reflows the user's screen, so a
 # line that wrapped at 80 columns takes one row at 120, and the cursor's
