@@ -122,10 +122,11 @@ static int clamp(int v, int hi) { return v < 0 ? 0 : v > hi ? hi : v; }
 
 // What gives the terminal back: plain text, the cursor shown, the window
 // erased where the screen may be the user's own, the screen cleared
-// elsewhere (the user's screen cleared where there is no alternate one),
-// the cursor where it stood, and the user's screen. The cursor is put back before the alternate screen is left, so
-// that a terminal whose alternate screen restores it has the last word. The
-// crash path writes the same bytes; it is built again after every frame.
+// elsewhere (the user's screen, where there is no alternate one), the
+// cursor where it stood, and the user's screen. The cursor is put back
+// before the alternate screen is left, so that a terminal whose alternate
+// screen restores it has the last word. The crash path writes the same
+// bytes; they are built again after every frame.
 static void build_leave(void) {
   const TermDescription* d = &g_term.d;
   OutBuf* b = &g_term.leave;
