@@ -62,6 +62,7 @@ void frame_forget(FrameState* st) {
   st->cx = st->cy = -1;
   st->pen = -1;
   st->line_drawing = 0;
+  st->blank_assumed = 0;
 }
 
 // The terminal attributes a PC attribute stands for. Colours are PC colour
@@ -143,6 +144,8 @@ static int same_cell(ScreenCell a, ScreenCell b) {
   return a.ch == b.ch && a.attr == b.attr && a.text == b.text;
 }
 
+static int blank_cell(ScreenCell c) { return c.ch == ' ' && c.attr == DEFAULT_ATTR && c.text == 0; }
+
 // 1 when the cells from the cursor up to x can be sent again as they are
 // instead of a cursor address.
 static int cheap_gap(const TermCaps* caps, const FrameState* st, const ScreenCell* row, int x,
@@ -150,12 +153,14 @@ static int cheap_gap(const TermCaps* caps, const FrameState* st, const ScreenCel
   if (st->cy != y || st->cx < 0 || st->cx >= x || x - st->cx > SHORT_GAP) return 0;
   for (int i = st->cx; i < x; i++)
     if (row[i].text || row[i].attr != st->pen ||
-        caps->glyph[row[i].ch].line_drawing != st->line_drawing)
+        caps->glyph[row[i].ch].line_drawing != st->line_drawing ||
+        (st->blank_assumed && blank_cell(row[i])))
       return 0;
   return 1;
 }
 
 void frame_clear(OutBuf* out, const TermCaps* caps, FrameState* st) {
+  st->blank_assumed = 0;
   out_puts(out, caps->sgr0);
   st->pen = DEFAULT_ATTR;
   st->line_drawing = 0;
@@ -179,9 +184,8 @@ void frame_assume_blank(OutBuf* out, const TermCaps* caps, FrameState* st) {
     st->shown[i] = ScreenCell{' ', DEFAULT_ATTR, 0};
   st->valid = 1;
   st->cx = st->cy = -1;
+  st->blank_assumed = 1;
 }
-
-static int blank_cell(ScreenCell c) { return c.ch == ' ' && c.attr == DEFAULT_ATTR && c.text == 0; }
 
 int frame_erase(OutBuf* out, const TermCaps* caps, const FrameState* st, int term_cols,
                 int term_rows, size_t limit) {

@@ -55,6 +55,7 @@ struct FrameState {
   int cx, cy;         // the cursor; -1 when unknown
   int pen;            // the attribute later text gets; -1 when unknown
   int line_drawing;   // the line-drawing set is selected
+  int blank_assumed;  // `shown` blanks may show anything: never sent as they are
 };
 
 // Makes room for a cols x rows grid; 0 when memory runs out.

@@ -55,4 +55,33 @@ TEST(Frame, WideTextCells) {
   cell_text_reset();
 }
 
+// A screen that may be the user's own: taken for blank without a clear,
+// only the cells drawn are sent, and the erase puts blanks over exactly
+// those (the row spans they take), as far as the terminal shows them.
+TEST(Frame, DrawnCellsOnAScreenTakenForBlank) {
+  TermCaps caps = plain_caps();
+  snprintf(caps.sgr0, CAP_MAX, "<0>");
+  FrameState st;
+  OutBuf out = {};
+  ASSERT_EQ(1, frame_state_init(&st, 6, 3));
+  EXPECT_EQ(0, frame_erase(&out, &caps, &st, 6, 3, 1000));  // nothing known yet
+  EXPECT_EQ("", sent(&out));
+  frame_assume_blank(&out, &caps, &st);
+  EXPECT_EQ("<0>", sent(&out));
+  std::vector<ScreenCell> cells(18, ScreenCell{' ', DEFAULT_ATTR, 0});
+  cells[1 * 6 + 1] = {'a', DEFAULT_ATTR, 0};
+  cells[1 * 6 + 4] = {'b', DEFAULT_ATTR, 0};
+  cells[2 * 6 + 5] = {' ', 0x1E, 0};  // a blank of another colour is drawn too
+  frame_draw(&out, &caps, &st, cells.data(), 6, 3);
+  EXPECT_EQ("<1,1>a<4,1>b<5,2> <0,0>", sent(&out));  // the gap between a and b is not sent
+  ASSERT_EQ(1, frame_erase(&out, &caps, &st, 6, 3, 1000));
+  EXPECT_EQ("<0><1,1>    <5,2> ", sent(&out));
+  ASSERT_EQ(1, frame_erase(&out, &caps, &st, 4, 2, 1000));  // a smaller terminal
+  EXPECT_EQ("<0><1,1> ", sent(&out));
+  EXPECT_EQ(0, frame_erase(&out, &caps, &st, 6, 3, 12));  // past the limit: nothing
+  EXPECT_EQ("", sent(&out));
+  out_release(&out);
+  frame_state_release(&st);
+}
+
 }  // namespace
