@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -72,6 +73,20 @@ class ToolSandbox : public ::testing::Test {
     for (char& c : l)
       if (c == '/') c = '\\';
     return l;
+  }
+  // The index lines of a visits file's lines, each of which must carry a
+  // time of the last minute.
+  static std::string visited_lines(const std::string& text) {
+    std::string lines;
+    long long now = (long long)time(NULL);
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) {
+      size_t blank = l.find(' ');
+      long long when = blank == std::string::npos ? 0 : atoll(l.substr(0, blank).c_str());
+      EXPECT_TRUE(when > now - 60 && when <= now) << l;
+      lines += l.substr(blank + 1) + "\n";
+    }
+    return lines;
   }
 
   // Runs the program with a clean environment: HOME, PATH and XDG_DATA_DIRS
@@ -799,7 +814,7 @@ TEST_F(ToolSandbox, VisitsCountAsIndexed) {
   std::string place = mkdirs("went/here");
   spit(index, "\\other\n");
   EXPECT_EQ(0, run({"--visit"}, {}, place).status);
-  EXPECT_EQ(line_of(place) + "\n", slurp(index + ".visits"));
+  EXPECT_EQ(line_of(place) + "\n", visited_lines(slurp(index + ".visits")));
   EXPECT_EQ(place + "\nvorlix-cd", run({"--from-glue=bash", "here"}).fd3);
   // A fold takes them into the index.
   mkdirs("went/there");
@@ -815,7 +830,7 @@ TEST_F(ToolSandbox, VisitsWhereTheIndexIsNotYetOrRelative) {
   std::string place = mkdirs("went/here");
   std::string later = dir + "/data/vorlix/index";
   EXPECT_EQ(0, run({"--visit"}, {"VORLIX_INDEX=" + later}, place).status);
-  EXPECT_EQ(line_of(place) + "\n", slurp(later + ".visits"));
+  EXPECT_EQ(line_of(place) + "\n", visited_lines(slurp(later + ".visits")));
   struct stat st;
   ASSERT_EQ(0, stat((dir + "/data/vorlix").c_str(), &st));
   EXPECT_EQ(0700u, st.st_mode & 07777);
@@ -1275,3 +1290,86 @@ TEST_F(ToolSandbox, EveryWriterKeepsTheNamesFileInStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lines of a use store, each "RANK TIME LINE", as rank and line with
+// the time checked to lie in [from, to].
+std::string uses_in(const std::string& text, long long from, long long to) {
+  std::string out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) {
+    size_t a = l.find(' '), b = l.find(' ', a + 1);
+    long long when = atoll(l.substr(a + 1, b - a - 1).c_str());
+    EXPECT_TRUE(when >= from && when <= to) << l;
+    out += l.substr(0, a) + l.substr(b) + "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+// The hook's visits carry their time, and the fold counts them in the use
+// store, lines of the older form as made at the fold; /forget, rd and a
+// lookup that finds a directory gone take its uses out; with
+// VORLIX_NO_VISITS=1 nothing is counted.
+TEST_F(ToolSandbox, TheUseStoreCountsVisits) {
+  std::string a = mkdirs("u/a/src"), b = mkdirs("u/b/src"), gone = mkdirs("u/gone/src");
+  std::string store = index + ".uses";
+  spit(index, line_of(a) + "\n" + line_of(b) + "\n" + line_of(gone) + "\n");
+  long long start = (long long)time(NULL);
+  for (int i = 0; i < 3; i++) ASSERT_EQ(0, run({"--visit"}, {}, b).status);
+  ASSERT_EQ(0, run({"--visit"}, {}, gone).status);
+  ASSERT_EQ(0, run({"--visit"}, {"VORLIX_NO_VISITS=1"}, a).status);
+  // A log the hook of an older glue wrote.
+  std::ofstream(index + ".visits", std::ios::app) << line_of(a) << "\n";
+  EXPECT_EQ(0, run({"md", dir + "/u/new"}).status);
+  EXPECT_EQ("", slurp(index + ".visits"));
+  long long now = (long long)time(NULL);
+  EXPECT_EQ("1 " + line_of(a) + "\n3 " + line_of(b) + "\n1 " + line_of(gone) + "\n",
+            uses_in(slurp(store), start, now));
+  struct stat st;
+  ASSERT_EQ(0, stat(store.c_str(), &st));
+  EXPECT_EQ(0600u, st.st_mode & 07777);
+
+  // Proven gone by a lookup (its folder is there, and not empty): out of
+  // the index and the store.
+  mkdirs("u/gone/kept");
+  ASSERT_EQ(0, system(("rmdir '" + gone + "'").c_str()));
+  run({"src"});
+  EXPECT_EQ(std::string::npos, slurp(store).find(line_of(gone)));
+  EXPECT_EQ(0, run({"rd", a}).status);
+  EXPECT_EQ(0, run({"/forget", dir + "/u/b"}).status);
+  EXPECT_EQ("", slurp(store));
+}
+
+// A lookup's order: a name equal to NAME first, then the use score (rank
+// weighed by how lately: x4 within the hour, x2 the day, x0.5 the week,
+// x0.25 before), then the engine's order; /list --scores shows the score.
+TEST_F(ToolSandbox, LookupsOrderByUse) {
+  std::vector<std::string> d;
+  for (const char* rel : {"o/src", "o/x/src", "o/y/src", "o/z/src", "o/srcs", "o/mysrc", "o/old/src"}) d.push_back(mkdirs(rel));
+  std::string lines;
+  for (const std::string& p : d) lines += line_of(p) + "\n";
+  spit(index, lines);
+  long long now = (long long)time(NULL);
+  auto use = [&](int rank, long long ago, const std::string& p) {
+    return std::to_string(rank) + " " + std::to_string(now - ago) + " " + line_of(p) + "\n";
+  };
+  spit(index + ".uses", use(1, 60, d[1]) + use(1, 7200, d[2]) + use(9, 30 * 86400, d[4]) + use(5, 3 * 86400, d[5]) +
+                            use(3, 3 * 86400, d[6]));
+  // Not yet folded: one more use of z, now.
+  spit(index + ".visits", std::to_string(now) + " " + line_of(d[3]) + "\n");
+  Outcome o = run({"/list", "--scores", "src"});
+  EXPECT_EQ(0, o.status) << o.err;
+  // Equal names: x (4), z (4, then the engine's order), y (2), old (1.5), o/src (0);
+  // then mysrc (2.5) before srcs (2.25), where the engine has it after.
+  EXPECT_EQ("4 " + d[1] + "\n4 " + d[3] + "\n2 " + d[2] + "\n1.5 " + d[6] + "\n0 " + d[0] + "\n2.5 " + d[5] +
+                "\n2.25 " + d[4] + "\n",
+            o.out);
+  std::string plain;
+  for (size_t i : {1, 3, 2, 6, 0, 5, 4}) plain += d[i] + "\n";
+  EXPECT_EQ(plain, run({"/list", "src"}).out);
+  // A name offered by the best score among its directories.
+  EXPECT_EQ("src\nmysrc\nsrcs\n", run({"--complete", "sr"}).out);
+}

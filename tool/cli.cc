@@ -28,9 +28,10 @@ static const char kUsage[] =
     "       vorlix DIR                     go to DIR as cd would, when it holds a /\n"
     "                                      or is . .. -\n"
     "       vorlix -- [WORD...] NAME [/e]  the same, for words that begin with / or -\n"
-    "       vorlix /list [WORD...] NAME [/e]\n"
+    "       vorlix /list [--scores] [WORD...] NAME [/e]\n"
     "                                      print the directories it could mean,\n"
-    "                                      best first\n"
+    "                                      best first (--scores: each after its\n"
+    "                                      use score)\n"
     "       vorlix /scan [--hidden] [--one-file-system] [--exclude PATTERN]...\n"
     "                    [--quiet] [DIR...]\n"
     "                                      index every directory at or below each\n"
@@ -67,6 +68,8 @@ static int is(const char* arg, const char* word) { return strcmp(arg, word) == 0
 
 static int is_exact_word(const char* arg) { return is(arg, "/e") || is(arg, "/E"); }
 
+enum { LIST_PATHS = 1, LIST_SCORES = 2 };
+
 // [WORD...] NAME [/e]. A word after the first that begins with / is taken
 // for a mistyped /e, unless -- came first (`any_words`).
 static int go_or_list(Context* cx, int list, char** args, int count, int any_words) {
@@ -79,13 +82,16 @@ static int go_or_list(Context* cx, int list, char** args, int count, int any_wor
   }
   const char* name = args[count - 1];
   size_t words = (size_t)count - 1;
-  return list ? command_list(cx, args, words, name, exact) : command_go(cx, args, words, name, exact);
+  return list ? command_list(cx, args, words, name, exact, list == LIST_SCORES)
+              : command_go(cx, args, words, name, exact);
 }
 
-// /list [--] [WORD...] NAME [/e]
+// /list [--scores] [--] [WORD...] NAME [/e]
 static int list_words(Context* cx, char** args, int count) {
-  if (count >= 1 && is(args[0], "--")) return go_or_list(cx, 1, args + 1, count - 1, 1);
-  return go_or_list(cx, 1, args, count, 0);
+  int list = LIST_PATHS;
+  if (count >= 1 && is(args[0], "--scores")) list = LIST_SCORES, args++, count--;
+  if (count >= 1 && is(args[0], "--")) return go_or_list(cx, list, args + 1, count - 1, 1);
+  return go_or_list(cx, list, args, count, 0);
 }
 
 static int one_directory(Context* cx, const char* command, char** args, int count) {
@@ -147,6 +153,8 @@ static int run(int argc, char** argv) {
     cx.from_glue = 1;
     cx.shell = args[0] + 12;
     args++, count--;
+    // The glue of `init SHELL --jump` says so next.
+    if (count > 0 && is(args[0], "--jump")) cx.jump = 1, args++, count--;
   } else if (count > 0 && is(args[0], "--visit")) {
     return command_visit(&cx);
   } else if (count > 0 && is(args[0], "--complete")) {

@@ -9,7 +9,9 @@
 #include "index/line_rules.h"
 #include "sys/memory.h"
 #include "tool/bash_word.h"
+#include "index/use_order.h"
 #include "tool/lookup.h"
+#include "tool/use_counts.h"
 
 static const char* const kFirstWords[] = {"/scan", "/list", "/forget", "/add", "/init", "/clear", "md",
                                           "rd", "init", "copyright", "help", "--help", "--version"};
@@ -70,7 +72,14 @@ static void complete_names(Context* cx, const OfferStyle* style, char** words, s
   Candidates c;
   c.one_per_name = 1;
   int found = 0;
-  if (lookup_gather(cx, typed, 0, &w, 0, &c, &found)) complete_components(&c, complete_offer, (void*)style);
+  Bytes visits;
+  if (lookup_gather_visits(cx, typed, 0, &w, 0, &c, &found, &visits)) {
+    std::vector<double> use =
+        uses_name_scores(cx, c.items, &w, std::string_view(visits.data ? visits.data : "", visits.len));
+    order_by_use(&c, &use);
+    complete_components(&c, complete_offer, (void*)style);
+  }
+  bytes_free(&visits);
   candidates_free(&c);
   path_words_free(&w);
 }

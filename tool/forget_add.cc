@@ -16,6 +16,7 @@
 #include "sys/path.h"
 #include "tool/index_rewrite.h"
 #include "tool/say.h"
+#include "tool/use_counts.h"
 
 // Index lines made here, one after another in one buffer; a Line points
 // into it only once every line is in.
@@ -157,6 +158,7 @@ int command_forget(Context* cx, char** dirs, int count) {
   }
   Forgetting f = {&made.lines, 0};
   if (!rewrite_index(cx, drop_below, &f)) return STATUS_NOTHING;
+  uses_forget_below(cx, made.lines);
   if (f.taken == 0) {
     say("nothing at or below %s is in the index", count == 1 ? dirs[0] : "those directories");
     return STATUS_NOTHING;

@@ -9,6 +9,9 @@
 
 #include "index/line_rules.h"
 #include "index/sidecar_narrow.h"
+#include "index/use_order.h"
+#include "index/visits.h"
+#include "sys/file_io.h"
 #include "sys/dirs.h"
 #include "sys/memory.h"
 #include "sys/path.h"
@@ -19,6 +22,7 @@
 #include "tool/index_rewrite.h"
 #include "tool/lookup_words.h"
 #include "tool/say.h"
+#include "tool/use_counts.h"
 
 void lookup_engine_name(const char* name, char* out) {
   size_t len = strlen(name);
@@ -27,9 +31,36 @@ void lookup_engine_name(const char* name, char* out) {
   out[len] = '\0';
 }
 
+// The visits recorded since the last fold, read whole (the hook's lines
+// carry a time, which the index lines they name do not) and narrowed.
+static int narrow_visits(Candidates* c, const char* path, const EntryPattern* pattern, int* existed,
+                         Bytes* raw, SysError* err) {
+  *existed = 0;
+  SysError why = {0, NULL};
+  if (!read_file(path, raw, &why)) {
+    bytes_free(raw);
+    return why.code == ENOENT || why.code == ENOTDIR || sys_fail(err, why.code, why.step);
+  }
+  *existed = 1;
+  Bytes lines;
+  if (!visits_index_lines(raw->data, raw->len, &lines, err)) return 0;
+  int ok = narrow_buffer(c, lines.data, lines.len, pattern) || sys_fail(err, ENOMEM, "cannot read");
+  bytes_free(&lines);
+  return ok;
+}
+
 int lookup_gather(Context* cx, const char* engine_name, int exact, const PathWords* words,
                   size_t limit, Candidates* c, int* found) {
+  Bytes visits = {NULL, 0, 0};
+  int ok = lookup_gather_visits(cx, engine_name, exact, words, limit, c, found, &visits);
+  bytes_free(&visits);
+  return ok;
+}
+
+int lookup_gather_visits(Context* cx, const char* engine_name, int exact, const PathWords* words,
+                         size_t limit, Candidates* c, int* found, Bytes* visits) {
   *found = 0;
+  *visits = Bytes{NULL, 0, 0};
   EntryPattern pattern;
   if (!entry_pattern_make(&pattern, engine_name, exact)) {
     say("out of memory");
@@ -45,7 +76,9 @@ int lookup_gather(Context* cx, const char* engine_name, int exact, const PathWor
     int is_visits = f == cx->visits;
     if (is_visits && cx->visits_refused) continue;
     int by_names = !is_visits && sidecar_narrow(c, f, &pattern, &existed);
-    if (!by_names && !narrow_file(c, f, &pattern, &existed, &err)) {
+    int read = is_visits ? narrow_visits(c, f, &pattern, &existed, visits, &err)
+                         : by_names || narrow_file(c, f, &pattern, &existed, &err);
+    if (!read) {
       // A visits file someone put in our way costs the recent visits, not the answer.
       if (is_visits) {
         say_failure(&err, f, "; the lookup goes on without the visits recorded there");
@@ -101,7 +134,14 @@ static int go_direct(Context* cx, const char* name) {
       return STATUS_NOTHING;
     }
   }
-  if (!is_directory(target)) return -1;
+  if (!is_directory(target)) {
+    // Looked up by name, "-" would offer every directory holding a dash.
+    if (target != name) {
+      say("the previous directory %s no longer exists", target);
+      return STATUS_NOTHING;
+    }
+    return -1;
+  }
   char* abs = absolute_form(target);
   if (!abs) {
     say("cannot tell where %s is: %s", target, strerror(errno));
@@ -176,6 +216,7 @@ static void prune_gone(Context* cx, const LineList& gone) {
   size_t count = gone.size();
   if (count == 0) return;
   if (!prune_index(cx, gone.data(), count)) return;
+  uses_forget(cx, gone.data(), count);
   char path[INDEX_LINE_MAX + 1];
   index_path_for_line(path, gone[0].text, gone[0].len);
   if (count == 1)
@@ -231,13 +272,22 @@ static int query_make(Context* cx, const char* const* words, size_t count, const
   return 1;
 }
 
+// With --jump, the first of the order is gone to when no other candidate
+// was used as much.
+static int clear_favourite(const std::vector<double>& use) {
+  for (size_t i = 1; i < use.size(); i++)
+    if (use[i] >= use[0]) return 0;
+  return !use.empty() && use[0] > 0;
+}
+
 static int go_by_name(Context* cx, const char* const* words, size_t count, const char* name, int exact) {
   Query q;
   if (!query_make(cx, words, count, name, exact, &q)) return STATUS_NOTHING;
   const char* engine_name = q.engine_name;
   Candidates c;
+  Bytes visits;
   int found = 0, status = STATUS_NOTHING;
-  if (!lookup_gather(cx, engine_name, exact, &q.words, LOOKUP_LIMIT, &c, &found)) {
+  if (!lookup_gather_visits(cx, engine_name, exact, &q.words, LOOKUP_LIMIT, &c, &found, &visits)) {
     // said why
   } else if (!found) {
     say_no_index(cx);
@@ -246,7 +296,15 @@ static int go_by_name(Context* cx, const char* const* words, size_t count, const
   } else {
     LineList gone;
     size_t n = keep_existing(&c, &gone);
+    std::vector<double> use;
     if (n >= 2) {
+      use = uses_scores(cx, c.items, std::string_view(visits.data ? visits.data : "", visits.len));
+      order_by_use(&c, &use);
+    }
+    if (n >= 2 && cx->jump && clear_favourite(use)) {
+      prune_gone(cx, gone);
+      status = go_to_line(cx, &c.items[0]);
+    } else if (n >= 2) {
       status = choose(cx, &c, engine_name, exact, gone);
     } else {
       prune_gone(cx, gone);
@@ -256,6 +314,7 @@ static int go_by_name(Context* cx, const char* const* words, size_t count, const
         (void)fputs("No directories...\n", stderr);  // as the engine says it; stderr has no one to tell
     }
   }
+  bytes_free(&visits);
   candidates_free(&c);
   query_free(&q);
   return status;
@@ -269,13 +328,18 @@ int command_go(Context* cx, const char* const* words, size_t count, const char* 
   return go_by_name(cx, words, count, name, exact);
 }
 
-int command_list(Context* cx, const char* const* words, size_t count, const char* name, int exact) {
+int command_list(Context* cx, const char* const* words, size_t count, const char* name, int exact,
+                 int with_scores) {
   Query q;
   if (!query_make(cx, words, count, name, exact, &q)) return STATUS_NOTHING;
   Candidates c;
+  Bytes visits;
   int found = 0, status = STATUS_NOTHING;
-  if (lookup_gather(cx, q.engine_name, exact, &q.words, 0, &c, &found)) {
+  if (lookup_gather_visits(cx, q.engine_name, exact, &q.words, 0, &c, &found, &visits)) {
     if (!found) say_no_index(cx);
+    std::vector<double> use =
+        uses_scores(cx, c.items, std::string_view(visits.data ? visits.data : "", visits.len));
+    order_by_use(&c, &use);
     char path[INDEX_LINE_MAX + 2];
     // A terminal would act on a name's escape sequences; a pipe gets the bytes.
     int terminal = isatty(1);
@@ -285,6 +349,8 @@ int command_list(Context* cx, const char* const* words, size_t count, const char
       const Line& l = c.items[i];
       if (!is_dir[i]) continue;
       index_path_for_line(path, l.text, l.len);
+      // The score first, in the form /add - reads back.
+      if (with_scores) printf("%s ", use_rank_text(use[i]).c_str());
       if (terminal) {
         put_shown(stdout, path, l.len);
         (void)fputc('\n', stdout);
@@ -295,6 +361,7 @@ int command_list(Context* cx, const char* const* words, size_t count, const char
       status = STATUS_CHANGED;
     }
   }
+  bytes_free(&visits);
   candidates_free(&c);
   query_free(&q);
   return status;

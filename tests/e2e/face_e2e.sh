@@ -137,8 +137,14 @@ row_in_cells() {
   return 1
 }
 
+# The index lines of the visits file (each line begins with its time).
+visit_lines() { sed -E 's/^[0-9]+ //' "$H/index.visits" 2>/dev/null; }
+
 # The index and the visits file, sorted together.
-index_and_visits() { cat "$H/index" "$H/index.visits" 2>/dev/null | LC_ALL=C sort -u; }
+index_and_visits() { { cat "$H/index" 2>/dev/null; visit_lines; } | LC_ALL=C sort -u; }
+
+# Whether LINE is among the visits recorded.
+visited() { visit_lines | grep -qxF -- "$1"; }
 
 # The tree, every directory of it.
 tree_listing() { find "$T" | LC_ALL=C sort; }
@@ -246,6 +252,8 @@ case_cmd_j() {
     "$(sh_screen | grep -aF "@step-$SH_STEP@;")"
   check "$SH_KIND: j alpha src goes" ended_in "$T/alpha/src"
   sh_run plain "builtin cd -- $(shell_word "$H")"
+  # The visits of the cases before would put their rows first.
+  rm -f "$H/index.visits" "$H/index.uses"
   sh_begin plain "j sr"
   sh_keys Tab
   sh_go
@@ -270,7 +278,7 @@ case_forget_add() {
   # A visit of a directory about to be forgotten.
   sh_run plain "builtin cd -- $(shell_word "$T/$nfc/src")"
   sh_run plain "builtin cd -- $(shell_word "$H")"
-  check "$SH_KIND: the visit is recorded" grep -qxF "$(index_line "$T/$nfc/src")" "$H/index.visits"
+  check "$SH_KIND: the visit is recorded" visited "$(index_line "$T/$nfc/src")"
   local before tree
   before=$(index_and_visits)
   tree=$(tree_listing)
