@@ -15,7 +15,7 @@
 function @CMD@ {
   \builtin emulate -L zsh
   \builtin local __vorlix_out __vorlix_status=0
-  { __vorlix_out=$(@VORLIX@ --from-glue=zsh "$@" 3>&1 1>&4 4>&-); } 4>&1 || __vorlix_status=$?
+  { __vorlix_out=$(@VORLIX@ --from-glue=zsh@JUMP@ "$@" 3>&1 1>&4 4>&-); } 4>&1 || __vorlix_status=$?
   if [[ $__vorlix_status == 0 && $__vorlix_out == *$'\nvorlix-cd' ]]; then
     \builtin cd -- "${__vorlix_out%$'\nvorlix-cd'}" || __vorlix_status=1
   fi
@@ -77,6 +77,23 @@ function __vorlix_complete {
     fi
   else
     _files -/
+  fi
+}
+# --- end of part ---
+
+# --- jump part ---
+# With init's --jump, @CMD@ goes straight to the directory used clearly
+# most of those it could mean; @CMD@i always opens the list, and completes
+# as @CMD@ does.
+function @CMD@i {
+  \@CMD@ --no-jump "$@"
+}
+() {
+  \builtin emulate -L zsh
+  if (( ${+functions[compdef]} )); then
+    compdef __vorlix_complete @CMD@i
+  else
+    \builtin compctl -U -V vorlix -K __vorlix_compctl + -/ @CMD@i
   fi
 }
 # --- end of part ---

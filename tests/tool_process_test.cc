@@ -1373,3 +1373,32 @@ TEST_F(ToolSandbox, LookupsOrderByUse) {
   // A name offered by the best score among its directories.
   EXPECT_EQ("src\nmysrc\nsrcs\n", run({"--complete", "sr"}).out);
 }
+
+// The glue's --jump goes to the first of the order when it was used more
+// than every other candidate; otherwise (no uses, a tie) the list opens,
+// here with no terminal to open on. NAMEi's --no-jump always lists.
+TEST_F(ToolSandbox, JumpGoesToAClearFavourite) {
+  std::string a = mkdirs("j/a/src"), b = mkdirs("j/b/src");
+  spit(index, line_of(a) + "\n" + line_of(b) + "\n");
+  long long now = (long long)time(NULL);
+  struct Case {
+    const char* what;
+    std::string uses;
+    std::vector<std::string> args;
+    std::string fd3;  // empty: the list was to open
+  } cases[] = {
+      {"no uses", "", {"--from-glue=bash", "--jump", "src"}, ""},
+      {"a tie", "2 " + std::to_string(now) + " " + line_of(a) + "\n2 " + std::to_string(now) + " " + line_of(b) + "\n",
+       {"--from-glue=bash", "--jump", "src"}, ""},
+      {"b used more", "1 " + std::to_string(now) + " " + line_of(a) + "\n2 " + std::to_string(now) + " " + line_of(b) + "\n",
+       {"--from-glue=bash", "--jump", "src"}, b + "\nvorlix-cd"},
+      {"without --jump", "5 " + std::to_string(now) + " " + line_of(b) + "\n", {"--from-glue=bash", "src"}, ""},
+      {"NAMEi", "5 " + std::to_string(now) + " " + line_of(b) + "\n", {"--from-glue=bash", "--jump", "--no-jump", "src"}, ""},
+  };
+  for (const Case& c : cases) {
+    spit(index + ".uses", c.uses);
+    Outcome o = run(c.args);
+    EXPECT_EQ(c.fd3, o.fd3) << c.what;
+    EXPECT_EQ(c.fd3.empty() ? 1 : 0, o.status) << c.what << ": " << o.err;
+  }
+}

@@ -42,12 +42,15 @@ static const char kUsage[] =
     "                                      the index, leaving the directories\n"
     "       vorlix /add DIR...|-           add directories to the index; - reads\n"
     "                                      them one a line from standard input\n"
-    "       vorlix init SHELL [--cmd NAME] print the shell glue:\n"
+    "       vorlix init SHELL [--jump] [--cmd NAME]\n"
+    "                                      print the shell glue:\n"
     "                                      eval \"$(vorlix init bash)\"; SHELL:\n"
     "                                      bash, zsh, fish, sh, dash, ksh, mksh\n"
-    "       vorlix /init [SHELL] [--cmd NAME]\n"
+    "       vorlix /init [SHELL] [--jump] [--cmd NAME]\n"
     "                                      load the glue from the shell's start-up\n"
-    "                                      file (--cmd: the function named NAME)\n"
+    "                                      file (--cmd: the function named NAME;\n"
+    "                                      --jump: go to the clear favourite at\n"
+    "                                      once, NAMEi always lists)\n"
     "       vorlix /clear [SHELL]          take that line out of the start-up file\n"
     "       vorlix copyright               the copyright and the licence\n"
     "       vorlix help, -h, --help        this text\n"
@@ -103,8 +106,9 @@ static int one_directory(Context* cx, const char* command, char** args, int coun
 static int optional_shell(Context* cx, const char* command, char** args, int count) {
   if (is(command, "/init")) {
     const char *shell, *cmd;
-    int refused = glue_words(command, args, count, &shell, &cmd);
-    return refused ? refused : command_init_startup(cx, shell, cmd);
+    int jump;
+    int refused = glue_words(command, args, count, &shell, &cmd, &jump);
+    return refused ? refused : command_init_startup(cx, shell, cmd, jump);
   }
   if (count > 1) return usage_error("%s takes at most one shell name", command);
   return command_clear_startup(cx, count == 1 ? args[0] : NULL);
@@ -153,8 +157,10 @@ static int run(int argc, char** argv) {
     cx.from_glue = 1;
     cx.shell = args[0] + 12;
     args++, count--;
-    // The glue of `init SHELL --jump` says so next.
+    // The glue of `init SHELL --jump` says so next; its NAMEi, which always
+    // lists, takes it back.
     if (count > 0 && is(args[0], "--jump")) cx.jump = 1, args++, count--;
+    if (cx.jump && count > 0 && is(args[0], "--no-jump")) cx.jump = 0, args++, count--;
   } else if (count > 0 && is(args[0], "--visit")) {
     return command_visit(&cx);
   } else if (count > 0 && is(args[0], "--complete")) {

@@ -103,6 +103,17 @@ wait_rows() {
   same "$got" "$want"
 }
 
+# Waits up to 5 s for the chooser's first row to be ROW.
+wait_first_row() {
+  local deadline=$((SECONDS + 5)) got
+  while ((SECONDS < deadline)); do
+    got=$(chooser_rows | head -n 1)
+    [ "$got" = "$1" ] && return 0
+    sleep 0.02
+  done
+  same "$got" "$1"
+}
+
 # Cells a text takes on the terminal.
 cells() { printf '%s' "$1" | LC_ALL=C.UTF-8 wc -L; }
 
@@ -306,6 +317,53 @@ case_forget_add() {
   check "$SH_KIND: an added directory is found" ended_in "$T/$nfc/src"
 }
 
+# The glue loaded with --jump --cmd z: z goes straight to the directory
+# used clearly most, and opens the list where none is; zi always opens it,
+# best first.
+case_jump() {
+  local load
+  if [ "$SH_KIND" = fish ]; then
+    load=$(printf '%q init fish --jump --cmd z | source' "$VORLIX")
+  else
+    load=$(printf 'eval "$(%q init %s --jump --cmd z)"' "$VORLIX" "$SH_KIND")
+  fi
+  sh_run plain "$load"
+  check "$SH_KIND: the glue with --jump --cmd z loads" same "$RC" 0
+  sh_run plain "builtin cd -- $(shell_word "$H")"
+  rm -f "$H/index.visits" "$H/index.uses"
+  sh_begin plain "z src"
+  sh_go
+  check "$SH_KIND: z src with no uses opens the list" sh_wait_screen "Vorlix v2.31"
+  sh_keys Escape
+  sh_end
+  check "$SH_KIND: z src, the list closed: the shell stays" ended_in "$H"
+  local d
+  for d in alpha p07 alpha; do
+    sh_run plain "builtin cd -- $(shell_word "$T/$d/src")"
+    sh_run plain "builtin cd -- $(shell_word "$H")"
+  done
+  sh_run plain "z src"
+  check "$SH_KIND: z src goes to the one used most" ended_in "$T/alpha/src"
+  sh_run plain "builtin cd -- $(shell_word "$H")"
+  sh_begin plain "zi src"
+  sh_go
+  check "$SH_KIND: zi src opens the list" sh_wait_screen "Vorlix v2.31"
+  check "$SH_KIND: zi src: the one used most first" wait_first_row "$T/alpha/src"
+  sh_keys Down Enter
+  sh_end
+  check "$SH_KIND: zi src: Down and Enter pick the next" ended_in "$T/p07/src"
+  # alpha 3 uses, p07 now 2 (the pick's cd counts) and then 3: no clear favourite.
+  sh_run plain "builtin cd -- $(shell_word "$H")"
+  sh_run plain "builtin cd -- $(shell_word "$T/p07/src")"
+  sh_run plain "builtin cd -- $(shell_word "$H")"
+  sh_begin plain "z src"
+  sh_go
+  check "$SH_KIND: z src with two used alike opens the list" sh_wait_screen "Vorlix v2.31"
+  sh_keys Escape
+  sh_end
+  check "$SH_KIND: z src, a tie closed: the shell stays" ended_in "$H"
+}
+
 face_suite() {
   SH_KIND=$1
   make_home
@@ -317,6 +375,7 @@ face_suite() {
   case_words
   case_cmd_j
   case_forget_add
+  case_jump
   sh_stop
 }
 
