@@ -28,6 +28,17 @@ size_t use_rank_parse(const char* s, size_t n, double* rank) {
   return i;
 }
 
+size_t ranked_line_split(const char* text, size_t len, double* rank) {
+  size_t i = 0;
+  while (i < len && (text[i] == ' ' || text[i] == '\t')) i++;
+  size_t n = use_rank_parse(text + i, len - i, rank);
+  if (n == 0) return 0;
+  i += n;
+  size_t blanks = i;
+  while (i < len && (text[i] == ' ' || text[i] == '\t')) i++;
+  return i > blanks && i < len && text[i] == '/' ? i : 0;
+}
+
 // Whole seconds, digits only.
 static size_t time_parse(const char* s, size_t n, long long* t) {
   size_t i = 0;

@@ -36,6 +36,12 @@ size_t use_rank_parse(const char* s, size_t n, double* rank);
 // trailing zeros, a point whatever the locale.
 std::string use_rank_text(double rank);
 
+// A line of a ranked list as zoxide query -l -s prints it: optional
+// blanks, a decimal number, blanks, then an absolute path. Returns where
+// the path begins, with the number in *rank; 0 when the line is no such
+// line (a path alone).
+size_t ranked_line_split(const char* text, size_t len, double* rank);
+
 // Calls `each` for every well-formed line of the store's bytes; a line that
 // is not (a crash of an older writer, a hand edit) is skipped.
 void use_store_each(const char* data, size_t len,

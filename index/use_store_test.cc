@@ -52,6 +52,23 @@ TEST(UseStore, RanksReadAsTheyAreWritten) {
   for (const Shown& s : shown) EXPECT_EQ(s.text, use_rank_text(s.rank)) << s.rank;
 }
 
+TEST(UseStore, RankedLinesAsZoxidePrintsThem) {
+  struct Case {
+    const char* text;
+    size_t at;  // 0: a path alone
+    double rank;
+  } cases[] = {
+      {"   8 /home/u/x", 5, 8},   {"12.5 /home/u/x", 5, 12.5}, {"12.5\t/x", 5, 12.5},
+      {"8 relative", 0, 0},      {"/home/u/8 x", 0, 0},       {"8/x", 0, 0},
+      {"8 ", 0, 0},              {"  /x", 0, 0},              {"1e3 /x", 0, 0},
+  };
+  for (const Case& c : cases) {
+    double rank = -1;
+    EXPECT_EQ(c.at, ranked_line_split(c.text, strlen(c.text), &rank)) << c.text;
+    if (c.at) EXPECT_DOUBLE_EQ(c.rank, rank) << c.text;
+  }
+}
+
 // A line cut short, a hand edit or a line of another form is skipped; the
 // well-formed lines around it are read.
 TEST(UseStore, SkipsLinesThatAreNotUses) {

@@ -1176,7 +1176,8 @@ TEST_F(ToolSandbox, ForgetAndAddChangeOnlyTheIndex) {
   spit(dir + "/plain-file", "");
   stdin_text = alpha + "\n" + dir + "/no/such\n\n" + "t/alpha/deep\n" + dir + "/link\n" + dir + "/plain-file\n" + b;
   Outcome add = run({"/add", "-", "t/beta"}, {}, dir);
-  EXPECT_EQ(0, add.status) << add.err;
+  // The lines that named no directory fail the import.
+  EXPECT_EQ(1, add.status) << add.err;
   EXPECT_EQ("vorlix: 2 lines of standard input named no directory and were skipped\n"
             "vorlix: 1 was in the index already\n"
             "vorlix: 3 directories added to the index\n",
@@ -1191,10 +1192,11 @@ TEST_F(ToolSandbox, ForgetAndAddChangeOnlyTheIndex) {
             "vorlix: 1 was in the index already\n"
             "vorlix: 0 directories added to the index\n",
             missing.err);
-  // A list written with CR LF adds as one with LF; nothing new added is status 1.
+  // A list written with CR LF adds as one with LF; every line in the index
+  // already (an import run again) succeeds.
   stdin_text = b + "\r\n" + alpha + "\r\n";
   Outcome crlf = run({"/add", "-"});
-  EXPECT_EQ(1, crlf.status) << crlf.err;
+  EXPECT_EQ(0, crlf.status) << crlf.err;
   EXPECT_EQ("vorlix: 2 were in the index already\nvorlix: 0 directories added to the index\n", crlf.err);
   stdin_text = "";
 }
@@ -1401,4 +1403,67 @@ TEST_F(ToolSandbox, JumpGoesToAClearFavourite) {
     EXPECT_EQ(c.fd3, o.fd3) << c.what;
     EXPECT_EQ(c.fd3.empty() ? 1 : 0, o.status) << c.what << ": " << o.err;
   }
+}
+
+// Folders below the current directory that the index does not hold are
+// candidates too (one level, hidden ones only for a name with a dot first,
+// no symlinks); one gone to is indexed. vorlix - of a directory that is
+// gone says so and looks nothing up.
+TEST_F(ToolSandbox, NewFoldersBelowAndAGonePrevious) {
+  std::string w = mkdirs("w"), other = mkdirs("elsewhere/plainmkx");
+  mkdirs("w/plainmk/deep/plainmk2");
+  mkdirs("w/.hidmk");
+  ASSERT_EQ(0, symlink(other.c_str(), (w + "/linkmk").c_str()));
+  spit(index, line_of(dir + "/elsewhere") + "\n");
+  struct Case {
+    const char* name;
+    std::string fd3;
+  } alone[] = {
+      {"plainmk", w + "/plainmk\nvorlix-cd"},
+      {"hidmk", ""},
+      {".hidmk", w + "/.hidmk\nvorlix-cd"},
+      {"linkmk", ""},
+      {"plainmk2", ""},
+  };
+  for (const Case& c : alone) {
+    Outcome o = run({"--from-glue=bash", c.name}, {}, w);
+    EXPECT_EQ(c.fd3, o.fd3) << c.name << ": " << o.err;
+  }
+  EXPECT_EQ(line_of(dir + "/elsewhere") + "\n" + line_of(w + "/.hidmk") + "\n" + line_of(w + "/plainmk") + "\n",
+            slurp(index));
+  // Beside an indexed match: both on the list, and no jump without uses.
+  spit(index, line_of(other) + "\n");
+  mkdirs("w/plainmkx");
+  EXPECT_EQ(other + "\n" + w + "/plainmkx\n", run({"/list", "plainmkx"}, {}, w).out);
+  EXPECT_EQ(1, run({"--from-glue=bash", "--jump", "plainmkx"}, {}, w).status);
+  EXPECT_EQ(line_of(other) + "\n", slurp(index));
+
+  Outcome back = run({"-"}, {"OLDPWD=" + dir + "/no-more"}, w);
+  EXPECT_EQ(1, back.status);
+  EXPECT_EQ("vorlix: the previous directory " + dir + "/no-more no longer exists\n", back.err);
+  EXPECT_EQ("", back.out);
+}
+
+// zoxide query -l -s prints each directory after its rank: /add - takes the
+// rank into the use store, replacing what it had, with its last use now,
+// so that the order zoxide had stays; running the import again succeeds.
+TEST_F(ToolSandbox, AddTakesRankedLines) {
+  std::string a = mkdirs("r/a"), b = mkdirs("r/b"), c = mkdirs("r/c");
+  spit(index, line_of(a) + "\n");
+  spit(index + ".uses", "40 1000 " + line_of(a) + "\n3 1000 " + line_of(c) + "\n");
+  stdin_text = "   8 " + a + "\n12.5 " + b + "\n" + c + "\n";
+  for (int round = 0; round < 2; round++) {
+    long long start = (long long)time(NULL);
+    Outcome o = run({"/add", "-"});
+    EXPECT_EQ(0, o.status) << o.err;
+    std::string store = slurp(index + ".uses");
+    std::string when = store.substr(2, store.find(' ', 2) - 2);
+    EXPECT_GE(atoll(when.c_str()), start);
+    EXPECT_LE(atoll(when.c_str()), (long long)time(NULL));
+    EXPECT_EQ("8 " + when + " " + line_of(a) + "\n12.5 " + when + " " + line_of(b) + "\n3 1000 " + line_of(c) + "\n",
+              store);
+  }
+  stdin_text = "";
+  EXPECT_EQ(line_of(a) + "\n" + line_of(b) + "\n" + line_of(c) + "\n", slurp(index));
+  EXPECT_EQ(b + "\n" + a + "\n" + c + "\n", run({"/list", "*"}).out);
 }

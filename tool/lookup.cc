@@ -21,6 +21,7 @@
 #include "tool/existing_dirs.h"
 #include "tool/index_rewrite.h"
 #include "tool/lookup_words.h"
+#include "tool/new_folders.h"
 #include "tool/say.h"
 #include "tool/use_counts.h"
 
@@ -225,6 +226,15 @@ static void prune_gone(Context* cx, const LineList& gone) {
     say("%zu directories no longer exist; they are taken out of the index", count);
 }
 
+// A new folder below the current directory, once gone to, is indexed.
+static void index_if_new(Context* cx, const Line* l, const std::unordered_set<std::string>& fresh) {
+  if (!fresh.count(std::string(l->text, l->len))) return;
+  std::string add(l->text, l->len);
+  add += '\n';
+  IndexChange change = {NULL, NULL, add.data(), add.size()};
+  change_index(cx, &change, NULL);
+}
+
 static int go_to_line(Context* cx, const Line* l) {
   char path[INDEX_LINE_MAX + 1];
   index_path_for_line(path, l->text, l->len);
@@ -232,7 +242,8 @@ static int go_to_line(Context* cx, const Line* l) {
 }
 
 // Lets the engine choose among two or more candidates.
-static int choose(Context* cx, Candidates* c, const char* engine_name, int exact, const LineList& gone) {
+static int choose(Context* cx, Candidates* c, const char* engine_name, int exact, const LineList& gone,
+                  const std::unordered_set<std::string>& fresh) {
   char engine[SYS_PATH_MAX];
   if (!engine_locate(engine, sizeof engine)) {
     say("cannot show the list of matches: vorlixcmp is neither beside vorlix nor on PATH");
@@ -243,6 +254,7 @@ static int choose(Context* cx, Candidates* c, const char* engine_name, int exact
   if (run.outcome == ENGINE_FAILED) return STATUS_NOTHING;
   prune_gone(cx, gone);
   if (run.outcome == ENGINE_NOTHING) return STATUS_NOTHING;
+  index_if_new(cx, &c->items[run.picked], fresh);
   return go_to_line(cx, &c->items[run.picked]);
 }
 
@@ -272,6 +284,16 @@ static int query_make(Context* cx, const char* const* words, size_t count, const
   return 1;
 }
 
+// The new folders below the current directory join the candidates of a
+// name ("*" means the index's); 0 after saying why when memory runs out.
+static int gather_new_folders(Candidates* c, const char* engine_name, int exact,
+                              std::unordered_set<std::string>* fresh) {
+  if (c->over || strcmp(engine_name, "*") == 0) return 1;
+  if (add_new_folders(c, engine_name, exact, fresh)) return 1;
+  say("out of memory");
+  return 0;
+}
+
 // With --jump, the first of the order is gone to when no other candidate
 // was used as much.
 static int clear_favourite(const std::vector<double>& use) {
@@ -286,10 +308,12 @@ static int go_by_name(Context* cx, const char* const* words, size_t count, const
   const char* engine_name = q.engine_name;
   Candidates c;
   Bytes visits;
+  std::unordered_set<std::string> fresh;
   int found = 0, status = STATUS_NOTHING;
-  if (!lookup_gather_visits(cx, engine_name, exact, &q.words, LOOKUP_LIMIT, &c, &found, &visits)) {
+  if (!lookup_gather_visits(cx, engine_name, exact, &q.words, LOOKUP_LIMIT, &c, &found, &visits) ||
+      !gather_new_folders(&c, engine_name, exact, &fresh)) {
     // said why
-  } else if (!found) {
+  } else if (!found && c.items.empty()) {
     say_no_index(cx);
   } else if (c.over) {
     say_too_many(cx, &q);
@@ -303,15 +327,18 @@ static int go_by_name(Context* cx, const char* const* words, size_t count, const
     }
     if (n >= 2 && cx->jump && clear_favourite(use)) {
       prune_gone(cx, gone);
+      index_if_new(cx, &c.items[0], fresh);
       status = go_to_line(cx, &c.items[0]);
     } else if (n >= 2) {
-      status = choose(cx, &c, engine_name, exact, gone);
+      status = choose(cx, &c, engine_name, exact, gone, fresh);
     } else {
       prune_gone(cx, gone);
-      if (n == 1)
+      if (n == 1) {
+        index_if_new(cx, &c.items[0], fresh);
         status = go_to_line(cx, &c.items[0]);
-      else
+      } else {
         (void)fputs("No directories...\n", stderr);  // as the engine says it; stderr has no one to tell
+      }
     }
   }
   bytes_free(&visits);
@@ -335,8 +362,10 @@ int command_list(Context* cx, const char* const* words, size_t count, const char
   Candidates c;
   Bytes visits;
   int found = 0, status = STATUS_NOTHING;
-  if (lookup_gather_visits(cx, q.engine_name, exact, &q.words, 0, &c, &found, &visits)) {
-    if (!found) say_no_index(cx);
+  std::unordered_set<std::string> fresh;
+  if (lookup_gather_visits(cx, q.engine_name, exact, &q.words, 0, &c, &found, &visits) &&
+      gather_new_folders(&c, q.engine_name, exact, &fresh)) {
+    if (!found && c.items.empty()) say_no_index(cx);
     std::vector<double> use =
         uses_scores(cx, c.items, std::string_view(visits.data ? visits.data : "", visits.len));
     order_by_use(&c, &use);

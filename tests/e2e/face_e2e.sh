@@ -306,7 +306,7 @@ case_forget_add() {
 
   printf '%s\n' "$T/$nfc" "$T/$nfc/src" "$T/no such" "$T/$bad/src" "$T/$bad" >"$SH_DIR/add.$SH_KIND"
   sh_run plain "command cat $(shell_word "$SH_DIR/add.$SH_KIND") | vorlix /add -"
-  check "$SH_KIND: /add - succeeds" same "$RC" 0
+  check "$SH_KIND: /add - fails for the line that named no directory" same "$RC" 1
   check "$SH_KIND: /add - counts what it added" shows "4 directories added to the index"
   check "$SH_KIND: /add - counts the line that named no directory" shows "1 line of standard input named no directory"
   # (A rewrite of the index folds the visits in.)
