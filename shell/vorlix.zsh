@@ -88,12 +88,22 @@ function __vorlix_complete {
 function @CMD@i {
   \@CMD@ --no-jump "$@"
 }
+# Its completion as @CMD@'s: a completion system started later is taken up
+# at the first prompt.
 () {
   \builtin emulate -L zsh
   if (( ${+functions[compdef]} )); then
     compdef __vorlix_complete @CMD@i
-  else
-    \builtin compctl -U -V vorlix -K __vorlix_compctl + -/ @CMD@i
+    \builtin return 0
   fi
+  \builtin compctl -U -V vorlix -K __vorlix_compctl + -/ @CMD@i
+  function __vorlix_late_listing {
+    \builtin emulate -L zsh
+    precmd_functions=(${precmd_functions:#__vorlix_late_listing})
+    (( ${+functions[compdef]} )) && compdef __vorlix_complete @CMD@i
+    \builtin unfunction __vorlix_late_listing
+  }
+  (( ${precmd_functions[(Ie)__vorlix_late_listing]} )) || precmd_functions+=(__vorlix_late_listing)
+  \builtin return 0
 }
 # --- end of part ---

@@ -1467,3 +1467,44 @@ TEST_F(ToolSandbox, AddTakesRankedLines) {
   EXPECT_EQ(line_of(a) + "\n" + line_of(b) + "\n" + line_of(c) + "\n", slurp(index));
   EXPECT_EQ(b + "\n" + a + "\n" + c + "\n", run({"/list", "*"}).out);
 }
+
+// A use store not ours (a FIFO, a link to a device) costs only the uses
+// counted there: a lookup still lists, a visit not yet folded still first;
+// a fold still writes the index;
+// each says so once and leaves the file as it is.
+TEST_F(ToolSandbox, AUseStoreNotOursIsSkippedOnce) {
+  std::string a = mkdirs("s/a/doc"), b = mkdirs("s/b/doc"), work = mkdirs("work");
+  std::string store = index + ".uses";
+  struct Case {
+    const char* what;
+    int (*plant)(const std::string& store);
+  } cases[] = {
+      {"a FIFO", [](const std::string& s) { return mkfifo(s.c_str(), 0600); }},
+      {"a link to /dev/zero", [](const std::string& s) { return symlink("/dev/zero", s.c_str()); }},
+  };
+  for (const Case& c : cases) {
+    unlink(store.c_str());
+    ASSERT_EQ(0, c.plant(store)) << c.what;
+    struct stat planted;
+    ASSERT_EQ(0, lstat(store.c_str(), &planted)) << c.what;
+    auto once = [&](const Outcome& o) {
+      size_t at = o.err.find(store);
+      return at != std::string::npos && o.err.find(store, at + 1) == std::string::npos;
+    };
+    spit(index, line_of(a) + "\n" + line_of(b) + "\n");
+    ASSERT_EQ(0, run({"--visit"}, {}, b).status);
+    Outcome list = run({"/list", "doc"});
+    EXPECT_EQ(0, list.status) << c.what;
+    EXPECT_EQ(b + "\n" + a + "\n", list.out) << c.what;
+    EXPECT_TRUE(once(list)) << c.what << ": " << list.err;
+    Outcome md = run({"md", "new"}, {}, work);
+    EXPECT_EQ(0, md.status) << c.what << ": " << md.err;
+    EXPECT_TRUE(once(md)) << c.what << ": " << md.err;
+    EXPECT_EQ(line_of(a) + "\n" + line_of(b) + "\n" + line_of(work + "/new") + "\n", slurp(index)) << c.what;
+    EXPECT_EQ("", slurp(index + ".visits")) << c.what;
+    struct stat after;
+    ASSERT_EQ(0, lstat(store.c_str(), &after)) << c.what;
+    EXPECT_EQ(planted.st_ino, after.st_ino) << c.what;
+    rmdir((work + "/new").c_str());
+  }
+}

@@ -345,6 +345,14 @@ case_jump() {
   sh_run plain "z src"
   check "$SH_KIND: z src goes to the one used most" ended_in "$T/alpha/src"
   sh_run plain "builtin cd -- $(shell_word "$H")"
+  sh_begin plain "zi alpha sr"
+  sh_keys Tab
+  sh_go
+  sh_end
+  check "$SH_KIND: Tab completes zi's last word" bash -c '[[ $1 == *"zi alpha src"?(" ")"; builtin echo"* ]]' _ \
+    "$(sh_screen | grep -aF "@step-$SH_STEP@;")"
+  check "$SH_KIND: zi alpha src goes" ended_in "$T/alpha/src"
+  sh_run plain "builtin cd -- $(shell_word "$H")"
   sh_begin plain "zi src"
   sh_go
   check "$SH_KIND: zi src opens the list" sh_wait_screen "Vorlix v2.31"
@@ -352,9 +360,12 @@ case_jump() {
   sh_keys Down Enter
   sh_end
   check "$SH_KIND: zi src: Down and Enter pick the next" ended_in "$T/p07/src"
-  # alpha 3 uses, p07 now 2 (the pick's cd counts) and then 3: no clear favourite.
-  sh_run plain "builtin cd -- $(shell_word "$H")"
-  sh_run plain "builtin cd -- $(shell_word "$T/p07/src")"
+  # alpha 4 uses (zi alpha src's cd counted), p07 now 2 (the pick's) and
+  # then 4: no clear favourite.
+  for d in p07 p07; do
+    sh_run plain "builtin cd -- $(shell_word "$H")"
+    sh_run plain "builtin cd -- $(shell_word "$T/$d/src")"
+  done
   sh_run plain "builtin cd -- $(shell_word "$H")"
   sh_begin plain "z src"
   sh_go
