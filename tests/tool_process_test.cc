@@ -1508,3 +1508,21 @@ TEST_F(ToolSandbox, AUseStoreNotOursIsSkippedOnce) {
     rmdir((work + "/new").c_str());
   }
 }
+
+// A lookup folds a long visits log into the index and the use store, so
+// that a user who never scans does not read an ever longer log.
+TEST_F(ToolSandbox, ALookupFoldsALongVisitsLog) {
+  std::string a = mkdirs("f/a/src"), b = mkdirs("f/b/src");
+  spit(index, line_of(a) + "\n");
+  std::string log, line = "1767500000 " + line_of(b) + "\n";
+  while (log.size() <= 256 * 1024) log += line;
+  size_t visits = log.size() / line.size();
+  spit(index + ".visits", log);
+  EXPECT_EQ(b + "\n" + a + "\n", run({"/list", "src"}).out);
+  EXPECT_EQ(log, slurp(index + ".visits")) << "/list writes nothing";
+  run({"src"});
+  EXPECT_EQ("", slurp(index + ".visits"));
+  EXPECT_EQ(line_of(a) + "\n" + line_of(b) + "\n", slurp(index));
+  EXPECT_EQ(std::to_string(visits) + " 1767500000 " + line_of(b) + "\n", slurp(index + ".uses"));
+  EXPECT_EQ(b + "\n" + a + "\n", run({"/list", "src"}).out);
+}

@@ -213,6 +213,18 @@ static size_t keep_existing(Candidates* c, LineList* gone) {
   return kept;
 }
 
+// Once the visits since the last fold pass this many bytes (some 4,000
+// visits), a lookup folds them into the index and the use store itself: a
+// user who never scans would otherwise have every lookup read a log that
+// only grows, and uses that never age.
+enum { FOLD_VISITS_ABOVE = 256 * 1024 };
+
+static void fold_long_visits(Context* cx, size_t visits_len) {
+  if (visits_len <= FOLD_VISITS_ABOVE) return;
+  IndexChange none = {NULL, NULL, NULL, 0};
+  change_index(cx, &none, NULL);
+}
+
 static void prune_gone(Context* cx, const LineList& gone) {
   size_t count = gone.size();
   if (count == 0) return;
@@ -320,6 +332,8 @@ static int go_by_name(Context* cx, const char* const* words, size_t count, const
   } else {
     LineList gone;
     size_t n = keep_existing(&c, &gone);
+    // A prune folds the visits on its way.
+    if (gone.empty() && found) fold_long_visits(cx, visits.len);
     std::vector<double> use;
     if (n >= 2) {
       use = uses_scores(cx, c.items, std::string_view(visits.data ? visits.data : "", visits.len));
