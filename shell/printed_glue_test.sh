@@ -204,6 +204,11 @@ CASES
         "$gone" /init "$shell" "${option[@]}" 2>/dev/null
         ok "$shell: the line of /init ${option[*]} loads the glue" "${run[@]}" "$rc" "$name"
       done
+      # --jump with --cmd: the line loads both functions, z and zi.
+      "$gone" /init "$shell" --jump --cmd z 2>/dev/null
+      ok "$shell: the line of /init --jump --cmd z loads z" "${run[@]}" "$rc" z
+      ok "$shell: the line of /init --jump --cmd z loads zi" "${run[@]}" "$rc" zi
+      ok "$shell: the line of /init --jump --cmd z says so" grep -qF -- "init $shell --jump --cmd z" "$rc"
       "$gone" /init "$shell" 2>/dev/null
       # What /init notes for /clear (the file was made) goes before the marker.
       line=$(sed -E 's,# /init (made the file|ended the line above)  ,,g' "$rc")
