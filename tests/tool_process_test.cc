@@ -1127,6 +1127,7 @@ TEST_F(ToolSandbox, CompletionWords) {
   EXPECT_EQ("mydocs\n", run({"--complete", "beta", "do"}).out);
   EXPECT_EQ("", run({"--complete", "beta", "alpha", "do"}).out);
   EXPECT_EQ("doc\nmydocs\n", run({"--complete", "/list", "do"}).out);
+  EXPECT_EQ("doc\nmydocs\n", run({"--complete", "/list", "--scores", "do"}).out);
   EXPECT_EQ("/e\n", run({"--complete", "alpha", "doc", "/"}).out);
   EXPECT_EQ("", run({"--complete", "md", "do"}).out);
   // For bash: quoted as words for the line, cut after the start bash keeps

@@ -84,12 +84,13 @@ static void complete_names(Context* cx, const OfferStyle* style, char** words, s
   path_words_free(&w);
 }
 
-// Where the words of a lookup begin: after -- or /list (and a -- after
-// it); -1 when the first word is another command's.
+// Where the words of a lookup begin: after -- or /list (and a --scores
+// and a -- after it); -1 when the first word is another command's.
 static int lookup_words_start(char** words, int count) {
   int at = 0;
   if (strcmp(words[0], "/list") == 0) at = 1;
   else if (is_first_word(words[0]) && strcmp(words[0], "--") != 0) return -1;
+  if (at == 1 && at < count && strcmp(words[at], "--scores") == 0) at++;
   if (at < count && strcmp(words[at], "--") == 0) at++;
   return at;
 }
