@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "index/visits.h"
 #include "sys/file_edit.h"
 #include "sys/open_file.h"
 
@@ -39,15 +40,6 @@ size_t ranked_line_split(const char* text, size_t len, double* rank) {
   return i > blanks && i < len && text[i] == '/' ? i : 0;
 }
 
-// Whole seconds, digits only.
-static size_t time_parse(const char* s, size_t n, long long* t) {
-  size_t i = 0;
-  long long v = 0;
-  while (i < n && i < 18 && s[i] >= '0' && s[i] <= '9') v = v * 10 + (s[i++] - '0');
-  *t = v;
-  return i;
-}
-
 void use_store_each(const char* data, size_t len,
                     const std::function<void(std::string_view, DirUse)>& each) {
   const char* end = data + len;
@@ -58,7 +50,7 @@ void use_store_each(const char* data, size_t len,
     DirUse use;
     size_t a = use_rank_parse(p, n, &use.rank);
     if (a && a < n && p[a] == ' ') {
-      size_t b = time_parse(p + a + 1, n - a - 1, &use.last);
+      size_t b = seconds_parse(p + a + 1, n - a - 1, &use.last);
       size_t at = a + 1 + b;
       if (b && at + 1 < n && p[at] == ' ' && p[at + 1] == '\\') each(std::string_view(p + at + 1, n - at - 1), use);
     }

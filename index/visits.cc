@@ -138,10 +138,18 @@ static void recover_stale(const char* visits_path) {
   closedir(d);
 }
 
-size_t visit_line_split(const char* text, size_t len, long long untimed, long long* when) {
+size_t seconds_parse(const char* s, size_t n, long long* t) {
   size_t i = 0;
+  long long v = 0;
+  // 18 digits cannot overflow; no time has more.
+  while (i < n && i < 18 && s[i] >= '0' && s[i] <= '9') v = v * 10 + (s[i++] - '0');
+  *t = v;
+  return i;
+}
+
+size_t visit_line_split(const char* text, size_t len, long long untimed, long long* when) {
   long long t = 0;
-  while (i < len && i < 18 && text[i] >= '0' && text[i] <= '9') t = t * 10 + (text[i++] - '0');
+  size_t i = seconds_parse(text, len, &t);
   // An index line begins with a backslash, so a line that begins with a
   // digit and a blank is of the timed form.
   if (i > 0 && i + 1 < len && text[i] == ' ' && text[i + 1] == '\\') {

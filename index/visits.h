@@ -24,6 +24,10 @@ int visits_append(const char* visits_path, const char* line, size_t len, SysErro
 // The write the appends go through; tests make it fail part way.
 extern ssize_t (*g_visits_write)(int fd, const void* buf, size_t n);
 
+// Reads a time as the hook and the use store write it, whole seconds in
+// decimal digits, at the start of `s`; returns how many bytes it took.
+size_t seconds_parse(const char* s, size_t n, long long* t);
+
 // Where the index line of a visits line begins, and when the visit was
 // made: a line of the older form, the index line alone, counts as made at
 // `untimed`.
