@@ -1527,3 +1527,26 @@ TEST_F(ToolSandbox, ALookupFoldsALongVisitsLog) {
   EXPECT_EQ(std::to_string(visits) + " 1767500000 " + line_of(b) + "\n", slurp(index + ".uses"));
   EXPECT_EQ(b + "\n" + a + "\n", run({"/list", "src"}).out);
 }
+
+// The import the README shows, from zoxide itself where it is installed:
+// zoxide query -l -s | vorlix /add - keeps zoxide's order.
+TEST_F(ToolSandbox, ImportsZoxidesRanks) {
+  if (access("/usr/bin/zoxide", X_OK) != 0) GTEST_SKIP() << "no zoxide";
+  std::string a = mkdirs("z/a/proj"), b = mkdirs("z/b/proj"), c = mkdirs("z/c/proj");
+  std::string zo = "env -i HOME='" + home + "' _ZO_DATA_DIR='" + dir + "/zo' /usr/bin/zoxide ";
+  mkdirs("zo");
+  for (const std::string& p : {b, b, b, c, a, c})
+    ASSERT_EQ(0, system((zo + "add '" + p + "'").c_str()));
+  FILE* q = popen((zo + "query -l -s").c_str(), "r");
+  ASSERT_NE(nullptr, q);
+  char buf[4096];
+  stdin_text.clear();
+  for (size_t n; (n = fread(buf, 1, sizeof buf, q)) > 0;) stdin_text.append(buf, n);
+  ASSERT_EQ(0, pclose(q));
+  Outcome o = run({"/add", "-"});
+  EXPECT_EQ(0, o.status) << o.err;
+  EXPECT_EQ(b + "\n" + c + "\n" + a + "\n", run({"/list", "proj"}).out) << stdin_text;
+  // Run again, as a script under set -e would: nothing new, still 0.
+  EXPECT_EQ(0, run({"/add", "-"}).status);
+  stdin_text.clear();
+}
