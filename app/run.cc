@@ -26,7 +26,8 @@ int myc_w_scroll(const char* index_path, const char* name, int exact) {
   // Asked by vorlix, the engine's messages name vorlix.
   EngineFace face = engine_face_from(getenv(kEngineFaceVariable), (long)getppid());
   CandidateList list;
-  int loaded = lookup_load(index_path, name, exact, &list);
+  // vorlix hands its lines over in the order it wants them offered.
+  int loaded = lookup_load(index_path, name, exact, face.native, &list);
   if (loaded == LOOKUP_CANNOT_OPEN) return 0;
   if (loaded == LOOKUP_OUT_OF_MEMORY) {
     fputs(face.native ? "vorlix: out of memory\n" : "vorlixcmp: out of memory\n", stdout);

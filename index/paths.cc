@@ -19,6 +19,11 @@ int visits_file_path(const char* index_path, char* out, size_t cap) {
   return w >= 0 && (size_t)w < cap;
 }
 
+int uses_file_path(const char* index_path, char* out, size_t cap) {
+  int w = snprintf(out, cap, "%s.uses", index_path);
+  return w >= 0 && (size_t)w < cap;
+}
+
 int config_file_path(const char* name, char* out, size_t cap) {
   char tail[SYS_PATH_MAX];
   int w = snprintf(tail, sizeof tail, "vorlix/%s", name);

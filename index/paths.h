@@ -11,6 +11,8 @@
 int index_file_path(char* out, size_t cap);
 // The visits file beside it: the index's path with ".visits" added.
 int visits_file_path(const char* index_path, char* out, size_t cap);
+// The use store beside it: the index's path with ".uses" added.
+int uses_file_path(const char* index_path, char* out, size_t cap);
 // ${XDG_CONFIG_HOME:-$HOME/.config}/vorlix/NAME, with the same rules.
 int config_file_path(const char* name, char* out, size_t cap);
 

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "sys/dirs.h"
@@ -137,6 +138,62 @@ static void recover_stale(const char* visits_path) {
   closedir(d);
 }
 
+size_t seconds_parse(const char* s, size_t n, long long* t) {
+  size_t i = 0;
+  long long v = 0;
+  // 18 digits cannot overflow; no time has more.
+  while (i < n && i < 18 && s[i] >= '0' && s[i] <= '9') v = v * 10 + (s[i++] - '0');
+  *t = v;
+  return i;
+}
+
+size_t visit_line_split(const char* text, size_t len, long long untimed, long long* when) {
+  long long t = 0;
+  size_t i = seconds_parse(text, len, &t);
+  // An index line begins with a backslash, so a line that begins with a
+  // digit and a blank is of the timed form.
+  if (i > 0 && i + 1 < len && text[i] == ' ' && text[i + 1] == '\\') {
+    *when = t;
+    return i + 1;
+  }
+  *when = untimed;
+  return 0;
+}
+
+void visits_each(const char* data, size_t len, long long untimed,
+                 const std::function<void(std::string_view, long long)>& each) {
+  const char* end = data + len;
+  for (const char* p = data; p < end;) {
+    const char* nl = (const char*)memchr(p, '\n', (size_t)(end - p));
+    size_t n = (size_t)((nl ? nl : end) - p);
+    long long when;
+    size_t at = visit_line_split(p, n, untimed, &when);
+    each(std::string_view(p + at, n - at), when);
+    p = nl ? nl + 1 : end;
+  }
+}
+
+int visits_index_lines(const char* data, size_t len, Bytes* out, SysError* err) {
+  *out = Bytes{NULL, 0, 0};
+  if (!bytes_reserve(out, len + 1, err)) return 0;
+  visits_each(data, len, 0, [out](std::string_view line, long long) {
+    memcpy(out->data + out->len, line.data(), line.size());
+    out->len += line.size();
+    out->data[out->len++] = '\n';
+  });
+  out->data[out->len] = '\0';
+  return 1;
+}
+
+static void taken_clear(VisitsTaken* t) {
+  t->data = NULL;
+  t->len = 0;
+  t->fd = -1;
+  t->raw = NULL;
+  t->raw_len = 0;
+  t->taken_at = (long long)time(NULL);
+}
+
 static int take_empty(VisitsTaken* t, SysError* err) {
   t->data = (char*)malloc(1);
   t->len = 0;
@@ -145,9 +202,7 @@ static int take_empty(VisitsTaken* t, SysError* err) {
 }
 
 int visits_take(const char* visits_path, VisitsTaken* t, SysError* err) {
-  t->data = NULL;
-  t->len = 0;
-  t->fd = -1;
+  taken_clear(t);
   int w = snprintf(t->aside, sizeof t->aside, "%s%s%ld", visits_path, kAside, (long)getpid());
   if (w < 0 || (size_t)w >= sizeof t->aside) return sys_fail(err, ENAMETOOLONG, "cannot read");
   recover_stale(visits_path);
@@ -179,10 +234,27 @@ int visits_take(const char* visits_path, VisitsTaken* t, SysError* err) {
     close(fd);
     return 0;
   }
-  t->data = taken.data;
-  t->len = whole_lines(taken.data, taken.len);
+  Bytes lines;
+  if (!visits_index_lines(taken.data, whole_lines(taken.data, taken.len), &lines, err)) {
+    // Left aside, as a failed read leaves them: the next take recovers them.
+    bytes_free(&taken);
+    close(fd);
+    return 0;
+  }
+  t->raw = taken.data;
+  t->raw_len = whole_lines(taken.data, taken.len);
+  t->data = lines.data;
+  t->len = lines.len;
   t->fd = fd;
   return 1;
+}
+
+static void taken_free(VisitsTaken* t) {
+  t->fd = -1;
+  free(t->data);
+  free(t->raw);
+  t->data = t->raw = NULL;
+  t->len = t->raw_len = 0;
 }
 
 void visits_fold_done(VisitsTaken* t) {
@@ -190,20 +262,14 @@ void visits_fold_done(VisitsTaken* t) {
     unlink(t->aside);
     close(t->fd);
   }
-  t->fd = -1;
-  free(t->data);
-  t->data = NULL;
-  t->len = 0;
+  taken_free(t);
 }
 
 void visits_fold_undo(const char* visits_path, VisitsTaken* t) {
   if (t->fd >= 0) {
     // Left in place when they cannot go back: the next take recovers them.
-    if (give_back(visits_path, t->data, t->len)) unlink(t->aside);
+    if (give_back(visits_path, t->raw, t->raw_len)) unlink(t->aside);
     close(t->fd);
   }
-  t->fd = -1;
-  free(t->data);
-  t->data = NULL;
-  t->len = 0;
+  taken_free(t);
 }

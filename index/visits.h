@@ -1,6 +1,7 @@
 // Directories the user went to, recorded by the shell's hook in a file
-// beside the index, one index line each, until a command folds them into
-// the index. Recording never waits on a lock; folding loses no visit made
+// beside the index, one line each ("TIME LINE": when, in seconds since
+// 1970, and the index line), until a command folds them into the index and
+// the use store. Recording never waits on a lock; folding loses no visit made
 // meanwhile.
 #ifndef VORLIX_INDEX_VISITS_H
 #define VORLIX_INDEX_VISITS_H
@@ -8,7 +9,11 @@
 #include <stddef.h>
 #include <sys/types.h>
 
+#include <functional>
+#include <string_view>
+
 #include "sys/error.h"
+#include "sys/file_io.h"
 #include "sys/path.h"
 
 // Appends one line (without its LF) to the visits file, made with mode
@@ -19,12 +24,31 @@ int visits_append(const char* visits_path, const char* line, size_t len, SysErro
 // The write the appends go through; tests make it fail part way.
 extern ssize_t (*g_visits_write)(int fd, const void* buf, size_t n);
 
+// Reads a time as the hook and the use store write it, whole seconds in
+// decimal digits, at the start of `s`; returns how many bytes it took.
+size_t seconds_parse(const char* s, size_t n, long long* t);
+
+// Where the index line of a visits line begins, and when the visit was
+// made: a line of the older form, the index line alone, counts as made at
+// `untimed`.
+size_t visit_line_split(const char* text, size_t len, long long untimed, long long* when);
+
+// Calls `each` with the index line and time of every visits line.
+void visits_each(const char* data, size_t len, long long untimed,
+                 const std::function<void(std::string_view line, long long when)>& each);
+
+// The index lines of the visits lines, LF after each, in *out (empty before).
+int visits_index_lines(const char* data, size_t len, Bytes* out, SysError* err);
+
 // What a fold took from the visits file.
 struct VisitsTaken {
-  char* data;  // the recorded lines (heap), LF after each
+  char* data;  // the index lines of the visits (heap), LF after each
   size_t len;
   char aside[SYS_PATH_MAX];  // where the taken file waits until the fold is done
   int fd;                   // holds the taken file's lock; -1 when nothing was taken
+  char* raw = nullptr;      // the lines as recorded (heap), which an undo gives back
+  size_t raw_len = 0;
+  long long taken_at = 0;   // when the fold took them: the time of untimed lines
 };
 
 // Moves the visits recorded so far aside and reads them, once every hook

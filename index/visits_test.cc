@@ -75,6 +75,41 @@ TEST_F(VisitsTest, AppendedLinesAreTakenAndGoWhenDone) {
   visits_fold_done(&t);
 }
 
+TEST(VisitLines, TheTimeBeforeTheIndexLine) {
+  struct Case {
+    const char* text;
+    size_t at;
+    long long when;  // 7: the time given for untimed lines
+  } cases[] = {
+      {"1767500000 \\home\\u", 11, 1767500000},
+      {"\\home\\u", 0, 7},               // the older form
+      {"\\123 \\x", 0, 7},               // an index line of digits is no time
+      {"12 x", 0, 7},                      // no index line after it
+      {"12 ", 0, 7},
+      {"12\\x", 0, 7},
+      {"5 \\", 2, 5},                      // the root
+  };
+  for (const Case& c : cases) {
+    long long when = -1;
+    EXPECT_EQ(c.at, visit_line_split(c.text, strlen(c.text), 7, &when)) << c.text;
+    EXPECT_EQ(c.when, when) << c.text;
+  }
+}
+
+// A fold takes the index lines for the index and the lines as recorded,
+// which an undo gives back as they were.
+TEST_F(VisitsTest, TimedLinesAreTakenAsIndexLines) {
+  ASSERT_EQ(1, append(visits, "1767500000 \\a"));
+  ASSERT_EQ(1, append(visits, "\\old"));
+  VisitsTaken t;
+  ASSERT_EQ(1, visits_take(visits.c_str(), &t, NULL));
+  EXPECT_EQ("\\a\n\\old\n", taken(t));
+  EXPECT_EQ("1767500000 \\a\n\\old\n", std::string(t.raw, t.raw_len));
+  EXPECT_GT(t.taken_at, 1767500000);
+  visits_fold_undo(visits.c_str(), &t);
+  EXPECT_EQ("1767500000 \\a\n\\old\n", file_bytes(visits));
+}
+
 TEST_F(VisitsTest, LinesOfAnyLengthGoInWhole) {
   std::string long_line(1998, 'x');
   long_line[0] = '\\';

@@ -7,7 +7,9 @@
 #include "match/order.h"
 #include "match/text_stream.h"
 
-int sort_matches(CandidateList* list) {
+// Each match swaps with the first entry that is none, so the matches keep
+// the order they were read in (the others' order is never seen).
+int keep_matches_first(CandidateList* list) {
   int matches = 0;
   for (int i = 0; i < list->length; i++) {
     if (list->entries[i].score == NO_MATCH) continue;
@@ -15,11 +17,16 @@ int sort_matches(CandidateList* list) {
     list->entries[i] = list->entries[matches];
     list->entries[matches++] = c;
   }
+  return matches;
+}
+
+int sort_matches(CandidateList* list) {
+  int matches = keep_matches_first(list);
   qsort(list->entries, (size_t)matches, sizeof(Candidate), qcmp);
   return matches;
 }
 
-int lookup_load(const char* index_path, const char* name, int exact, CandidateList* list) {
+int lookup_load(const char* index_path, const char* name, int exact, int keep_order, CandidateList* list) {
   list->entries = NULL;
   list->length = 0;
   EntryPattern pattern;
@@ -35,7 +42,10 @@ int lookup_load(const char* index_path, const char* name, int exact, CandidateLi
   text_stream_close(&stream);
   entry_pattern_free(&pattern);
   if (!loaded) return LOOKUP_OUT_OF_MEMORY;
-  sort_matches(list);
+  if (keep_order)
+    keep_matches_first(list);
+  else
+    sort_matches(list);
   return LOOKUP_LOADED;
 }
 

@@ -10,15 +10,21 @@ enum LookupLoad { LOOKUP_CANNOT_OPEN = 0, LOOKUP_LOADED = 1, LOOKUP_OUT_OF_MEMOR
 
 // Reads the index at `index_path` into `list` (its entries reserved here),
 // scoring every entry against the name key of `name`, and sorts the matches
-// first. With LOOKUP_CANNOT_OPEN nothing was written and nothing is held;
-// otherwise free the list with free_candidates. Ends the process with
-// status 1 at the first line beyond MAX_DIRS.
-int lookup_load(const char* index_path, const char* name, int exact, CandidateList* list);
+// first; with `keep_order` (a caller that ordered the lines itself) the
+// matches come first in the order the file gives them. With
+// LOOKUP_CANNOT_OPEN nothing was written and nothing is held; otherwise
+// free the list with free_candidates. Ends the process with status 1 at the
+// first line beyond MAX_DIRS.
+int lookup_load(const char* index_path, const char* name, int exact, int keep_order, CandidateList* list);
 
 // Puts the matching entries first, in the order of qcmp, and returns how
 // many there are. Only their order can ever be seen (the chooser shows
 // nothing else), so only they are sorted.
 int sort_matches(CandidateList* list);
+
+// Puts the matching entries first, each in the order it was read; returns
+// how many there are.
+int keep_matches_first(CandidateList* list);
 
 enum LookupOutcome { OUTCOME_NO_MATCH, OUTCOME_ONE_MATCH, OUTCOME_SEVERAL };
 

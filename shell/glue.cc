@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <string>
+
 const ShellGlue* glue_for(const char* shell) {
   if (!shell) return NULL;
   if (strcmp(shell, "bash") == 0) return &kBashGlue;
@@ -24,10 +26,23 @@ void quote_posix(FILE* out, const char* path) {
   fputc('\'', out);
 }
 
-void glue_expand(FILE* out, const ShellGlue* g, const char* text, const char* path,
-                 const char* cmd) {
-  static const char* const kSlots[] = {"@VORLIX@", "@CMD_OPTION@", "@CMD@"};
+// `text` without its jump part, marks and all, and the blank line before it.
+static std::string without_jump_part(const char* text) {
+  static const char kStart[] = "\n# --- jump part ---\n", kEnd[] = "# --- end of part ---\n";
+  std::string s = text;
+  size_t from = s.find(kStart);
+  if (from == std::string::npos) return s;
+  size_t to = s.find(kEnd, from);
+  if (to == std::string::npos) return s;
+  return s.erase(from, to + sizeof kEnd - 1 - from);
+}
+
+void glue_expand(FILE* out, const ShellGlue* g, const char* whole, const char* path,
+                 const char* cmd, int jump) {
+  static const char* const kSlots[] = {"@VORLIX@", "@CMD_OPTION@", "@CMD@", "@JUMP@"};
   int plain = strcmp(cmd, GLUE_DEFAULT_COMMAND) == 0;
+  std::string kept = jump ? std::string(whole) : without_jump_part(whole);
+  const char* text = kept.c_str();
   for (;;) {
     const char* slot = strchr(text, '@');
     if (!slot) break;
@@ -40,9 +55,11 @@ void glue_expand(FILE* out, const ShellGlue* g, const char* text, const char* pa
     if (which == 0)
       g->quote(out, path);
     else if (which == 1)
-      fprintf(out, "%s%s", plain ? "" : " --cmd ", plain ? "" : cmd);
+      fprintf(out, "%s%s%s", jump ? " --jump" : "", plain ? "" : " --cmd ", plain ? "" : cmd);
     else if (which == 2)
       fputs(cmd, out);
+    else if (which == 3)
+      fputs(jump ? " --jump" : "", out);
     else
       fputc('@', out), n = 1;
     text = slot + n;

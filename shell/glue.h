@@ -51,10 +51,12 @@ const ShellGlue* glue_for(const char* shell);
 #define GLUE_DEFAULT_COMMAND "vorlix"
 
 // Writes `text` with every @VORLIX@ replaced by the quoted `path`, @CMD@ by
-// the function's name `cmd` and @CMD_OPTION@ by " --cmd NAME" (nothing for
-// the default name).
+// the function's name `cmd`, @CMD_OPTION@ by init's options (" --jump"
+// with `jump`, " --cmd NAME" unless NAME is the default) and @JUMP@ by
+// " --jump" with `jump`. Without `jump` the glue's jump part (the function
+// that always opens the list) is left out.
 void glue_expand(FILE* out, const ShellGlue* g, const char* text, const char* path,
-                 const char* cmd);
+                 const char* cmd, int jump);
 
 // Whether `name` can name the function in `g`'s shell: a plain word
 // (letters, digits, _ and -, not first a digit or -) that is none of the

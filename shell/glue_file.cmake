@@ -8,9 +8,10 @@
 file(READ "${IN}" text)
 set(end "# --- end of part ---\n")
 
-# Cuts the part NAME out of text, marks and all.
+# Cuts the part NAME out of text, marks and all (LEAD: the text before
+# the mark that goes with it).
 function(drop_part name)
-  set(mark "# --- ${name} part ---\n")
+  set(mark "${ARGV1}# --- ${name} part ---\n")
   string(FIND "${text}" "${mark}" from)
   if(from EQUAL -1)
     return()
@@ -27,6 +28,10 @@ function(drop_part name)
   set(text "${before}${after}" PARENT_SCOPE)
 endfunction()
 
+# init's --jump alone prints the jump part; what is installed has none,
+# nor the blank line before it.
+drop_part(jump "\n")
+string(REPLACE "@JUMP@" "" text "${text}")
 if(PART STREQUAL "function")
   drop_part(completion)
 elseif(PART STREQUAL "completion")

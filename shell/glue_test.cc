@@ -10,11 +10,11 @@
 namespace {
 
 std::string expanded(const ShellGlue* g, const char* text, const char* path,
-                     const char* cmd = GLUE_DEFAULT_COMMAND) {
+                     const char* cmd = GLUE_DEFAULT_COMMAND, int jump = 0) {
   char* buf = NULL;
   size_t len = 0;
   FILE* f = open_memstream(&buf, &len);
-  glue_expand(f, g, text, path, cmd);
+  glue_expand(f, g, text, path, cmd, jump);
   fclose(f);
   std::string s(buf, len);
   free(buf);
@@ -47,6 +47,21 @@ TEST(Glue, CommandNameInItsSlots) {
   const char* text = "@CMD@() { ${w[@]}; }; init bash@CMD_OPTION@ @";
   EXPECT_EQ("j() { ${w[@]}; }; init bash --cmd j @", expanded(&kBashGlue, text, "/v", "j"));
   EXPECT_EQ("vorlix() { ${w[@]}; }; init bash @", expanded(&kBashGlue, text, "/v"));
+}
+
+// --jump: the function asks the program to jump, init's option says so,
+// and the jump part (the function that always opens the list) is printed;
+// without it, none of them.
+TEST(Glue, JumpInItsSlotsAndPart) {
+  const char* text =
+      "@CMD@() { p --from-glue=bash@JUMP@; }\n\n"
+      "# --- jump part ---\n@CMD@i() { \\@CMD@ --no-jump; }\n# --- end of part ---\n"
+      "init bash@CMD_OPTION@\n";
+  EXPECT_EQ("z() { p --from-glue=bash --jump; }\n\n"
+            "# --- jump part ---\nzi() { \\z --no-jump; }\n# --- end of part ---\n"
+            "init bash --jump --cmd z\n",
+            expanded(&kBashGlue, text, "/v", "z", 1));
+  EXPECT_EQ("vorlix() { p --from-glue=bash; }\ninit bash\n", expanded(&kBashGlue, text, "/v"));
 }
 
 }  // namespace

@@ -42,11 +42,12 @@ posix_words=("'$built'" "'$scratch/it'\\''s a \$dir\\x/vorlix'" "'$plain/vorlix'
 fish_words=("" "'$scratch/it\\'s a \$dir\\\\x/vorlix'" "$plain/vorlix")
 
 # The words after init SHELL: none, and --cmd with a short name and with
-# one that holds each kind of character a name may (sh takes no -).
-options=("" "--cmd j" "--cmd go-to_2")
+# one that holds each kind of character a name may (sh takes no -); --jump,
+# alone and with --cmd.
+options=("" "--cmd j" "--cmd go-to_2" "--jump" "--jump --cmd j")
 options_of() {
-  options=("" "--cmd j" "--cmd go-to_2")
-  [ "$1" = sh ] && options=("" "--cmd j" "--cmd go_to2")
+  options=("" "--cmd j" "--cmd go-to_2" "--jump" "--jump --cmd j")
+  [ "$1" = sh ] && options=("" "--cmd j" "--cmd go_to2" "--jump" "--jump --cmd j")
 }
 
 # Prints the glue of SHELL as the program at PLACE (an index into places)
@@ -58,14 +59,19 @@ print_glue() {
   "${places[$2]}" init "$1" ${3-} >"$GLUE"
 }
 
-# The glue printed is the file with every @VORLIX@ replaced by WORD and
-# every @CMD@ by the name --cmd gives (vorlix by default).
+# The glue printed is the file with every @VORLIX@ replaced by WORD, every
+# @CMD@ by the name --cmd gives (vorlix by default) and @JUMP@ by --jump
+# when given; without it, the jump part and the blank line before it go.
 prints_file() {
-  local shell=$1 i=$2 word=$3 option=${4-} want
+  local shell=$1 i=$2 word=$3 option=${4-} want jump='' drop='s/\n# --- jump part ---\n.*?# --- end of part ---\n//s'
   print_glue "$shell" "$i" "$option" || { echo "  init $shell $option: status $?" >&2; return 1; }
-  local name=${option#--cmd }
+  local name=${option#--jump}
+  name=${name# }
+  name=${name#--cmd }
   [ -n "$name" ] || name=vorlix
-  want=$(sed "s|@VORLIX@|$(sed 's/[|&\\]/\\&/g' <<<"$word")|g; s|@CMD@|$name|g" "$here/vorlix.$shell"; echo .)
+  if [[ $option == --jump* ]]; then jump=' --jump' drop=''; fi
+  want=$(perl -0pe "$drop" "$here/vorlix.$shell" |
+    sed "s|@VORLIX@|$(sed 's/[|&\\]/\\&/g' <<<"$word")|g; s|@CMD@|$name|g; s|@JUMP@|$jump|g"; echo .)
   [ "$(cat "$GLUE"; echo .)" = "$want" ] && return 0
   diff <(printf '%s' "${want%.}") "$GLUE" | head -20 | sed 's/^/  /' >&2
   return 1
@@ -149,6 +155,8 @@ sh|j-k|--cmd j-k: a name is letters, digits and _, not first a digit
 sh|cd|--cmd cd: sh has a builtin or keyword of that name
 ksh|typeset|ksh has a builtin or keyword
 CASES
+    ok "init --jump --cmd f is refused (fi)" refused "--jump --cmd f: the function that always lists would be fi, which bash keeps" bash --jump --cmd f
+    ok "init --jump twice is refused" refused "--jump is given once" bash --jump --jump
     ok "init --cmd without a name is refused" refused "--cmd needs the name of the function" bash --cmd
     ok "init --cmd twice is refused" refused "--cmd is given once" bash --cmd j --cmd k
     ok "init --cmd NAME before the shell" cmp -s <("$built" init --cmd j zsh) <("$built" init zsh --cmd j)
@@ -196,6 +204,11 @@ CASES
         "$gone" /init "$shell" "${option[@]}" 2>/dev/null
         ok "$shell: the line of /init ${option[*]} loads the glue" "${run[@]}" "$rc" "$name"
       done
+      # --jump with --cmd: the line loads both functions, z and zi.
+      "$gone" /init "$shell" --jump --cmd z 2>/dev/null
+      ok "$shell: the line of /init --jump --cmd z loads z" "${run[@]}" "$rc" z
+      ok "$shell: the line of /init --jump --cmd z loads zi" "${run[@]}" "$rc" zi
+      ok "$shell: the line of /init --jump --cmd z says so" grep -qF -- "init $shell --jump --cmd z" "$rc"
       "$gone" /init "$shell" 2>/dev/null
       # What /init notes for /clear (the file was made) goes before the marker.
       line=$(sed -E 's,# /init (made the file|ended the line above)  ,,g' "$rc")

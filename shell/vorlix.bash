@@ -29,7 +29,7 @@ __vorlix_reading=''
 # shellcheck disable=SC2016 # the program's path, in single quotes, may hold a $
 @CMD@() {
   \builtin local __vorlix_out __vorlix_status=0
-  { __vorlix_out=$(\builtin exec @VORLIX@ --from-glue=bash "$@" 3>&1 1>&4 4>&-); } 4>&1 || __vorlix_status=$?
+  { __vorlix_out=$(\builtin exec @VORLIX@ --from-glue=bash@JUMP@ "$@" 3>&1 1>&4 4>&-); } 4>&1 || __vorlix_status=$?
   if [[ $__vorlix_status == 0 && $__vorlix_out == *$'\nvorlix-cd' ]]; then
     \builtin cd -- "${__vorlix_out%$'\nvorlix-cd'}" || __vorlix_status=1
   fi
@@ -113,6 +113,16 @@ __vorlix_complete() {
 
 # Names are offered in the program's order, best first.
 \builtin complete -o nosort -o filenames -o default -F __vorlix_complete @CMD@
+# --- end of part ---
+
+# --- jump part ---
+# With init's --jump, @CMD@ goes straight to the directory used clearly
+# most of those it could mean; @CMD@i always opens the list, and completes
+# as @CMD@ does.
+@CMD@i() {
+  \@CMD@ --no-jump "$@"
+}
+\builtin complete -o nosort -o filenames -o default -F __vorlix_complete @CMD@i
 # --- end of part ---
 
 [[ $__vorlix_reading != *' no_comments'* ]] || \builtin shopt -u interactive_comments

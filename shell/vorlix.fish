@@ -26,7 +26,7 @@ function @CMD@ --description 'change directory by name'
     set -l __vorlix_status 130
     begin
         set -lx OLDPWD $dirprev[-1]
-        command @VORLIX@ --from-glue=fish $argv 3>&1 1>&4 4>&- | builtin read -z __vorlix_out
+        command @VORLIX@ --from-glue=fish@JUMP@ $argv 3>&1 1>&4 4>&- | builtin read -z __vorlix_out
         set __vorlix_status $pipestatus[1]
     end 4>&1
     if builtin test "$__vorlix_status" = 0; and builtin string match -q -- '*'\nvorlix-cd "$__vorlix_out"
@@ -84,4 +84,14 @@ function __vorlix_complete_@CMD@ --on-event fish_prompt
     builtin complete -c @CMD@ -e
     builtin complete -c @CMD@ -f -k -a '(__vorlix_complete)'
 end
+# --- end of part ---
+
+# --- jump part ---
+# With init's --jump, @CMD@ goes straight to the directory used clearly
+# most of those it could mean; @CMD@i always opens the list, and completes
+# as @CMD@ does.
+function @CMD@i --description 'change directory by name, choosing from the list'
+    @CMD@ --no-jump $argv
+end
+builtin complete -c @CMD@i -f -k -a '(__vorlix_complete)'
 # --- end of part ---

@@ -13,7 +13,7 @@ case ${KSH_VERSION-} in *MIRBSD*) __vorlix_shell='mksh' ;; '') __vorlix_shell='s
 @CMD@() {
   __vorlix_status=0
   # ksh93 and mksh keep OLDPWD unexported; `vorlix -` needs it.
-  { __vorlix_out=$(OLDPWD=${OLDPWD-} @VORLIX@ --from-glue="$__vorlix_shell" "$@" 3>&1 1>&4 4>&-); } 4>&1 || __vorlix_status=$?
+  { __vorlix_out=$(OLDPWD=${OLDPWD-} @VORLIX@ --from-glue="$__vorlix_shell"@JUMP@ "$@" 3>&1 1>&4 4>&-); } 4>&1 || __vorlix_status=$?
   \set -- "$__vorlix_status" '
 vorlix-cd'
   case $1:$__vorlix_out in
@@ -34,3 +34,11 @@ __vorlix_hook() {
 # effective user owns /, root). dash and mksh have set theirs already.
 case ${PS1+set} in '') if \command test -O /; then PS1='# '; else PS1='$ '; fi ;; esac
 case $PS1 in *__vorlix_hook*) ;; *) PS1='$(__vorlix_hook)'$PS1 ;; esac
+
+# --- jump part ---
+# With init's --jump, @CMD@ goes straight to the directory used clearly
+# most of those it could mean; @CMD@i always opens the list.
+@CMD@i() {
+  \@CMD@ --no-jump "$@"
+}
+# --- end of part ---

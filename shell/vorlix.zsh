@@ -15,7 +15,7 @@
 function @CMD@ {
   \builtin emulate -L zsh
   \builtin local __vorlix_out __vorlix_status=0
-  { __vorlix_out=$(@VORLIX@ --from-glue=zsh "$@" 3>&1 1>&4 4>&-); } 4>&1 || __vorlix_status=$?
+  { __vorlix_out=$(@VORLIX@ --from-glue=zsh@JUMP@ "$@" 3>&1 1>&4 4>&-); } 4>&1 || __vorlix_status=$?
   if [[ $__vorlix_status == 0 && $__vorlix_out == *$'\nvorlix-cd' ]]; then
     \builtin cd -- "${__vorlix_out%$'\nvorlix-cd'}" || __vorlix_status=1
   fi
@@ -78,5 +78,32 @@ function __vorlix_complete {
   else
     _files -/
   fi
+}
+# --- end of part ---
+
+# --- jump part ---
+# With init's --jump, @CMD@ goes straight to the directory used clearly
+# most of those it could mean; @CMD@i always opens the list, and completes
+# as @CMD@ does.
+function @CMD@i {
+  \@CMD@ --no-jump "$@"
+}
+# Its completion as @CMD@'s: a completion system started later is taken up
+# at the first prompt.
+() {
+  \builtin emulate -L zsh
+  if (( ${+functions[compdef]} )); then
+    compdef __vorlix_complete @CMD@i
+    \builtin return 0
+  fi
+  \builtin compctl -U -V vorlix -K __vorlix_compctl + -/ @CMD@i
+  function __vorlix_late_listing {
+    \builtin emulate -L zsh
+    precmd_functions=(${precmd_functions:#__vorlix_late_listing})
+    (( ${+functions[compdef]} )) && compdef __vorlix_complete @CMD@i
+    \builtin unfunction __vorlix_late_listing
+  }
+  (( ${precmd_functions[(Ie)__vorlix_late_listing]} )) || precmd_functions+=(__vorlix_late_listing)
+  \builtin return 0
 }
 # --- end of part ---

@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -72,6 +73,20 @@ class ToolSandbox : public ::testing::Test {
     for (char& c : l)
       if (c == '/') c = '\\';
     return l;
+  }
+  // The index lines of a visits file's lines, each of which must carry a
+  // time of the last minute.
+  static std::string visited_lines(const std::string& text) {
+    std::string lines;
+    long long now = (long long)time(NULL);
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) {
+      size_t blank = l.find(' ');
+      long long when = blank == std::string::npos ? 0 : atoll(l.substr(0, blank).c_str());
+      EXPECT_TRUE(when > now - 60 && when <= now) << l;
+      lines += l.substr(blank + 1) + "\n";
+    }
+    return lines;
   }
 
   // Runs the program with a clean environment: HOME, PATH and XDG_DATA_DIRS
@@ -799,7 +814,7 @@ TEST_F(ToolSandbox, VisitsCountAsIndexed) {
   std::string place = mkdirs("went/here");
   spit(index, "\\other\n");
   EXPECT_EQ(0, run({"--visit"}, {}, place).status);
-  EXPECT_EQ(line_of(place) + "\n", slurp(index + ".visits"));
+  EXPECT_EQ(line_of(place) + "\n", visited_lines(slurp(index + ".visits")));
   EXPECT_EQ(place + "\nvorlix-cd", run({"--from-glue=bash", "here"}).fd3);
   // A fold takes them into the index.
   mkdirs("went/there");
@@ -815,7 +830,7 @@ TEST_F(ToolSandbox, VisitsWhereTheIndexIsNotYetOrRelative) {
   std::string place = mkdirs("went/here");
   std::string later = dir + "/data/vorlix/index";
   EXPECT_EQ(0, run({"--visit"}, {"VORLIX_INDEX=" + later}, place).status);
-  EXPECT_EQ(line_of(place) + "\n", slurp(later + ".visits"));
+  EXPECT_EQ(line_of(place) + "\n", visited_lines(slurp(later + ".visits")));
   struct stat st;
   ASSERT_EQ(0, stat((dir + "/data/vorlix").c_str(), &st));
   EXPECT_EQ(0700u, st.st_mode & 07777);
@@ -1112,6 +1127,7 @@ TEST_F(ToolSandbox, CompletionWords) {
   EXPECT_EQ("mydocs\n", run({"--complete", "beta", "do"}).out);
   EXPECT_EQ("", run({"--complete", "beta", "alpha", "do"}).out);
   EXPECT_EQ("doc\nmydocs\n", run({"--complete", "/list", "do"}).out);
+  EXPECT_EQ("doc\nmydocs\n", run({"--complete", "/list", "--scores", "do"}).out);
   EXPECT_EQ("/e\n", run({"--complete", "alpha", "doc", "/"}).out);
   EXPECT_EQ("", run({"--complete", "md", "do"}).out);
   // For bash: quoted as words for the line, cut after the start bash keeps
@@ -1161,7 +1177,8 @@ TEST_F(ToolSandbox, ForgetAndAddChangeOnlyTheIndex) {
   spit(dir + "/plain-file", "");
   stdin_text = alpha + "\n" + dir + "/no/such\n\n" + "t/alpha/deep\n" + dir + "/link\n" + dir + "/plain-file\n" + b;
   Outcome add = run({"/add", "-", "t/beta"}, {}, dir);
-  EXPECT_EQ(0, add.status) << add.err;
+  // The lines that named no directory fail the import.
+  EXPECT_EQ(1, add.status) << add.err;
   EXPECT_EQ("vorlix: 2 lines of standard input named no directory and were skipped\n"
             "vorlix: 1 was in the index already\n"
             "vorlix: 3 directories added to the index\n",
@@ -1176,10 +1193,11 @@ TEST_F(ToolSandbox, ForgetAndAddChangeOnlyTheIndex) {
             "vorlix: 1 was in the index already\n"
             "vorlix: 0 directories added to the index\n",
             missing.err);
-  // A list written with CR LF adds as one with LF; nothing new added is status 1.
+  // A list written with CR LF adds as one with LF; every line in the index
+  // already (an import run again) succeeds.
   stdin_text = b + "\r\n" + alpha + "\r\n";
   Outcome crlf = run({"/add", "-"});
-  EXPECT_EQ(1, crlf.status) << crlf.err;
+  EXPECT_EQ(0, crlf.status) << crlf.err;
   EXPECT_EQ("vorlix: 2 were in the index already\nvorlix: 0 directories added to the index\n", crlf.err);
   stdin_text = "";
 }
@@ -1275,3 +1293,260 @@ TEST_F(ToolSandbox, EveryWriterKeepsTheNamesFileInStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lines of a use store, each "RANK TIME LINE", as rank and line with
+// the time checked to lie in [from, to].
+std::string uses_in(const std::string& text, long long from, long long to) {
+  std::string out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) {
+    size_t a = l.find(' '), b = l.find(' ', a + 1);
+    long long when = atoll(l.substr(a + 1, b - a - 1).c_str());
+    EXPECT_TRUE(when >= from && when <= to) << l;
+    out += l.substr(0, a) + l.substr(b) + "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+// The hook's visits carry their time, and the fold counts them in the use
+// store, lines of the older form as made at the fold; /forget, rd and a
+// lookup that finds a directory gone take its uses out; with
+// VORLIX_NO_VISITS=1 nothing is counted.
+TEST_F(ToolSandbox, TheUseStoreCountsVisits) {
+  std::string a = mkdirs("u/a/src"), b = mkdirs("u/b/src"), gone = mkdirs("u/gone/src");
+  std::string store = index + ".uses";
+  spit(index, line_of(a) + "\n" + line_of(b) + "\n" + line_of(gone) + "\n");
+  long long start = (long long)time(NULL);
+  for (int i = 0; i < 3; i++) ASSERT_EQ(0, run({"--visit"}, {}, b).status);
+  ASSERT_EQ(0, run({"--visit"}, {}, gone).status);
+  ASSERT_EQ(0, run({"--visit"}, {"VORLIX_NO_VISITS=1"}, a).status);
+  // A log the hook of an older glue wrote.
+  std::ofstream(index + ".visits", std::ios::app) << line_of(a) << "\n";
+  EXPECT_EQ(0, run({"md", dir + "/u/new"}).status);
+  EXPECT_EQ("", slurp(index + ".visits"));
+  long long now = (long long)time(NULL);
+  EXPECT_EQ("1 " + line_of(a) + "\n3 " + line_of(b) + "\n1 " + line_of(gone) + "\n",
+            uses_in(slurp(store), start, now));
+  struct stat st;
+  ASSERT_EQ(0, stat(store.c_str(), &st));
+  EXPECT_EQ(0600u, st.st_mode & 07777);
+
+  // Proven gone by a lookup (its folder is there, and not empty): out of
+  // the index and the store.
+  mkdirs("u/gone/kept");
+  ASSERT_EQ(0, system(("rmdir '" + gone + "'").c_str()));
+  run({"src"});
+  EXPECT_EQ(std::string::npos, slurp(store).find(line_of(gone)));
+  EXPECT_EQ(0, run({"rd", a}).status);
+  EXPECT_EQ(0, run({"/forget", dir + "/u/b"}).status);
+  EXPECT_EQ("", slurp(store));
+}
+
+// A lookup's order: a name equal to NAME first, then the use score (rank
+// weighed by how lately: x4 within the hour, x2 the day, x0.5 the week,
+// x0.25 before), then the engine's order; /list --scores shows the score.
+TEST_F(ToolSandbox, LookupsOrderByUse) {
+  std::vector<std::string> d;
+  for (const char* rel : {"o/src", "o/x/src", "o/y/src", "o/z/src", "o/srcs", "o/mysrc", "o/old/src"}) d.push_back(mkdirs(rel));
+  std::string lines;
+  for (const std::string& p : d) lines += line_of(p) + "\n";
+  spit(index, lines);
+  long long now = (long long)time(NULL);
+  auto use = [&](int rank, long long ago, const std::string& p) {
+    return std::to_string(rank) + " " + std::to_string(now - ago) + " " + line_of(p) + "\n";
+  };
+  spit(index + ".uses", use(1, 60, d[1]) + use(1, 7200, d[2]) + use(9, 30 * 86400, d[4]) + use(5, 3 * 86400, d[5]) +
+                            use(3, 3 * 86400, d[6]));
+  // Not yet folded: one more use of z, now.
+  spit(index + ".visits", std::to_string(now) + " " + line_of(d[3]) + "\n");
+  Outcome o = run({"/list", "--scores", "src"});
+  EXPECT_EQ(0, o.status) << o.err;
+  // Equal names: x (4), z (4, then the engine's order), y (2), old (1.5), o/src (0);
+  // then mysrc (2.5) before srcs (2.25), where the engine has it after.
+  EXPECT_EQ("4 " + d[1] + "\n4 " + d[3] + "\n2 " + d[2] + "\n1.5 " + d[6] + "\n0 " + d[0] + "\n2.5 " + d[5] +
+                "\n2.25 " + d[4] + "\n",
+            o.out);
+  std::string plain;
+  for (size_t i : {1, 3, 2, 6, 0, 5, 4}) plain += d[i] + "\n";
+  EXPECT_EQ(plain, run({"/list", "src"}).out);
+  // A name offered by the best score among its directories.
+  EXPECT_EQ("src\nmysrc\nsrcs\n", run({"--complete", "sr"}).out);
+}
+
+// The glue's --jump goes to the first of the order when it was used more
+// than every other candidate; otherwise (no uses, a tie) the list opens,
+// here with no terminal to open on. NAMEi's --no-jump always lists.
+TEST_F(ToolSandbox, JumpGoesToAClearFavourite) {
+  std::string a = mkdirs("j/a/src"), b = mkdirs("j/b/src");
+  spit(index, line_of(a) + "\n" + line_of(b) + "\n");
+  long long now = (long long)time(NULL);
+  struct Case {
+    const char* what;
+    std::string uses;
+    std::vector<std::string> args;
+    std::string fd3;  // empty: the list was to open
+  } cases[] = {
+      {"no uses", "", {"--from-glue=bash", "--jump", "src"}, ""},
+      {"a tie", "2 " + std::to_string(now) + " " + line_of(a) + "\n2 " + std::to_string(now) + " " + line_of(b) + "\n",
+       {"--from-glue=bash", "--jump", "src"}, ""},
+      {"b used more", "1 " + std::to_string(now) + " " + line_of(a) + "\n2 " + std::to_string(now) + " " + line_of(b) + "\n",
+       {"--from-glue=bash", "--jump", "src"}, b + "\nvorlix-cd"},
+      {"without --jump", "5 " + std::to_string(now) + " " + line_of(b) + "\n", {"--from-glue=bash", "src"}, ""},
+      {"NAMEi", "5 " + std::to_string(now) + " " + line_of(b) + "\n", {"--from-glue=bash", "--jump", "--no-jump", "src"}, ""},
+  };
+  for (const Case& c : cases) {
+    spit(index + ".uses", c.uses);
+    Outcome o = run(c.args);
+    EXPECT_EQ(c.fd3, o.fd3) << c.what;
+    EXPECT_EQ(c.fd3.empty() ? 1 : 0, o.status) << c.what << ": " << o.err;
+  }
+}
+
+// Folders below the current directory that the index does not hold are
+// candidates too (one level, hidden ones only for a name with a dot first,
+// no symlinks); one gone to is indexed. vorlix - of a directory that is
+// gone says so and looks nothing up.
+TEST_F(ToolSandbox, NewFoldersBelowAndAGonePrevious) {
+  std::string w = mkdirs("w"), other = mkdirs("elsewhere/plainmkx");
+  mkdirs("w/plainmk/deep/plainmk2");
+  mkdirs("w/.hidmk");
+  ASSERT_EQ(0, symlink(other.c_str(), (w + "/linkmk").c_str()));
+  spit(index, line_of(dir + "/elsewhere") + "\n");
+  struct Case {
+    const char* name;
+    std::string fd3;
+  } alone[] = {
+      {"plainmk", w + "/plainmk\nvorlix-cd"},
+      {"hidmk", ""},
+      {".hidmk", w + "/.hidmk\nvorlix-cd"},
+      {"linkmk", ""},
+      {"plainmk2", ""},
+  };
+  for (const Case& c : alone) {
+    Outcome o = run({"--from-glue=bash", c.name}, {}, w);
+    EXPECT_EQ(c.fd3, o.fd3) << c.name << ": " << o.err;
+  }
+  EXPECT_EQ(line_of(dir + "/elsewhere") + "\n" + line_of(w + "/.hidmk") + "\n" + line_of(w + "/plainmk") + "\n",
+            slurp(index));
+  // Beside an indexed match: both on the list, and no jump without uses.
+  spit(index, line_of(other) + "\n");
+  mkdirs("w/plainmkx");
+  EXPECT_EQ(other + "\n" + w + "/plainmkx\n", run({"/list", "plainmkx"}, {}, w).out);
+  EXPECT_EQ(1, run({"--from-glue=bash", "--jump", "plainmkx"}, {}, w).status);
+  EXPECT_EQ(line_of(other) + "\n", slurp(index));
+
+  Outcome back = run({"-"}, {"OLDPWD=" + dir + "/no-more"}, w);
+  EXPECT_EQ(1, back.status);
+  EXPECT_EQ("vorlix: the previous directory " + dir + "/no-more no longer exists\n", back.err);
+  EXPECT_EQ("", back.out);
+}
+
+// zoxide query -l -s prints each directory after its rank: /add - takes the
+// rank into the use store, replacing what it had, with its last use now,
+// so that the order zoxide had stays; running the import again succeeds.
+TEST_F(ToolSandbox, AddTakesRankedLines) {
+  std::string a = mkdirs("r/a"), b = mkdirs("r/b"), c = mkdirs("r/c");
+  spit(index, line_of(a) + "\n");
+  spit(index + ".uses", "40 1000 " + line_of(a) + "\n3 1000 " + line_of(c) + "\n");
+  stdin_text = "   8 " + a + "\n12.5 " + b + "\n" + c + "\n";
+  for (int round = 0; round < 2; round++) {
+    long long start = (long long)time(NULL);
+    Outcome o = run({"/add", "-"});
+    EXPECT_EQ(0, o.status) << o.err;
+    std::string store = slurp(index + ".uses");
+    std::string when = store.substr(2, store.find(' ', 2) - 2);
+    EXPECT_GE(atoll(when.c_str()), start);
+    EXPECT_LE(atoll(when.c_str()), (long long)time(NULL));
+    EXPECT_EQ("8 " + when + " " + line_of(a) + "\n12.5 " + when + " " + line_of(b) + "\n3 1000 " + line_of(c) + "\n",
+              store);
+  }
+  stdin_text = "";
+  EXPECT_EQ(line_of(a) + "\n" + line_of(b) + "\n" + line_of(c) + "\n", slurp(index));
+  EXPECT_EQ(b + "\n" + a + "\n" + c + "\n", run({"/list", "*"}).out);
+}
+
+// A use store not ours (a FIFO, a link to a device) costs only the uses
+// counted there: a lookup still lists, a visit not yet folded still first;
+// a fold still writes the index;
+// each says so once and leaves the file as it is.
+TEST_F(ToolSandbox, AUseStoreNotOursIsSkippedOnce) {
+  std::string a = mkdirs("s/a/doc"), b = mkdirs("s/b/doc"), work = mkdirs("work");
+  std::string store = index + ".uses";
+  struct Case {
+    const char* what;
+    int (*plant)(const std::string& store);
+  } cases[] = {
+      {"a FIFO", [](const std::string& s) { return mkfifo(s.c_str(), 0600); }},
+      {"a link to /dev/zero", [](const std::string& s) { return symlink("/dev/zero", s.c_str()); }},
+  };
+  for (const Case& c : cases) {
+    unlink(store.c_str());
+    ASSERT_EQ(0, c.plant(store)) << c.what;
+    struct stat planted;
+    ASSERT_EQ(0, lstat(store.c_str(), &planted)) << c.what;
+    auto once = [&](const Outcome& o) {
+      size_t at = o.err.find(store);
+      return at != std::string::npos && o.err.find(store, at + 1) == std::string::npos;
+    };
+    spit(index, line_of(a) + "\n" + line_of(b) + "\n");
+    ASSERT_EQ(0, run({"--visit"}, {}, b).status);
+    Outcome list = run({"/list", "doc"});
+    EXPECT_EQ(0, list.status) << c.what;
+    EXPECT_EQ(b + "\n" + a + "\n", list.out) << c.what;
+    EXPECT_TRUE(once(list)) << c.what << ": " << list.err;
+    Outcome md = run({"md", "new"}, {}, work);
+    EXPECT_EQ(0, md.status) << c.what << ": " << md.err;
+    EXPECT_TRUE(once(md)) << c.what << ": " << md.err;
+    EXPECT_EQ(line_of(a) + "\n" + line_of(b) + "\n" + line_of(work + "/new") + "\n", slurp(index)) << c.what;
+    EXPECT_EQ("", slurp(index + ".visits")) << c.what;
+    struct stat after;
+    ASSERT_EQ(0, lstat(store.c_str(), &after)) << c.what;
+    EXPECT_EQ(planted.st_ino, after.st_ino) << c.what;
+    rmdir((work + "/new").c_str());
+  }
+}
+
+// A lookup folds a long visits log into the index and the use store, so
+// that a user who never scans does not read an ever longer log.
+TEST_F(ToolSandbox, ALookupFoldsALongVisitsLog) {
+  std::string a = mkdirs("f/a/src"), b = mkdirs("f/b/src");
+  spit(index, line_of(a) + "\n");
+  std::string log, line = "1767500000 " + line_of(b) + "\n";
+  while (log.size() <= 256 * 1024) log += line;
+  size_t visits = log.size() / line.size();
+  spit(index + ".visits", log);
+  EXPECT_EQ(b + "\n" + a + "\n", run({"/list", "src"}).out);
+  EXPECT_EQ(log, slurp(index + ".visits")) << "/list writes nothing";
+  run({"src"});
+  EXPECT_EQ("", slurp(index + ".visits"));
+  EXPECT_EQ(line_of(a) + "\n" + line_of(b) + "\n", slurp(index));
+  EXPECT_EQ(std::to_string(visits) + " 1767500000 " + line_of(b) + "\n", slurp(index + ".uses"));
+  EXPECT_EQ(b + "\n" + a + "\n", run({"/list", "src"}).out);
+}
+
+// The import the README shows, from zoxide itself where it is installed:
+// zoxide query -l -s | vorlix /add - keeps zoxide's order.
+TEST_F(ToolSandbox, ImportsZoxidesRanks) {
+  if (access("/usr/bin/zoxide", X_OK) != 0) GTEST_SKIP() << "no zoxide";
+  std::string a = mkdirs("z/a/proj"), b = mkdirs("z/b/proj"), c = mkdirs("z/c/proj");
+  std::string zo = "env -i HOME='" + home + "' _ZO_DATA_DIR='" + dir + "/zo' /usr/bin/zoxide ";
+  mkdirs("zo");
+  for (const std::string& p : {b, b, b, c, a, c})
+    ASSERT_EQ(0, system((zo + "add '" + p + "'").c_str()));
+  FILE* q = popen((zo + "query -l -s").c_str(), "r");
+  ASSERT_NE(nullptr, q);
+  char buf[4096];
+  stdin_text.clear();
+  for (size_t n; (n = fread(buf, 1, sizeof buf, q)) > 0;) stdin_text.append(buf, n);
+  ASSERT_EQ(0, pclose(q));
+  Outcome o = run({"/add", "-"});
+  EXPECT_EQ(0, o.status) << o.err;
+  EXPECT_EQ(b + "\n" + c + "\n" + a + "\n", run({"/list", "proj"}).out) << stdin_text;
+  // Run again, as a script under set -e would: nothing new, still 0.
+  EXPECT_EQ(0, run({"/add", "-"}).status);
+  stdin_text.clear();
+}

@@ -28,9 +28,10 @@ static const char kUsage[] =
     "       vorlix DIR                     go to DIR as cd would, when it holds a /\n"
     "                                      or is . .. -\n"
     "       vorlix -- [WORD...] NAME [/e]  the same, for words that begin with / or -\n"
-    "       vorlix /list [WORD...] NAME [/e]\n"
+    "       vorlix /list [--scores] [WORD...] NAME [/e]\n"
     "                                      print the directories it could mean,\n"
-    "                                      best first\n"
+    "                                      best first (--scores: each after its\n"
+    "                                      use score)\n"
     "       vorlix /scan [--hidden] [--one-file-system] [--exclude PATTERN]...\n"
     "                    [--quiet] [DIR...]\n"
     "                                      index every directory at or below each\n"
@@ -41,12 +42,15 @@ static const char kUsage[] =
     "                                      the index, leaving the directories\n"
     "       vorlix /add DIR...|-           add directories to the index; - reads\n"
     "                                      them one a line from standard input\n"
-    "       vorlix init SHELL [--cmd NAME] print the shell glue:\n"
+    "       vorlix init SHELL [--jump] [--cmd NAME]\n"
+    "                                      print the shell glue:\n"
     "                                      eval \"$(vorlix init bash)\"; SHELL:\n"
     "                                      bash, zsh, fish, sh, dash, ksh, mksh\n"
-    "       vorlix /init [SHELL] [--cmd NAME]\n"
+    "       vorlix /init [SHELL] [--jump] [--cmd NAME]\n"
     "                                      load the glue from the shell's start-up\n"
-    "                                      file (--cmd: the function named NAME)\n"
+    "                                      file (--cmd: the function named NAME;\n"
+    "                                      --jump: go to the clear favourite at\n"
+    "                                      once, NAMEi always lists)\n"
     "       vorlix /clear [SHELL]          take that line out of the start-up file\n"
     "       vorlix copyright               the copyright and the licence\n"
     "       vorlix help, -h, --help        this text\n"
@@ -67,6 +71,8 @@ static int is(const char* arg, const char* word) { return strcmp(arg, word) == 0
 
 static int is_exact_word(const char* arg) { return is(arg, "/e") || is(arg, "/E"); }
 
+enum { LIST_PATHS = 1, LIST_SCORES = 2 };
+
 // [WORD...] NAME [/e]. A word after the first that begins with / is taken
 // for a mistyped /e, unless -- came first (`any_words`).
 static int go_or_list(Context* cx, int list, char** args, int count, int any_words) {
@@ -79,13 +85,16 @@ static int go_or_list(Context* cx, int list, char** args, int count, int any_wor
   }
   const char* name = args[count - 1];
   size_t words = (size_t)count - 1;
-  return list ? command_list(cx, args, words, name, exact) : command_go(cx, args, words, name, exact);
+  return list ? command_list(cx, args, words, name, exact, list == LIST_SCORES)
+              : command_go(cx, args, words, name, exact);
 }
 
-// /list [--] [WORD...] NAME [/e]
+// /list [--scores] [--] [WORD...] NAME [/e]
 static int list_words(Context* cx, char** args, int count) {
-  if (count >= 1 && is(args[0], "--")) return go_or_list(cx, 1, args + 1, count - 1, 1);
-  return go_or_list(cx, 1, args, count, 0);
+  int list = LIST_PATHS;
+  if (count >= 1 && is(args[0], "--scores")) list = LIST_SCORES, args++, count--;
+  if (count >= 1 && is(args[0], "--")) return go_or_list(cx, list, args + 1, count - 1, 1);
+  return go_or_list(cx, list, args, count, 0);
 }
 
 static int one_directory(Context* cx, const char* command, char** args, int count) {
@@ -97,8 +106,9 @@ static int one_directory(Context* cx, const char* command, char** args, int coun
 static int optional_shell(Context* cx, const char* command, char** args, int count) {
   if (is(command, "/init")) {
     const char *shell, *cmd;
-    int refused = glue_words(command, args, count, &shell, &cmd);
-    return refused ? refused : command_init_startup(cx, shell, cmd);
+    int jump;
+    int refused = glue_words(command, args, count, &shell, &cmd, &jump);
+    return refused ? refused : command_init_startup(cx, shell, cmd, jump);
   }
   if (count > 1) return usage_error("%s takes at most one shell name", command);
   return command_clear_startup(cx, count == 1 ? args[0] : NULL);
@@ -147,6 +157,10 @@ static int run(int argc, char** argv) {
     cx.from_glue = 1;
     cx.shell = args[0] + 12;
     args++, count--;
+    // The glue of `init SHELL --jump` says so next; its NAMEi, which always
+    // lists, takes it back.
+    if (count > 0 && is(args[0], "--jump")) cx.jump = 1, args++, count--;
+    if (cx.jump && count > 0 && is(args[0], "--no-jump")) cx.jump = 0, args++, count--;
   } else if (count > 0 && is(args[0], "--visit")) {
     return command_visit(&cx);
   } else if (count > 0 && is(args[0], "--complete")) {

@@ -9,7 +9,9 @@
 #include "index/line_rules.h"
 #include "sys/memory.h"
 #include "tool/bash_word.h"
+#include "index/use_order.h"
 #include "tool/lookup.h"
+#include "tool/use_counts.h"
 
 static const char* const kFirstWords[] = {"/scan", "/list", "/forget", "/add", "/init", "/clear", "md",
                                           "rd", "init", "copyright", "help", "--help", "--version"};
@@ -70,17 +72,25 @@ static void complete_names(Context* cx, const OfferStyle* style, char** words, s
   Candidates c;
   c.one_per_name = 1;
   int found = 0;
-  if (lookup_gather(cx, typed, 0, &w, 0, &c, &found)) complete_components(&c, complete_offer, (void*)style);
+  Bytes visits;
+  if (lookup_gather_visits(cx, typed, 0, &w, 0, &c, &found, &visits)) {
+    std::vector<double> use =
+        uses_name_scores(cx, c.items, &w, std::string_view(visits.data ? visits.data : "", visits.len));
+    order_by_use(&c, &use);
+    complete_components(&c, complete_offer, (void*)style);
+  }
+  bytes_free(&visits);
   candidates_free(&c);
   path_words_free(&w);
 }
 
-// Where the words of a lookup begin: after -- or /list (and a -- after
-// it); -1 when the first word is another command's.
+// Where the words of a lookup begin: after -- or /list (and a --scores
+// and a -- after it); -1 when the first word is another command's.
 static int lookup_words_start(char** words, int count) {
   int at = 0;
   if (strcmp(words[0], "/list") == 0) at = 1;
   else if (is_first_word(words[0]) && strcmp(words[0], "--") != 0) return -1;
+  if (at == 1 && at < count && strcmp(words[at], "--scores") == 0) at++;
   if (at < count && strcmp(words[at], "--") == 0) at++;
   return at;
 }

@@ -9,10 +9,13 @@ struct Context {
   const char* shell;    // the glue's shell (bash, zsh, fish), or NULL
   char index[SYS_PATH_MAX];
   char visits[SYS_PATH_MAX];
+  char uses[SYS_PATH_MAX];  // the use store
   int have_paths;       // 0 when the index could not be named (no HOME)
   // The visits file was refused (not ours: a symlink, a FIFO, another
   // user's) and the user told once: lookups and writers go on without it.
   int visits_refused;
+  int uses_refused;  // the same for the use store
+  int jump;          // the glue's --jump: a clear favourite is gone to without the list
 };
 
 // Exit statuses of the program.

@@ -10,6 +10,7 @@
 #include "sys/path.h"
 #include "tool/index_rewrite.h"
 #include "tool/say.h"
+#include "tool/use_counts.h"
 
 struct OneLine {
   const char* text;
@@ -91,5 +92,8 @@ int command_rd(Context* cx, const char* dir) {
   if (stat(cx->index, &st) != 0) return STATUS_CHANGED;
   OneLine l = {line, len};
   IndexChange change = {is_the_line, &l, NULL, 0};
-  return change_index(cx, &change, NULL) ? STATUS_CHANGED : STATUS_NOTHING;
+  if (!change_index(cx, &change, NULL)) return STATUS_NOTHING;
+  Line gone = {line, len};
+  uses_forget(cx, &gone, 1);
+  return STATUS_CHANGED;
 }

@@ -12,10 +12,12 @@
 
 #include "index/line_rules.h"
 #include "index/lines.h"
+#include "index/use_store.h"
 #include "sys/memory.h"
 #include "sys/path.h"
 #include "tool/index_rewrite.h"
 #include "tool/say.h"
+#include "tool/use_counts.h"
 
 // Index lines made here, one after another in one buffer; a Line points
 // into it only once every line is in.
@@ -157,6 +159,7 @@ int command_forget(Context* cx, char** dirs, int count) {
   }
   Forgetting f = {&made.lines, 0};
   if (!rewrite_index(cx, drop_below, &f)) return STATUS_NOTHING;
+  uses_forget_below(cx, made.lines);
   if (f.taken == 0) {
     say("nothing at or below %s is in the index", count == 1 ? dirs[0] : "those directories");
     return STATUS_NOTHING;
@@ -179,9 +182,16 @@ static int add_path(MadeLines* made, const char* path, const char** why, int* no
   return 1;
 }
 
-// One path a line; empty lines are no paths. Returns 0 when standard
-// input cannot be read.
-static int add_from_stdin(MadeLines* made, size_t* skipped, int* no_memory) {
+// The index line made last.
+static std::string last_made(const MadeLines* m) {
+  size_t end = m->ends.back(), start = m->ends.size() > 1 ? m->ends[m->ends.size() - 2] : 0;
+  return std::string(m->bytes.data() + start, end - start);
+}
+
+// One path a line, or a rank and a path (as zoxide query -l -s prints
+// them), whose rank goes into `ranks`; empty lines are no paths. Returns 0
+// when standard input cannot be read.
+static int add_from_stdin(MadeLines* made, std::vector<RankSet>* ranks, size_t* skipped, int* no_memory) {
   char* buf = NULL;
   size_t cap = 0;
   ssize_t n;
@@ -191,7 +201,13 @@ static int add_from_stdin(MadeLines* made, size_t* skipped, int* no_memory) {
     // A list written with CR LF: no index line holds a CR.
     if (n > 0 && buf[n - 1] == '\r') buf[--n] = '\0';
     if (n == 0) continue;
-    if (strlen(buf) != (size_t)n || !add_path(made, buf, &why, no_memory)) ++*skipped;
+    double rank = 0;
+    size_t at = ranked_line_split(buf, (size_t)n, &rank);
+    if (strlen(buf) != (size_t)n || !add_path(made, buf + at, &why, no_memory)) {
+      ++*skipped;
+    } else if (at) {
+      ranks->push_back(RankSet{last_made(made), rank});
+    }
   }
   int ok = !ferror(stdin);
   free(buf);
@@ -220,11 +236,12 @@ int command_add(Context* cx, char** dirs, int count) {
   int literal = skip_dashes(&dirs, &count), status = STATUS_CHANGED, no_memory = 0;
   if (!context_paths(cx)) return STATUS_NOTHING;
   MadeLines made;
+  std::vector<RankSet> ranks;
   size_t skipped = 0;
   for (int i = 0; i < count && !no_memory; i++) {
     const char* why;
     if (!literal && strcmp(dirs[i], "-") == 0) {
-      if (!add_from_stdin(&made, &skipped, &no_memory)) {
+      if (!add_from_stdin(&made, &ranks, &skipped, &no_memory)) {
         say("cannot read standard input: %s; the index is unchanged", strerror(errno));
         return STATUS_NOTHING;
       }
@@ -234,15 +251,19 @@ int command_add(Context* cx, char** dirs, int count) {
     }
   }
   if (no_memory || !made_finish(&made)) return say("out of memory; the index is unchanged"), STATUS_NOTHING;
-  if (skipped)
+  // A line that could not be added fails the import, counted; those in
+  // the index already (a second run of it) do not.
+  if (skipped) {
     say("%zu %s of standard input named no directory and %s skipped", skipped,
         skipped == 1 ? "line" : "lines", skipped == 1 ? "was" : "were");
+    status = STATUS_NOTHING;
+  }
   if (made.lines.empty()) return status;
   Adding a = {&made.lines, 0};
   if (!rewrite_index(cx, add_new, &a)) return STATUS_NOTHING;
+  uses_set(cx, ranks);
   size_t known = made.lines.size() - a.added;
   if (known) say("%zu %s in the index already", known, known == 1 ? "was" : "were");
   say("%zu %s added to the index", a.added, a.added == 1 ? "directory" : "directories");
-  // Nothing added, nothing changed.
-  return a.added ? status : STATUS_NOTHING;
+  return status;
 }

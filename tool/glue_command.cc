@@ -3,6 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <string>
+
 #include "shell/glue.h"
 #include "sys/path.h"
 #include "sys/process.h"
@@ -10,12 +12,16 @@
 #include "tool/context.h"
 #include "tool/say.h"
 
-int glue_words(const char* command, char** args, int count, const char** shell, const char** cmd) {
+int glue_words(const char* command, char** args, int count, const char** shell, const char** cmd,
+               int* jump) {
   *shell = NULL;
   *cmd = GLUE_DEFAULT_COMMAND;
+  *jump = 0;
   int named = 0;
   for (int i = 0; i < count; i++) {
-    if (strcmp(args[i], "--cmd") == 0) {
+    if (strcmp(args[i], "--jump") == 0) {
+      if ((*jump)++) return usage_error("--jump is given once");
+    } else if (strcmp(args[i], "--cmd") == 0) {
       if (named++) return usage_error("--cmd is given once");
       if (i + 1 == count) return usage_error("--cmd needs the name of the function");
       *cmd = args[++i];
@@ -51,20 +57,31 @@ int glue_name_refused(const ShellGlue* g, const char* cmd) {
   return usage_error("--cmd %s: %s has a builtin or keyword of that name", cmd, g->name);
 }
 
+int glue_jump_name_refused(const ShellGlue* g, const char* cmd, int jump) {
+  int refused = glue_name_refused(g, cmd);
+  if (refused || !jump) return refused;
+  // --jump defines NAMEi too, which must be a name the shell lets us take.
+  std::string listing = std::string(cmd) + "i";
+  if (glue_name_check(g, listing.c_str()) == GLUE_NAME_OK) return 0;
+  return usage_error("--jump --cmd %s: the function that always lists would be %s, which %s keeps for itself",
+                     cmd, listing.c_str(), g->name);
+}
+
 int command_print_glue(char** args, int count) {
   const char *shell, *cmd;
-  int refused = glue_words("init", args, count, &shell, &cmd);
+  int jump;
+  int refused = glue_words("init", args, count, &shell, &cmd, &jump);
   if (refused) return refused;
   if (!shell) return usage_error("init takes one shell name: " GLUE_SHELLS);
   const ShellGlue* g = glue_for(shell);
   if (!g) return usage_error("there is no glue for %s; these shells have one: " GLUE_SHELLS, shell);
-  if ((refused = glue_name_refused(g, cmd))) return refused;
+  if ((refused = glue_jump_name_refused(g, cmd, jump))) return refused;
   char self[SYS_PATH_MAX];
   if (!self_path(self, sizeof self)) {
     say("cannot tell where this program is");
     return STATUS_NOTHING;
   }
   // Standard output is checked once, as the run ends.
-  glue_expand(stdout, g, g->text, self, cmd);
+  glue_expand(stdout, g, g->text, self, cmd, jump);
   return STATUS_CHANGED;
 }

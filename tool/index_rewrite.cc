@@ -18,6 +18,7 @@
 #include "sys/mapped_file.h"
 #include "sys/memory.h"
 #include "tool/say.h"
+#include "tool/use_counts.h"
 
 static int merged_contents(FileEdit* e, VisitsTaken* t, int (*change)(LineList*, void*), void* ctx,
                            char** out, size_t* out_len) {
@@ -69,6 +70,9 @@ int rewrite_index_until(Context* cx, int (*change)(LineList*, void*), void* ctx,
     say_failure(&err, e.target, "; it is unchanged");
   }
   if (ok) names_sidecar_write(e.target, data, len);
+  // The store counts the visits once the index holds them; until the taken
+  // file goes, a fold killed here gives them back to be counted again.
+  if (ok) uses_fold(cx, &t);
   if (ok)
     visits_fold_done(&t);
   else
@@ -245,6 +249,9 @@ int change_index(Context* cx, const IndexChange* ch, volatile sig_atomic_t* stop
   // carried over from the old one where that one is sound.
   int streamed = ok && s.result == MERGE_DONE;
   if (names_done(&s, streamed) == NAMES_NO_START && streamed) names_from_file(e.target);
+  // The store counts the visits once the index holds them; until the taken
+  // file goes, a fold killed here gives them back to be counted again.
+  if (ok) uses_fold(cx, &t);
   if (ok)
     visits_fold_done(&t);
   else

@@ -9,7 +9,10 @@
 
 #include "index/line_rules.h"
 #include "index/sidecar_narrow.h"
+#include "index/use_order.h"
+#include "index/visits.h"
 #include "sys/dirs.h"
+#include "sys/file_io.h"
 #include "sys/memory.h"
 #include "sys/path.h"
 #include "sys/process.h"
@@ -18,7 +21,9 @@
 #include "tool/existing_dirs.h"
 #include "tool/index_rewrite.h"
 #include "tool/lookup_words.h"
+#include "tool/new_folders.h"
 #include "tool/say.h"
+#include "tool/use_counts.h"
 
 void lookup_engine_name(const char* name, char* out) {
   size_t len = strlen(name);
@@ -27,9 +32,36 @@ void lookup_engine_name(const char* name, char* out) {
   out[len] = '\0';
 }
 
+// The visits recorded since the last fold, read whole (the hook's lines
+// carry a time, which the index lines they name do not) and narrowed.
+static int narrow_visits(Candidates* c, const char* path, const EntryPattern* pattern, int* existed,
+                         Bytes* raw, SysError* err) {
+  *existed = 0;
+  SysError why = {0, NULL};
+  if (!read_file(path, raw, &why)) {
+    bytes_free(raw);
+    return why.code == ENOENT || why.code == ENOTDIR || sys_fail(err, why.code, why.step);
+  }
+  *existed = 1;
+  Bytes lines;
+  if (!visits_index_lines(raw->data, raw->len, &lines, err)) return 0;
+  int ok = narrow_buffer(c, lines.data, lines.len, pattern) || sys_fail(err, ENOMEM, "cannot read");
+  bytes_free(&lines);
+  return ok;
+}
+
 int lookup_gather(Context* cx, const char* engine_name, int exact, const PathWords* words,
                   size_t limit, Candidates* c, int* found) {
+  Bytes visits = {NULL, 0, 0};
+  int ok = lookup_gather_visits(cx, engine_name, exact, words, limit, c, found, &visits);
+  bytes_free(&visits);
+  return ok;
+}
+
+int lookup_gather_visits(Context* cx, const char* engine_name, int exact, const PathWords* words,
+                         size_t limit, Candidates* c, int* found, Bytes* visits) {
   *found = 0;
+  *visits = Bytes{NULL, 0, 0};
   EntryPattern pattern;
   if (!entry_pattern_make(&pattern, engine_name, exact)) {
     say("out of memory");
@@ -45,7 +77,9 @@ int lookup_gather(Context* cx, const char* engine_name, int exact, const PathWor
     int is_visits = f == cx->visits;
     if (is_visits && cx->visits_refused) continue;
     int by_names = !is_visits && sidecar_narrow(c, f, &pattern, &existed);
-    if (!by_names && !narrow_file(c, f, &pattern, &existed, &err)) {
+    int read = is_visits ? narrow_visits(c, f, &pattern, &existed, visits, &err)
+                         : by_names || narrow_file(c, f, &pattern, &existed, &err);
+    if (!read) {
       // A visits file someone put in our way costs the recent visits, not the answer.
       if (is_visits) {
         say_failure(&err, f, "; the lookup goes on without the visits recorded there");
@@ -101,7 +135,14 @@ static int go_direct(Context* cx, const char* name) {
       return STATUS_NOTHING;
     }
   }
-  if (!is_directory(target)) return -1;
+  if (!is_directory(target)) {
+    // Looked up by name, "-" would offer every directory holding a dash.
+    if (target != name) {
+      say("the previous directory %s no longer exists", target);
+      return STATUS_NOTHING;
+    }
+    return -1;
+  }
   char* abs = absolute_form(target);
   if (!abs) {
     say("cannot tell where %s is: %s", target, strerror(errno));
@@ -172,16 +213,38 @@ static size_t keep_existing(Candidates* c, LineList* gone) {
   return kept;
 }
 
+// Once the visits since the last fold pass this many bytes (some 4,000
+// visits), a lookup folds them into the index and the use store itself: a
+// user who never scans would otherwise have every lookup read a log that
+// only grows, and uses that never age.
+enum { FOLD_VISITS_ABOVE = 256 * 1024 };
+
+static void fold_long_visits(Context* cx, size_t visits_len) {
+  if (visits_len <= FOLD_VISITS_ABOVE) return;
+  IndexChange none = {NULL, NULL, NULL, 0};
+  change_index(cx, &none, NULL);
+}
+
 static void prune_gone(Context* cx, const LineList& gone) {
   size_t count = gone.size();
   if (count == 0) return;
   if (!prune_index(cx, gone.data(), count)) return;
+  uses_forget(cx, gone.data(), count);
   char path[INDEX_LINE_MAX + 1];
   index_path_for_line(path, gone[0].text, gone[0].len);
   if (count == 1)
     say("%s no longer exists; it is taken out of the index", path);
   else
     say("%zu directories no longer exist; they are taken out of the index", count);
+}
+
+// A new folder below the current directory, once gone to, is indexed.
+static void index_if_new(Context* cx, const Line* l, const std::unordered_set<std::string>& fresh) {
+  if (!fresh.count(std::string(l->text, l->len))) return;
+  std::string add(l->text, l->len);
+  add += '\n';
+  IndexChange change = {NULL, NULL, add.data(), add.size()};
+  change_index(cx, &change, NULL);
 }
 
 static int go_to_line(Context* cx, const Line* l) {
@@ -191,7 +254,8 @@ static int go_to_line(Context* cx, const Line* l) {
 }
 
 // Lets the engine choose among two or more candidates.
-static int choose(Context* cx, Candidates* c, const char* engine_name, int exact, const LineList& gone) {
+static int choose(Context* cx, Candidates* c, const char* engine_name, int exact, const LineList& gone,
+                  const std::unordered_set<std::string>& fresh) {
   char engine[SYS_PATH_MAX];
   if (!engine_locate(engine, sizeof engine)) {
     say("cannot show the list of matches: vorlixcmp is neither beside vorlix nor on PATH");
@@ -202,6 +266,7 @@ static int choose(Context* cx, Candidates* c, const char* engine_name, int exact
   if (run.outcome == ENGINE_FAILED) return STATUS_NOTHING;
   prune_gone(cx, gone);
   if (run.outcome == ENGINE_NOTHING) return STATUS_NOTHING;
+  index_if_new(cx, &c->items[run.picked], fresh);
   return go_to_line(cx, &c->items[run.picked]);
 }
 
@@ -231,31 +296,66 @@ static int query_make(Context* cx, const char* const* words, size_t count, const
   return 1;
 }
 
+// The new folders below the current directory join the candidates of a
+// name ("*" means the index's); 0 after saying why when memory runs out.
+static int gather_new_folders(Candidates* c, const char* engine_name, int exact,
+                              std::unordered_set<std::string>* fresh) {
+  if (c->over || strcmp(engine_name, "*") == 0) return 1;
+  if (add_new_folders(c, engine_name, exact, fresh)) return 1;
+  say("out of memory");
+  return 0;
+}
+
+// With --jump, the first of the order is gone to when no other candidate
+// was used as much.
+static int clear_favourite(const std::vector<double>& use) {
+  for (size_t i = 1; i < use.size(); i++)
+    if (use[i] >= use[0]) return 0;
+  return !use.empty() && use[0] > 0;
+}
+
 static int go_by_name(Context* cx, const char* const* words, size_t count, const char* name, int exact) {
   Query q;
   if (!query_make(cx, words, count, name, exact, &q)) return STATUS_NOTHING;
   const char* engine_name = q.engine_name;
   Candidates c;
+  Bytes visits;
+  std::unordered_set<std::string> fresh;
   int found = 0, status = STATUS_NOTHING;
-  if (!lookup_gather(cx, engine_name, exact, &q.words, LOOKUP_LIMIT, &c, &found)) {
+  if (!lookup_gather_visits(cx, engine_name, exact, &q.words, LOOKUP_LIMIT, &c, &found, &visits) ||
+      !gather_new_folders(&c, engine_name, exact, &fresh)) {
     // said why
-  } else if (!found) {
+  } else if (!found && c.items.empty()) {
     say_no_index(cx);
   } else if (c.over) {
     say_too_many(cx, &q);
   } else {
     LineList gone;
     size_t n = keep_existing(&c, &gone);
+    // A prune folds the visits on its way.
+    if (gone.empty() && found) fold_long_visits(cx, visits.len);
+    std::vector<double> use;
     if (n >= 2) {
-      status = choose(cx, &c, engine_name, exact, gone);
+      use = uses_scores(cx, c.items, std::string_view(visits.data ? visits.data : "", visits.len));
+      order_by_use(&c, &use);
+    }
+    if (n >= 2 && cx->jump && clear_favourite(use)) {
+      prune_gone(cx, gone);
+      index_if_new(cx, &c.items[0], fresh);
+      status = go_to_line(cx, &c.items[0]);
+    } else if (n >= 2) {
+      status = choose(cx, &c, engine_name, exact, gone, fresh);
     } else {
       prune_gone(cx, gone);
-      if (n == 1)
+      if (n == 1) {
+        index_if_new(cx, &c.items[0], fresh);
         status = go_to_line(cx, &c.items[0]);
-      else
+      } else {
         (void)fputs("No directories...\n", stderr);  // as the engine says it; stderr has no one to tell
+      }
     }
   }
+  bytes_free(&visits);
   candidates_free(&c);
   query_free(&q);
   return status;
@@ -269,13 +369,20 @@ int command_go(Context* cx, const char* const* words, size_t count, const char* 
   return go_by_name(cx, words, count, name, exact);
 }
 
-int command_list(Context* cx, const char* const* words, size_t count, const char* name, int exact) {
+int command_list(Context* cx, const char* const* words, size_t count, const char* name, int exact,
+                 int with_scores) {
   Query q;
   if (!query_make(cx, words, count, name, exact, &q)) return STATUS_NOTHING;
   Candidates c;
+  Bytes visits;
   int found = 0, status = STATUS_NOTHING;
-  if (lookup_gather(cx, q.engine_name, exact, &q.words, 0, &c, &found)) {
-    if (!found) say_no_index(cx);
+  std::unordered_set<std::string> fresh;
+  if (lookup_gather_visits(cx, q.engine_name, exact, &q.words, 0, &c, &found, &visits) &&
+      gather_new_folders(&c, q.engine_name, exact, &fresh)) {
+    if (!found && c.items.empty()) say_no_index(cx);
+    std::vector<double> use =
+        uses_scores(cx, c.items, std::string_view(visits.data ? visits.data : "", visits.len));
+    order_by_use(&c, &use);
     char path[INDEX_LINE_MAX + 2];
     // A terminal would act on a name's escape sequences; a pipe gets the bytes.
     int terminal = isatty(1);
@@ -285,6 +392,8 @@ int command_list(Context* cx, const char* const* words, size_t count, const char
       const Line& l = c.items[i];
       if (!is_dir[i]) continue;
       index_path_for_line(path, l.text, l.len);
+      // The score first, in the form /add - reads back.
+      if (with_scores) printf("%s ", use_rank_text(use[i]).c_str());
       if (terminal) {
         put_shown(stdout, path, l.len);
         (void)fputc('\n', stdout);
@@ -295,6 +404,7 @@ int command_list(Context* cx, const char* const* words, size_t count, const char
       status = STATUS_CHANGED;
     }
   }
+  bytes_free(&visits);
   candidates_free(&c);
   query_free(&q);
   return status;

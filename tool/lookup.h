@@ -3,6 +3,7 @@
 #define VORLIX_TOOL_LOOKUP_H
 
 #include "index/narrow.h"
+#include "sys/file_io.h"
 #include "tool/context.h"
 
 enum { LOOKUP_LIMIT = 10000 };  // the most entries the engine takes
@@ -10,8 +11,10 @@ enum { LOOKUP_LIMIT = 10000 };  // the most entries the engine takes
 // Goes to the directory NAME stands for, below a path that holds the
 // `count` words in turn. Returns the exit status.
 int command_go(Context* cx, const char* const* words, size_t count, const char* name, int exact);
-// Prints the candidates for the same, best first. Returns the exit status.
-int command_list(Context* cx, const char* const* words, size_t count, const char* name, int exact);
+// Prints the candidates for the same, best first (`with_scores`: each
+// after its use score and a blank). Returns the exit status.
+int command_list(Context* cx, const char* const* words, size_t count, const char* name, int exact,
+                 int with_scores);
 
 // The engine's NAME for what the user typed: trailing slashes dropped,
 // slashes as backslashes. `out` holds strlen(name) + 1 bytes.
@@ -23,5 +26,9 @@ void lookup_engine_name(const char* name, char* out);
 // read or memory runs out.
 int lookup_gather(Context* cx, const char* engine_name, int exact, const PathWords* words,
                   size_t limit, Candidates* c, int* found);
+// The same, also handing back the visits file's bytes as read (free them
+// with bytes_free, whatever the result), for the uses they count.
+int lookup_gather_visits(Context* cx, const char* engine_name, int exact, const PathWords* words,
+                         size_t limit, Candidates* c, int* found, Bytes* visits);
 
 #endif

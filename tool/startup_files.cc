@@ -206,7 +206,7 @@ static const ShellGlue* shell_meant(const Context* cx, const char* shell) {
 
 // The load line for this program, made as the glue's quoting rules say;
 // NULL after saying why it cannot be made.
-static char* load_line(const ShellGlue* g, const char* cmd, size_t* len) {
+static char* load_line(const ShellGlue* g, const char* cmd, int jump, size_t* len) {
   char self[SYS_PATH_MAX];
   if (!self_path(self, sizeof self)) {
     say("cannot tell where this program is");
@@ -214,7 +214,7 @@ static char* load_line(const ShellGlue* g, const char* cmd, size_t* len) {
   }
   char* text = NULL;
   FILE* f = open_memstream(&text, len);
-  if (f) glue_expand(f, g, g->load_line, self, cmd);
+  if (f) glue_expand(f, g, g->load_line, self, cmd, jump);
   // A stream in memory fails only when memory runs out, and says so at the close.
   if (!f || fclose(f) != 0) {
     free(text);
@@ -294,14 +294,14 @@ static const ShellGlue* startup_shell(const Context* cx, const char* shell, char
   return g;
 }
 
-int command_init_startup(Context* cx, const char* shell, const char* cmd) {
+int command_init_startup(Context* cx, const char* shell, const char* cmd, int jump) {
   char path[SYS_PATH_MAX];
   int status = STATUS_NOTHING;
   const ShellGlue* g = startup_shell(cx, shell, path, sizeof path, &status);
   if (!g) return status;
-  if ((status = glue_name_refused(g, cmd))) return status;
+  if ((status = glue_jump_name_refused(g, cmd, jump))) return status;
   size_t len = 0;
-  char* line = load_line(g, cmd, &len);
+  char* line = load_line(g, cmd, jump, &len);
   if (!line) return STATUS_NOTHING;
   StartupResult r;
   int changed = 0;

@@ -12,7 +12,7 @@
 // Adds (or brings up to date) the line for `shell` (NULL: the glue's shell,
 // else $SHELL's) that loads the glue with the function named `cmd`.
 // Returns the exit status.
-int command_init_startup(Context* cx, const char* shell, const char* cmd);
+int command_init_startup(Context* cx, const char* shell, const char* cmd, int jump);
 // Removes the marked line. Returns the exit status.
 int command_clear_startup(Context* cx, const char* shell);
 

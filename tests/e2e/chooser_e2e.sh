@@ -379,10 +379,11 @@ check "resize: result" same "$(cat "$dir/result")" 'C:\WORK\DOC02'
 
 # vorlix's face, asked for by the engine's parent (the pane script's
 # shell, which sh names as its parent and whose child the engine becomes by
-# exec): slashes, UTF-8 text in its cells, typing to filter.
+# exec): slashes, UTF-8 text in its cells, typing to filter, the rows in
+# the order the lines came (BETA first), where the engine's own face sorts.
 INDEX_NATIVE="$E2E_DIR/index-native"
 {
-  for d in ALPHA2 ALPHA BETA 'bad\xe9x' 'caf\xc3\xa9' 'e\xcc\x81t' '\xe6\x97\xa5\xe6\x9c\xac'; do
+  for d in BETA ALPHA2 ALPHA 'bad\xe9x' 'caf\xc3\xa9' 'e\xcc\x81t' '\xe6\x97\xa5\xe6\x9c\xac'; do
     printf "C:\\\\WORK\\\\$d\\\\DOC\r\n"
   done
 } >"$INDEX_NATIVE"
@@ -393,9 +394,18 @@ framed_row() { printf '  │ %s%*s│' "$1" $((73 - $2)) ''; }
 
 native_pane_has_row() { screen_text | grep -qxF -- "$(framed_row "$1" "$2")"; }
 
+# Whether the screen shows a row holding A above one holding B.
+row_above() {
+  local a b
+  a=$(screen_text | grep -naF -- "$1" | head -1 | cut -d: -f1)
+  b=$(screen_text | grep -naF -- "$2" | head -1 | cut -d: -f1)
+  [ -n "$a" ] && [ -n "$b" ] && ((a < b))
+}
+
 dir="$E2E_DIR/native"
 INDEX="$INDEX_NATIVE" open_chooser "native face" "$dir" "$UTF8" 5 "" "$NATIVE_FACE"
 check "native: slashes" wait_for "C:/WORK/ALPHA2/DOC"
+check "native: the rows in the order given" row_above "C:/WORK/BETA/DOC" "C:/WORK/ALPHA2/DOC"
 check "native: é in one cell" native_pane_has_row "C:/WORK/café/DOC" 16
 check "native: wide characters in two cells each" native_pane_has_row "C:/WORK/日本/DOC" 16
 check "native: a combining mark joins its letter" native_pane_has_row $'C:/WORK/e\xcc\x81t/DOC' 14
@@ -416,6 +426,7 @@ check "native: status" same "$(cat "$dir/status")" 1
 dir="$E2E_DIR/native-copy"
 INDEX="$INDEX_NATIVE" open_chooser "exported face" "$dir" "$UTF8" 5 "" 'export VORLIX_ENGINE_FACE=native;'
 check "exported face: backslashes" wait_for 'C:\WORK\ALPHA2\DOC'
+check "exported face: the rows sorted" row_above 'C:\WORK\ALPHA2\DOC' 'C:\WORK\BETA\DOC'
 keys -l a
 keys Space
 check "exported face: Space picks, typing does nothing" wait_for "CALL-ENDED"

@@ -103,6 +103,17 @@ wait_rows() {
   same "$got" "$want"
 }
 
+# Waits up to 5 s for the chooser's first row to be ROW.
+wait_first_row() {
+  local deadline=$((SECONDS + 5)) got
+  while ((SECONDS < deadline)); do
+    got=$(chooser_rows | head -n 1)
+    [ "$got" = "$1" ] && return 0
+    sleep 0.02
+  done
+  same "$got" "$1"
+}
+
 # Cells a text takes on the terminal.
 cells() { printf '%s' "$1" | LC_ALL=C.UTF-8 wc -L; }
 
@@ -137,8 +148,14 @@ row_in_cells() {
   return 1
 }
 
+# The index lines of the visits file (each line begins with its time).
+visit_lines() { sed -E 's/^[0-9]+ //' "$H/index.visits" 2>/dev/null; }
+
 # The index and the visits file, sorted together.
-index_and_visits() { cat "$H/index" "$H/index.visits" 2>/dev/null | LC_ALL=C sort -u; }
+index_and_visits() { { cat "$H/index" 2>/dev/null; visit_lines; } | LC_ALL=C sort -u; }
+
+# Whether LINE is among the visits recorded.
+visited() { visit_lines | grep -qxF -- "$1"; }
 
 # The tree, every directory of it.
 tree_listing() { find "$T" | LC_ALL=C sort; }
@@ -246,6 +263,8 @@ case_cmd_j() {
     "$(sh_screen | grep -aF "@step-$SH_STEP@;")"
   check "$SH_KIND: j alpha src goes" ended_in "$T/alpha/src"
   sh_run plain "builtin cd -- $(shell_word "$H")"
+  # The visits of the cases before would put their rows first.
+  rm -f "$H/index.visits" "$H/index.uses"
   sh_begin plain "j sr"
   sh_keys Tab
   sh_go
@@ -270,7 +289,7 @@ case_forget_add() {
   # A visit of a directory about to be forgotten.
   sh_run plain "builtin cd -- $(shell_word "$T/$nfc/src")"
   sh_run plain "builtin cd -- $(shell_word "$H")"
-  check "$SH_KIND: the visit is recorded" grep -qxF "$(index_line "$T/$nfc/src")" "$H/index.visits"
+  check "$SH_KIND: the visit is recorded" visited "$(index_line "$T/$nfc/src")"
   local before tree
   before=$(index_and_visits)
   tree=$(tree_listing)
@@ -287,7 +306,7 @@ case_forget_add() {
 
   printf '%s\n' "$T/$nfc" "$T/$nfc/src" "$T/no such" "$T/$bad/src" "$T/$bad" >"$SH_DIR/add.$SH_KIND"
   sh_run plain "command cat $(shell_word "$SH_DIR/add.$SH_KIND") | vorlix /add -"
-  check "$SH_KIND: /add - succeeds" same "$RC" 0
+  check "$SH_KIND: /add - fails for the line that named no directory" same "$RC" 1
   check "$SH_KIND: /add - counts what it added" shows "4 directories added to the index"
   check "$SH_KIND: /add - counts the line that named no directory" shows "1 line of standard input named no directory"
   # (A rewrite of the index folds the visits in.)
@@ -296,6 +315,64 @@ case_forget_add() {
   check "$SH_KIND: /add - leaves the directories" same "$(tree_listing)" "$tree"
   sh_run plain "vorlix $(shell_word "$nfc") src"
   check "$SH_KIND: an added directory is found" ended_in "$T/$nfc/src"
+}
+
+# The glue loaded with --jump --cmd z: z goes straight to the directory
+# used clearly most, and opens the list where none is; zi always opens it,
+# best first.
+case_jump() {
+  local load
+  if [ "$SH_KIND" = fish ]; then
+    load=$(printf '%q init fish --jump --cmd z | source' "$VORLIX")
+  else
+    load=$(printf 'eval "$(%q init %s --jump --cmd z)"' "$VORLIX" "$SH_KIND")
+  fi
+  sh_run plain "$load"
+  check "$SH_KIND: the glue with --jump --cmd z loads" same "$RC" 0
+  sh_run plain "builtin cd -- $(shell_word "$H")"
+  rm -f "$H/index.visits" "$H/index.uses"
+  sh_begin plain "z src"
+  sh_go
+  check "$SH_KIND: z src with no uses opens the list" sh_wait_screen "Vorlix v2.31"
+  sh_keys Escape
+  sh_end
+  check "$SH_KIND: z src, the list closed: the shell stays" ended_in "$H"
+  local d
+  for d in alpha p07 alpha; do
+    sh_run plain "builtin cd -- $(shell_word "$T/$d/src")"
+    sh_run plain "builtin cd -- $(shell_word "$H")"
+  done
+  sh_run plain "z src"
+  check "$SH_KIND: z src goes to the one used most" ended_in "$T/alpha/src"
+  sh_run plain "builtin cd -- $(shell_word "$H")"
+  sh_begin plain "zi alpha sr"
+  sh_keys Tab
+  sh_go
+  sh_end
+  check "$SH_KIND: Tab completes zi's last word" bash -c '[[ $1 == *"zi alpha src"?(" ")"; builtin echo"* ]]' _ \
+    "$(sh_screen | grep -aF "@step-$SH_STEP@;")"
+  check "$SH_KIND: zi alpha src goes" ended_in "$T/alpha/src"
+  sh_run plain "builtin cd -- $(shell_word "$H")"
+  sh_begin plain "zi src"
+  sh_go
+  check "$SH_KIND: zi src opens the list" sh_wait_screen "Vorlix v2.31"
+  check "$SH_KIND: zi src: the one used most first" wait_first_row "$T/alpha/src"
+  sh_keys Down Enter
+  sh_end
+  check "$SH_KIND: zi src: Down and Enter pick the next" ended_in "$T/p07/src"
+  # alpha 4 uses (zi alpha src's cd counted), p07 now 2 (the pick's) and
+  # then 4: no clear favourite.
+  for d in p07 p07; do
+    sh_run plain "builtin cd -- $(shell_word "$H")"
+    sh_run plain "builtin cd -- $(shell_word "$T/$d/src")"
+  done
+  sh_run plain "builtin cd -- $(shell_word "$H")"
+  sh_begin plain "z src"
+  sh_go
+  check "$SH_KIND: z src with two used alike opens the list" sh_wait_screen "Vorlix v2.31"
+  sh_keys Escape
+  sh_end
+  check "$SH_KIND: z src, a tie closed: the shell stays" ended_in "$H"
 }
 
 face_suite() {
@@ -309,6 +386,7 @@ face_suite() {
   case_words
   case_cmd_j
   case_forget_add
+  case_jump
   sh_stop
 }
 

@@ -53,7 +53,7 @@ last_line_is() {
 posix_suite() {
   SH_KIND=$1
   local H="$SH_DIR/$SH_KIND/home" T="$SH_DIR/$SH_KIND/tree" rc env=()
-  mkdir -p "$H" "$T/deep/target" "$T/other"
+  mkdir -p "$H" "$T/deep/target" "$T/other" "$T/a/dup" "$T/b/dup"
   local run=(env -i HOME="$H" PATH=/usr/bin:/bin LC_ALL=C.UTF-8 VORLIX_INDEX="$H/index" "$VORLIX")
   "${run[@]}" /scan "$T" 2>/dev/null
   # Made after the scan: only a visit puts it in reach.
@@ -109,6 +109,26 @@ posix_suite() {
   # --cmd j, loaded in the running shell.
   sh_run plain "eval \"\$($(posix_word "$VORLIX") init sh --cmd j)\"; j target"
   check "$SH_KIND: --cmd j names the function j" ended_in "$T/deep/target"
+  # --jump --cmd z: with no uses z opens the list; once one is used most,
+  # z goes there and zi still opens the list.
+  sh_run plain "eval \"\$($(posix_word "$VORLIX") init sh --jump --cmd z)\""
+  sh_begin plain "z dup"
+  sh_go
+  check "$SH_KIND: z dup with no uses opens the list" sh_wait_screen "Vorlix v2.31"
+  sh_keys Escape
+  sh_end
+  check "$SH_KIND: z dup, the list closed: the shell stays" ended_in "$T/deep/target"
+  sh_run plain "\\command cd -- $(posix_word "$T/b/dup")"
+  sh_run plain "\\command cd -- $(posix_word "$T/other")"
+  sh_run plain "z dup"
+  check "$SH_KIND: z dup goes to the one used" ended_in "$T/b/dup"
+  sh_run plain "\\command cd -- $(posix_word "$T/other")"
+  sh_begin plain "zi dup"
+  sh_go
+  check "$SH_KIND: zi dup opens the list" sh_wait_screen "Vorlix v2.31"
+  sh_keys Escape
+  sh_end
+  check "$SH_KIND: zi dup, the list closed: the shell stays" ended_in "$T/other"
   check "$SH_KIND: no function or alias of the profile was called" none_hostile
   sh_stop
 }

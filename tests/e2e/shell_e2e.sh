@@ -64,10 +64,11 @@ home_paths() {
   VISITS="$LINK.visits"
 }
 
-# A copy of the index and visits as they are before a step that rewrites.
+# A copy of the index and of the visits' index lines (without the time
+# each line begins with) as they are before a step that rewrites.
 snap() {
   cp "$TARGET" "$SH_DIR/snap.index"
-  cat "$VISITS" >"$SH_DIR/snap.visits" 2>/dev/null || : >"$SH_DIR/snap.visits"
+  sed -E 's/^[0-9]+ //' "$VISITS" >"$SH_DIR/snap.visits" 2>/dev/null || : >"$SH_DIR/snap.visits"
 }
 
 # The index is still a symlink to the same file, with the mode it had, and
@@ -480,12 +481,13 @@ case_chooser_interrupt() {
   fi
 }
 
-# /list: the candidates in the engine's order on standard output, no move.
+# /list: the candidates best first on standard output, no move: the
+# directory the shell went to before the one it never visited.
 case_list() {
   sh_run plain "vorlix /list doc >$SH_DIR/list.$SH_KIND"
   check "$SH_KIND: /list succeeds" same "$RC" 0
   check "$SH_KIND: /list prints the candidates best first" same_bytes "$SH_DIR/list.$SH_KIND" \
-    "$T/old/doc"$'\n'"$T/work/doc"$'\n'
+    "$T/work/doc"$'\n'"$T/old/doc"$'\n'
   sh_run try "vorlix /list zzz-nothing"
   check "$SH_KIND: /list of nothing fails" same "$RC" 1
   check "$SH_KIND: /list stays" ended_in "$T/work/doc"

@@ -14,7 +14,7 @@ failed=0
 entries=(
   "[word...] name [/e]|Go to the directory"
   "dir|A name that holds"
-  "/list name [/e]|Print the directories"
+  "/list [--scores] name [/e]|Print the directories"
   "/scan [options] [dir...]|Index every directory"
   "md dir, rd dir|Make or remove a directory"
   "/forget dir...|Take each"

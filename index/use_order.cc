@@ -1,0 +1,93 @@
+#include "index/use_order.h"
+
+#include <algorithm>
+#include <numeric>
+#include <string>
+#include <unordered_map>
+
+#include "index/visits.h"
+
+double use_score(DirUse use, long long now) {
+  long long age = now - use.last;
+  if (age < 3600) return use.rank * 4;
+  if (age < 86400) return use.rank * 2;
+  if (age < 7 * 86400) return use.rank / 2;
+  return use.rank / 4;
+}
+
+std::vector<DirUse> uses_of(const LineList& lines, std::string_view store, std::string_view visits,
+                            long long now) {
+  std::vector<DirUse> uses(lines.size());
+  if (lines.empty()) return uses;
+  std::unordered_map<std::string_view, size_t> at;
+  at.reserve(lines.size());
+  for (size_t i = 0; i < lines.size(); i++) at.emplace(std::string_view(lines[i].text, lines[i].len), i);
+  use_store_each(store.data(), store.size(), [&](std::string_view line, DirUse use) {
+    auto it = at.find(line);
+    if (it == at.end()) return;
+    uses[it->second].rank += use.rank;
+    uses[it->second].last = std::max(uses[it->second].last, use.last);
+  });
+  visits_each(visits.data(), visits.size(), now, [&](std::string_view line, long long when) {
+    auto it = at.find(line);
+    if (it == at.end()) return;
+    uses[it->second].rank += 1;
+    uses[it->second].last = std::max(uses[it->second].last, when);
+  });
+  return uses;
+}
+
+// The last component of an index line.
+static std::string_view last_component(std::string_view line) {
+  size_t slash = line.rfind('\\');
+  return slash == std::string_view::npos ? line : line.substr(slash + 1);
+}
+
+std::vector<double> name_scores(const LineList& lines, const PathWords* words, std::string_view store,
+                                std::string_view visits, long long now) {
+  std::vector<double> best(lines.size(), 0.0);
+  if (lines.empty()) return best;
+  std::unordered_map<std::string_view, size_t> at;
+  at.reserve(lines.size());
+  for (size_t i = 0; i < lines.size(); i++) at.emplace(last_component(std::string_view(lines[i].text, lines[i].len)), i);
+  // A directory in the store and in the visits too: its uses add up first.
+  std::unordered_map<std::string_view, DirUse> used;
+  auto count = [&](std::string_view line, DirUse use) {
+    if (at.find(last_component(line)) == at.end()) return;
+    if (words && !path_words_match(words, line.data(), line.size())) return;
+    DirUse& u = used[line];
+    u.rank += use.rank;
+    u.last = std::max(u.last, use.last);
+  };
+  use_store_each(store.data(), store.size(), count);
+  visits_each(visits.data(), visits.size(), now, [&](std::string_view line, long long when) { count(line, DirUse{1, when}); });
+  for (const auto& u : used) {
+    size_t i = at[last_component(u.first)];
+    best[i] = std::max(best[i], use_score(u.second, now));
+  }
+  return best;
+}
+
+void order_by_use(Candidates* c, std::vector<double>* scores) {
+  size_t n = c->items.size();
+  std::vector<size_t> order(n);
+  std::iota(order.begin(), order.end(), 0);
+  const std::vector<double>& s = *scores;
+  // Stable: among equal keys the engine's order stays.
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    bool equal_a = c->scores[a] == 0, equal_b = c->scores[b] == 0;
+    if (equal_a != equal_b) return equal_a;
+    return s[a] > s[b];
+  });
+  std::vector<Line> items(n);
+  std::vector<int> engine(n);
+  std::vector<double> sorted(n);
+  for (size_t i = 0; i < n; i++) {
+    items[i] = c->items[order[i]];
+    engine[i] = c->scores[order[i]];
+    sorted[i] = s[order[i]];
+  }
+  c->items.swap(items);
+  c->scores.swap(engine);
+  scores->swap(sorted);
+}

@@ -1,0 +1,76 @@
+#include "tool/new_folders.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string_view>
+
+#include "index/line_rules.h"
+#include "match/entry.h"
+#include "sys/path.h"
+
+namespace {
+
+struct DirCloser {
+  void operator()(DIR* d) const { closedir(d); }
+};
+
+struct PatternHolder {
+  EntryPattern p{};
+  bool made = false;
+  ~PatternHolder() {
+    if (made) entry_pattern_free(&p);
+  }
+};
+
+}  // namespace
+
+// A directory entry that is a directory itself, not a symlink to one: the
+// index holds real paths.
+static bool is_plain_dir(int dir_fd, const struct dirent* e) {
+  if (e->d_type == DT_DIR) return true;
+  if (e->d_type != DT_UNKNOWN) return false;
+  struct stat st;
+  return fstatat(dir_fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+}
+
+int add_new_folders(Candidates* c, const char* engine_name, int exact, std::unordered_set<std::string>* added) {
+  char cwd[SYS_PATH_MAX];
+  if (!getcwd(cwd, sizeof cwd)) return 1;
+  std::unique_ptr<DIR, DirCloser> dir(opendir("."));
+  if (!dir) return 1;
+  bool hidden = engine_name[0] == '.';
+  size_t cwd_len = strlen(cwd);
+  // The root's children have no slash of their own between.
+  if (cwd_len == 1) cwd_len = 0;
+  std::string lines;
+  char line[INDEX_LINE_MAX + 1];
+  for (struct dirent* e; (e = readdir(dir.get())) != NULL;) {
+    if (strcmp(e->d_name, ".") == 0 || strcmp(e->d_name, "..") == 0) continue;
+    if (e->d_name[0] == '.' && !hidden) continue;
+    if (!is_plain_dir(dirfd(dir.get()), e)) continue;
+    std::string path = std::string(cwd, cwd_len) + "/" + e->d_name;
+    int n = index_line_for_path(line, path.data(), path.size(), NULL);
+    if (n < 0) continue;
+    lines.append(line, (size_t)n);
+    lines += '\n';
+  }
+  if (lines.empty()) return 1;
+  std::unordered_set<std::string_view> known;
+  known.reserve(c->items.size());
+  for (const Line& l : c->items) known.emplace(l.text, l.len);
+  PatternHolder pattern;
+  if (!(pattern.made = entry_pattern_make(&pattern.p, engine_name, exact))) return 0;
+  size_t before = c->items.size();
+  if (!narrow_buffer(c, lines.data(), lines.size(), &pattern.p)) return 0;
+  for (size_t i = before; i < c->items.size(); i++) {
+    std::string_view l(c->items[i].text, c->items[i].len);
+    if (!known.count(l)) added->emplace(l);
+  }
+  if (c->items.size() != before) candidates_rank(c);
+  return 1;
+}
