@@ -515,6 +515,44 @@ TEST_F(ToolSandbox, ScanDropsOnlyWhatIsGoneOrExcluded) {
             slurp(index));
 }
 
+// Inside a work tree a scan leaves out what git would ignore, by the
+// tree's .gitignore files and the user's global excludes, and says how
+// many; --no-ignore indexes everything. A directory added (or gone to)
+// stays indexed whatever the rules say, through later scans too.
+TEST_F(ToolSandbox, ScanLeavesOutWhatGitIgnoresUnlessToldNot) {
+  std::string t = dir + "/t", p = t + "/p";
+  for (const char* d : {"t/p/.git", "t/p/src/build", "t/p/node_modules/a/b", "t/p/build", "t/p/cache", "t/p/kept"})
+    mkdirs(d);
+  spit(p + "/.gitignore", "node_modules/\nbuild\n!kept\n");
+  spit(home + "/.gitconfig", "[core]\n\texcludesFile = ~/global-ignore\n");
+  spit(home + "/global-ignore", "cache\nkept\n");
+  std::string base = line_of(t) + "\n" + line_of(p) + "\n";
+  std::string tree = base + line_of(p + "/kept") + "\n" + line_of(p + "/src") + "\n";
+  const std::vector<std::string> env = {"XDG_CONFIG_HOME=" + dir + "/config", "GIT_CONFIG_NOSYSTEM=1"};
+  Outcome o = run({"/scan", t}, env);
+  EXPECT_EQ(0, o.status);
+  EXPECT_EQ("vorlix: 4 directories indexed, 4 left out by git's ignore rules\n", o.err);
+  EXPECT_EQ(tree, slurp(index));
+
+  EXPECT_EQ(0, run({"/add", p + "/node_modules/a"}, env).status);
+  o = run({"/scan", p + "/src"}, env);
+  EXPECT_EQ("vorlix: 1 directory indexed, 1 left out by git's ignore rules\n", o.err)
+      << "a scan below the top applies the top's rules";
+  o = run({"/scan", t}, env);
+  EXPECT_EQ(0, o.status);
+  EXPECT_EQ(base + line_of(p + "/kept") + "\n" + line_of(p + "/node_modules/a") + "\n" + line_of(p + "/src") + "\n",
+            slurp(index))
+      << "the added directory stays";
+
+  o = run({"/scan", "--no-ignore", t}, env);
+  EXPECT_EQ("vorlix: 10 directories indexed\n", o.err);
+  std::string all;
+  for (const char* d : {"", "/p", "/p/build", "/p/cache", "/p/kept", "/p/node_modules", "/p/node_modules/a",
+                        "/p/node_modules/a/b", "/p/src", "/p/src/build"})
+    all += line_of(t + d) + "\n";
+  EXPECT_EQ(all, slurp(index));
+}
+
 // A rescan of a subtree finds the subtree's old lines among neighbours
 // that sort around and between them ("sub-x", "subZ" and "sub]" beside
 // "sub\\..."), by reading every line or, where a names file vouches for

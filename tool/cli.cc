@@ -33,7 +33,7 @@ static const char kUsage[] =
     "                                      best first (--scores: each after its\n"
     "                                      use score)\n"
     "       vorlix /scan [--hidden] [--one-file-system] [--exclude PATTERN]...\n"
-    "                    [--quiet] [DIR...]\n"
+    "                    [--quiet] [--no-ignore] [DIR...]\n"
     "                                      index every directory at or below each\n"
     "                                      DIR (default: your home)\n"
     "       vorlix md DIR                  make DIR and add it to the index\n"

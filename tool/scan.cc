@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "index/line_rules.h"
@@ -26,6 +27,7 @@
 #include "tool/index_rewrite.h"
 #include "tool/say.h"
 #include "walk/exclude.h"
+#include "walk/git_config.h"
 #include "walk/walk.h"
 
 enum { MAX_ROOTS = 256 };
@@ -50,6 +52,7 @@ static void catch_stop_signals(void) {
 struct ScanArgs {
   int hidden, one_file_system;
   int quiet;  // no progress, no summary: for cron, which mails whatever is printed
+  int no_ignore;  // index what git would ignore too
   ExcludeList excludes;
   char* roots[MAX_ROOTS];
   int root_count;
@@ -87,6 +90,8 @@ static int parse_scan_args(ScanArgs* a, char** args, int count, int* status) {
       a->one_file_system = 1;
     } else if (options && strcmp(w, "--quiet") == 0) {
       a->quiet = 1;
+    } else if (options && strcmp(w, "--no-ignore") == 0) {
+      a->no_ignore = 1;
     } else if (options && strcmp(w, "--exclude") == 0) {
       if (i + 1 == count) return *status = usage_error("--exclude needs a pattern"), 0;
       if (!exclude_add(&a->excludes, args[++i])) return *status = STATUS_NOTHING, 0;
@@ -379,6 +384,7 @@ static void say_summary(const WalkCounts* k) {
                           skipped, INDEX_LINE_MAX);
   if (k->unreadable) n += (size_t)snprintf(more + n, sizeof more - n, ", %zu unreadable", k->unreadable);
   if (k->excluded) n += (size_t)snprintf(more + n, sizeof more - n, ", %zu excluded", k->excluded);
+  if (k->ignored) n += (size_t)snprintf(more + n, sizeof more - n, ", %zu left out by git's ignore rules", k->ignored);
   if (k->mounts_skipped)
     snprintf(more + n, sizeof more - n, ", %zu mount point%s not entered", k->mounts_skipped,
              k->mounts_skipped == 1 ? "" : "s");
@@ -403,6 +409,9 @@ static int walk_roots(ScanArgs* a, WalkResult* r) {
   o.one_file_system = a->one_file_system;
   o.excludes = a->excludes.patterns.data();
   o.exclude_count = (int)a->excludes.patterns.size();
+  std::string git_excludes = a->no_ignore ? "" : git_global_excludes(getenv("HOME"), getenv("XDG_CONFIG_HOME"));
+  o.git_ignore = !a->no_ignore;
+  o.git_excludes = git_excludes.c_str();
   o.stop = &g_stop;
   Progress p = {clock_ns(), 0};
   if (!a->quiet && isatty(2)) {

@@ -1,4 +1,4 @@
-// vorlix /scan [--hidden] [--one-file-system] [--exclude PATTERN]... [DIR...]
+// vorlix /scan [--hidden] [--one-file-system] [--exclude PATTERN]... [--quiet] [--no-ignore] [DIR...]
 #ifndef VORLIX_TOOL_SCAN_H
 #define VORLIX_TOOL_SCAN_H
 

@@ -11,6 +11,7 @@
 #include "index/line_rules.h"
 #include "sys/clock.h"
 #include "sys/process.h"
+#include "walk/ignore_file.h"
 #include "walk/mounts.h"
 #include "walk/walker.h"
 
@@ -76,7 +77,11 @@ static int queue_roots(Walk* walk, WalkWorker* first, const RootLines* roots) {
     memcpy(stored, roots->text[i], len);
     stored[len] = '\n';
     uint8_t below = (uint8_t)boundary_below(&walk->bounds, stored, len);
-    WalkItem item = {stored, NULL, (uint32_t)len, (uint32_t)i, 0, 1, below};
+    WalkItem item = {stored, NULL, (uint32_t)len, (uint32_t)i, 0, 1, below, NULL};
+    bool failed = false;
+    if (walk->options->git_ignore)
+      item.ignore = ignore_rules_above(&walk->root_rules, &walk->ignore, walk->options->roots[i], &failed);
+    if (failed) return 0;
     if (!work_list_give(&walk->list, &item, 1)) return 0;
     walk->found.fetch_add(1, std::memory_order_relaxed);
   }
@@ -100,6 +105,10 @@ static int prepare(Walk* walk, WalkWorker* workers, int n, const RootLines* root
     workers[i].dents = (char*)malloc(WALK_DENTS_BYTES);
     if (!workers[i].dents) return 0;
   }
+  const char* global = walk->options->git_excludes;
+  if (walk->options->git_ignore && global && global[0] == '/' &&
+      !ignore_file_read_own(global, &walk->ignore.global))
+    return 0;
   if (!make_bounds(walk, roots) || !queue_roots(walk, &workers[0], roots)) return 0;
   walk->list.workers = n;
   for (int i = 0; i < n; i++) workers[i].handle_cap = handle_cap(n) / n;
@@ -114,6 +123,7 @@ static void add_counts(WalkCounts* sum, const WalkCounts* c) {
   sum->unreadable += c->unreadable;
   sum->excluded += c->excluded;
   sum->mounts_skipped += c->mounts_skipped;
+  sum->ignored += c->ignored;
 }
 
 // The counts and the lines of every thread into the result.

@@ -13,6 +13,8 @@ struct WalkOptions {
   int one_file_system;  // 1: stay on each root's own device
   const char* const* excludes;  // name globs (node_modules) or absolute path globs (/home/*/tmp)
   int exclude_count;
+  int git_ignore;           // 1: leave out what git would ignore inside a work tree
+  const char* git_excludes;  // the user's global git excludes file (may be NULL)
   int threads;                         // 0: one per core
   volatile sig_atomic_t* stop;         // becomes non-zero: stop soon (may be NULL)
   // Called now and then with the directories found so far, from one thread
@@ -38,6 +40,7 @@ struct WalkCounts {
   size_t unreadable;      // directories that could not be opened or read
   size_t excluded;        // directories left out by an exclusion (with all below it)
   size_t mounts_skipped;  // mount points not entered (pseudo, network, FUSE, other device)
+  size_t ignored;         // directories git's ignore rules leave out (with all below them)
 };
 
 struct WalkResult {

@@ -14,6 +14,7 @@
 #include "sys/clock.h"
 #include "sys/memory.h"
 #include "walk/exclude.h"
+#include "walk/walker_ignore.h"
 
 // O_NOFOLLOW: a directory swapped for a symlink mid-walk is not followed.
 static const int OPEN_FLAGS = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
@@ -26,6 +27,7 @@ struct DirScan {
   int handle_decided;
   DirHandle* handle;
   size_t added;
+  IgnoreSeen seen;  // for git's rules
 };
 
 static int stopping(Walk* walk) {
@@ -126,6 +128,7 @@ static void take_entry(DirScan* s, const char* name, unsigned char type) {
   const WalkItem* it = s->item;
   if (name[0] == '.') {
     if (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')) return;
+    if (w->walk->options->git_ignore) ignore_note(&s->seen, name);
     if (!w->walk->options->hidden) return;
   }
   if (!walker_is_directory(s->fd, name, type)) return;
@@ -149,7 +152,7 @@ static void take_entry(DirScan* s, const char* name, unsigned char type) {
   if (!stored) return fail(w->walk);
   memcpy(stored, w->line, len);
   stored[len] = '\n';
-  WalkItem child = {stored, child_parent(s), (uint32_t)len, it->root, (uint16_t)(it->len + sep), 0, below};
+  WalkItem child = {stored, child_parent(s), (uint32_t)len, it->root, (uint16_t)(it->len + sep), 0, below, NULL};
   if (!push_local(w, &child)) {
     dir_handle_release(child.parent);
     return fail(w->walk);
@@ -159,7 +162,8 @@ static void take_entry(DirScan* s, const char* name, unsigned char type) {
 
 // Reads every entry; an error part-way counts the directory unreadable.
 static void scan(WalkWorker* w, const WalkItem* it, int fd) {
-  DirScan s = {w, it, fd, 0, NULL, 0};
+  DirScan s = {w, it, fd, 0, NULL, 0, {}};
+  size_t first_child = w->stack.size();
   for (;;) {
     if (stopping(w->walk)) break;
     ssize_t n = getdents64(fd, w->dents, WALK_DENTS_BYTES);
@@ -172,6 +176,7 @@ static void scan(WalkWorker* w, const WalkItem* it, int fd) {
       take_entry(&s, d->d_name, d->d_type);
     }
   }
+  if (w->walk->options->git_ignore) s.added -= walker_leave_out_ignored(w, it, fd, s.seen, first_child);
   w->walk->found.fetch_add(s.added, std::memory_order_relaxed);
   // With a handle, the last child to be opened closes the descriptor.
   if (!s.handle) close(fd);

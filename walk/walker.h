@@ -14,6 +14,7 @@
 
 #include "index/line_rules.h"
 #include "walk/boundaries.h"
+#include "walk/ignore_rules.h"
 #include "walk/line_store.h"
 #include "walk/walk.h"
 #include "walk/work_list.h"
@@ -30,6 +31,8 @@ struct Walk {
   std::atomic<int> stopped;  // `stop` was seen
   std::atomic<long long> next_progress_ns;
   std::mutex progress_lock;
+  IgnoreShared ignore;
+  IgnoreFrames root_rules;  // those the roots start under
 };
 
 struct WalkWorker {
@@ -40,6 +43,7 @@ struct WalkWorker {
   char* dents;                  // the getdents64 buffer
   int open_handles;             // descriptors kept open for children, in its own table
   int handle_cap;
+  IgnoreFrames ignore_frames;  // the rules of the directories it read
   char line[INDEX_LINE_MAX + 2];
   char path[INDEX_LINE_MAX + 2];
 };

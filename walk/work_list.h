@@ -21,6 +21,8 @@ struct DirHandle {
   int* open_count;  // its thread's count of kept descriptors
 };
 
+struct IgnoreFrame;
+
 struct WalkItem {
   const char* line;   // its own index line, in a line store
   DirHandle* parent;  // NULL: opened by its path (always so in a WorkList)
@@ -29,6 +31,7 @@ struct WalkItem {
   uint16_t name_off;  // where its name starts in the line
   uint8_t is_root;
   uint8_t bounds_below;  // some boundary lies below it
+  const IgnoreFrame* ignore;  // git's rules that judged it; NULL: in no work tree
 };
 
 struct WorkList {

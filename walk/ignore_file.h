@@ -1,0 +1,43 @@
+// Reading the ignore files of a tree being walked. They lie in folders
+// anyone may have written, so none is read through a symlink, and only a
+// regular file is read: a FIFO or device in its place is passed over at
+// once rather than waited on.
+#ifndef VORLIX_WALK_IGNORE_FILE_H
+#define VORLIX_WALK_IGNORE_FILE_H
+
+#include <string>
+
+#include "walk/ignore_list.h"
+
+// A descriptor that is closed with its owner.
+class OwnedFd {
+ public:
+  explicit OwnedFd(int fd = -1) : fd_(fd) {}
+  OwnedFd(const OwnedFd&) = delete;
+  OwnedFd& operator=(const OwnedFd&) = delete;
+  OwnedFd(OwnedFd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  OwnedFd& operator=(OwnedFd&& other) noexcept;
+  ~OwnedFd();
+  int get() const { return fd_; }
+  bool ok() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+// The directory `name` in directory `dir_fd` (AT_FDCWD: a path), no
+// symlink followed at its last component.
+OwnedFd open_dir_at(int dir_fd, const char* name);
+
+// The patterns of the file `name` in directory `dir_fd`. A file that is
+// missing, a symlink, no regular file, unreadable or over 16 MB (git reads
+// any size; no real one comes near) gives no patterns. Returns false only
+// when memory runs out.
+bool ignore_file_read(int dir_fd, const char* name, IgnoreList* list);
+
+// The patterns of the user's own global excludes file, which may be a
+// symlink (as dotfile managers make them); missing or unreadable, none.
+// Returns false only when memory runs out.
+bool ignore_file_read_own(const char* path, IgnoreList* list);
+
+#endif
