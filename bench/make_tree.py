@@ -10,7 +10,9 @@ home  SCALE copies of a developer's home, depth 3 to 10: projects with
       node_modules (packages, their own nested node_modules, dist and lib),
       Python venvs (site-packages with subpackages), CMake build trees, .git
       folders (256 object folders), caches and documents; about 68,000
-      folders a copy, every name seeded so each run builds the same tree
+      folders a copy, every name seeded so each run builds the same tree.
+      Each project is a work tree with a .gitignore for its node_modules,
+      build trees and caches (and one more in src/), as real ones have
 """
 import os
 import random
@@ -20,6 +22,28 @@ from multiprocessing import Pool
 
 def mk(path):
     os.makedirs(path, exist_ok=True)
+
+
+def write(path, text):
+    with open(path, "w") as f:
+        f.write(text)
+
+
+# What a JavaScript, CMake and Python project of this shape ignores.
+GITIGNORE = """# dependencies
+node_modules/
+/.pnp
+# builds
+/build/
+/dist/
+*.o
+# caches
+.pytest_cache/
+__pycache__/
+.cache/
+*.log
+!keep.log
+"""
 
 
 def wide(base, i):
@@ -57,6 +81,11 @@ def project(base, rng, n):
         mk(os.path.join(p, ".git", "objects", "%02x" % (k * 4 % 256)))
     mk(os.path.join(p, ".git", "refs", "heads"))
     mk(os.path.join(p, ".git", "refs", "remotes", "origin"))
+    mk(os.path.join(p, ".git", "info"))
+    mk(os.path.join(p, ".pytest_cache", "v", "cache"))
+    write(os.path.join(p, ".gitignore"), GITIGNORE)
+    write(os.path.join(p, "src", ".gitignore"), "*.tmp\n/generated/\n")
+    write(os.path.join(p, ".git", "info", "exclude"), "# git ls-files --others --exclude-from=.git/info/exclude\n")
     if rng.random() < 0.5:
         for t in range(rng.randint(5, 30)):
             mk(os.path.join(p, "build", "CMakeFiles", "target%d.dir" % t, "src", "detail"))

@@ -4,6 +4,10 @@
 # describes them): wide, deep, a developer's home and 3 million folders.
 # Interleaved runs, medians and peak resident memory, on every core and on
 # two (taskset -c 0,1). Every row counts hidden folders, as fd -HI does.
+# The scan with git's ignore rules (the default) is set against the scan
+# with --no-ignore and against fd -H; on the home shape once more with
+# every .gitignore rewritten to leave nothing out, which costs the rules'
+# matching alone on every folder.
 #   bench/walk.sh
 #     RUNS (11), RUNS_3M (5)  runs per row
 #     WALK_3M=1               adds the 3M tree: about a minute to build, 12 GB
@@ -53,8 +57,11 @@ compare() {
     min_walk - "$bench/min_walk" "$tree" \;
     fdfind - fdfind -HI -t d . "$tree" \;
     walk - "$bench/walk_bench" --hidden "$data/lines" "$tree" \;
-    scan - sh -c 'rm -f "$1"; VORLIX_INDEX="$1" "$2" /scan --hidden "$3" 2>/dev/null' sh "$data/scan-index"
+    scan - sh -c 'rm -f "$1"; VORLIX_INDEX="$1" "$2" /scan --hidden --no-ignore "$3" 2>/dev/null' sh
+    "$data/scan-index" "$root/build-bench/vorlix" "$tree" \;
+    scan-rules - sh -c 'rm -f "$1"; VORLIX_INDEX="$1" "$2" /scan --hidden "$3" 2>/dev/null' sh "$data/scan-index"
     "$root/build-bench/vorlix" "$tree" \;
+    fdfind-rules - fdfind -H -t d . "$tree" \;
     wrapper - sh -c 'rm -f "$1"' sh "$data/no-index" \;
     "${base_rows[@]//TREE/$tree}"
   )
@@ -69,6 +76,8 @@ compare() {
       printf "walk: %.2fx the floor (target <= 1.5), %.2fx fdfind\n", ms["walk"] / ms["min_walk"], ms["walk"] / ms["fdfind"]
       s = ms["scan"] - ms["wrapper"]
       printf "scan (walk, sort, write, fsync) beyond its wrapper: %.1f ms, %.2fx the floor, %.2fx fdfind\n", s, s / ms["min_walk"], s / ms["fdfind"]
+      r = ms["scan-rules"] - ms["wrapper"]
+      printf "scan with git'"'"'s rules: %.1f ms, %.2fx the scan with --no-ignore (target <= 1.2), %.2fx fdfind -H\n", r, r / s, r / ms["fdfind-rules"]
       for (k in ms) if (k ~ /@/) printf "%s: %.2fx the floor\n", k, (k ~ /^scan/ ? ms[k] - ms["wrapper"] : ms[k]) / ms["min_walk"]
     }'
   echo
@@ -84,5 +93,11 @@ for shape in $shapes; do
   "$bench/min_walk" "$data/$shape" >/dev/null
   compare "$shape, all $cores cores" "$n" "$data/$shape"
   compare "$shape, 2 cores (taskset -c 0,1)" "$n" "$data/$shape" taskset -c 0,1
+  if [ "$shape" = home ]; then
+    # The same patterns, each made to match nothing: "no-such-node_modules/".
+    find "$data/$shape" -name .gitignore -exec sed -i -E 's/^(!?)([^#!])/\1no-such-\2/' {} +
+    compare "$shape, rules that leave nothing out, all $cores cores" "$n" "$data/$shape"
+    compare "$shape, rules that leave nothing out, 2 cores" "$n" "$data/$shape" taskset -c 0,1
+  fi
   rm -rf "${data:?}/$shape"
 done
