@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
+#include <string>
+#include <utility>
 
 #include "sys/file_io.h"
 
@@ -32,26 +35,70 @@ OwnedFd open_dir_at(int dir_fd, const char* name) {
   return OwnedFd(fd);
 }
 
-bool ignore_file_read(int dir_fd, const char* name, IgnoreList* list) {
+namespace {
+
+enum ReadOutcome { READ_DONE, READ_NOTHING, READ_NO_MEMORY };
+
+// A regular file of at most `max` bytes read whole; anything else, nothing.
+ReadOutcome read_regular(int dir_fd, const char* name, size_t max, std::unique_ptr<char[]>* text, size_t* len) {
   // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
   int raw;
   do raw = openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   while (raw < 0 && errno == EINTR);
   OwnedFd fd(raw);
   struct stat st;
-  if (!fd.ok() || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > IGNORE_FILE_MAX) return true;
-  std::unique_ptr<char[]> text(new (std::nothrow) char[(size_t)st.st_size + 1]);
-  if (!text) return false;
+  if (!fd.ok() || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || (size_t)st.st_size > max) return READ_NOTHING;
+  text->reset(new (std::nothrow) char[(size_t)st.st_size + 1]);
+  if (!*text) return READ_NO_MEMORY;
   size_t got = 0;
   // The size may change under us; what is there up to the size fstat gave is read.
   while (got < (size_t)st.st_size) {
-    ssize_t n = read(fd.get(), text.get() + got, (size_t)st.st_size - got);
+    ssize_t n = read(fd.get(), text->get() + got, (size_t)st.st_size - got);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return true;
+    if (n < 0) return READ_NOTHING;
     if (n == 0) break;
     got += (size_t)n;
   }
-  return ignore_list_parse(std::string_view(text.get(), got), list);
+  *len = got;
+  return READ_DONE;
+}
+
+// The first line of a small file such as .git or commondir; "" when none.
+std::string first_line(int dir_fd, const char* name) {
+  std::unique_ptr<char[]> text;
+  size_t len = 0;
+  if (read_regular(dir_fd, name, 4096, &text, &len) != READ_DONE) return "";
+  std::string line(text.get(), len);
+  line.erase(std::min(line.find('\n'), line.size()));
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+// A directory named by a path that may be relative to `dir_fd`.
+OwnedFd open_named_dir(int dir_fd, const std::string& path) {
+  if (path.empty() || path.find('\0') != std::string::npos) return OwnedFd();
+  return open_dir_at(path[0] == '/' ? AT_FDCWD : dir_fd, path.c_str());
+}
+
+}  // namespace
+
+bool ignore_file_read(int dir_fd, const char* name, IgnoreList* list) {
+  std::unique_ptr<char[]> text;
+  size_t len = 0;
+  ReadOutcome r = read_regular(dir_fd, name, IGNORE_FILE_MAX, &text, &len);
+  if (r != READ_DONE) return r == READ_NOTHING;
+  return ignore_list_parse(std::string_view(text.get(), len), list);
+}
+
+OwnedFd open_git_dir(int top_fd) {
+  OwnedFd git = open_dir_at(top_fd, ".git");
+  if (git.ok()) return git;
+  std::string line = first_line(top_fd, ".git");
+  if (line.compare(0, 8, "gitdir: ") != 0) return OwnedFd();
+  OwnedFd dir = open_named_dir(top_fd, line.substr(8));
+  if (!dir.ok()) return dir;
+  OwnedFd common = open_named_dir(dir.get(), first_line(dir.get(), "commondir"));
+  return common.ok() ? std::move(common) : std::move(dir);
 }
 
 bool ignore_file_read_own(const char* path, IgnoreList* list) {

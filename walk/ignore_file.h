@@ -35,6 +35,12 @@ OwnedFd open_dir_at(int dir_fd, const char* name);
 // when memory runs out.
 bool ignore_file_read(int dir_fd, const char* name, IgnoreList* list);
 
+// The git directory of the work tree whose top is open as `top_fd`: its
+// .git folder, or where a .git file points (a linked worktree's or a
+// submodule's), and there the common directory a worktree shares with its
+// main tree. Not open when there is none.
+OwnedFd open_git_dir(int top_fd);
+
 // The patterns of the user's own global excludes file, which may be a
 // symlink (as dotfile managers make them); missing or unreadable, none.
 // Returns false only when memory runs out.

@@ -23,7 +23,7 @@ const IgnoreFrame* tree_top(IgnoreFrames* frames, const IgnoreShared* shared, in
   if (!shared->global.patterns.empty() && !(last = frames->add(NULL, &shared->global, len)))
     return *failed = true, nullptr;
   IgnoreList info;
-  OwnedFd git = open_dir_at(fd, ".git");
+  OwnedFd git = open_git_dir(fd);
   OwnedFd info_dir = git.ok() ? open_dir_at(git.get(), "info") : OwnedFd();
   if (info_dir.ok() && !ignore_file_read(info_dir.get(), "exclude", &info)) return *failed = true, nullptr;
   const IgnoreList* list = info.patterns.empty() ? &kNoPatterns : frames->keep(std::move(info));

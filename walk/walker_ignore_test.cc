@@ -302,6 +302,26 @@ TEST(WalkerIgnore, TheWalkLeavesOutWhatGitCheckIgnoreCallsIgnored) {
   }
 }
 
+// A linked worktree's .git is a file naming its git directory, and the
+// info/exclude it reads is the main tree's.
+TEST(WalkerIgnore, ALinkedWorktreeReadsTheExcludeItSharesWithTheMainTree) {
+  Fixture f;
+  Case c = {"", {"p/fromexclude", "p/fromignore"}, {"p"}, {{"w/p/.git/info/exclude", "fromexclude\n"}}, ""};
+  build(f, c);
+  std::string commit = "-c user.name=n -c user.email=e@x commit -q --allow-empty -m x";
+  ASSERT_EQ(0, system(git_command(f, f.at("w/p"), commit).c_str()));
+  ASSERT_EQ(0, system(git_command(f, f.at("w/p"), "worktree add -q ../linked 2>/dev/null").c_str()));
+  make_dirs(f.at("w/linked/fromexclude"));
+  make_dirs(f.at("w/linked/fromignore"));
+  put_file(f.at("w/linked/.gitignore"), "fromignore\n");
+  size_t tops = 0;
+  Strings want = expected_by_git(f, c, &tops);
+  EXPECT_EQ(Strings({"", "linked", "p", "p/fromignore"}), want) << "git's own verdict";
+  Walked w = walk_with_rules(f, c, 1);
+  EXPECT_EQ(want, w.paths);
+  EXPECT_EQ(tops, w.counts.ignored);
+}
+
 // Ignore files lie where anyone may write: one that is a FIFO (opening it
 // would wait for a writer), a device or a folder is passed over.
 TEST(WalkerIgnore, AFifoDeviceOrFolderInPlaceOfAnIgnoreFileIsPassedOver) {
