@@ -12,10 +12,11 @@ int command_scan(Context* cx, char** args, int count);
 // The index after a scan: `lines` (the old index and the visits) with the
 // lines found added, and without those at or below a root that the index
 // held before the walk and the walk did not find again, where the exclude
-// patterns match them or `is_gone` shows them gone. One the walk's hidden or
-// mount rules kept it from (or an unreadable directory) stays. A line at or
-// below a root that came in while the walk ran (an md, say) is kept: the
-// walk may have passed its place already.
+// patterns match them or `is_gone` shows them gone. One the walk's hidden,
+// mount or git ignore rules kept it from (or an unreadable directory)
+// stays: a directory gone to or added is indexed whatever they say. A line
+// at or below a root that came in while the walk ran (an md, say) is kept:
+// the walk may have passed its place already.
 struct ScanMerge {
   const char* const* root_lines;
   const size_t* root_lens;
