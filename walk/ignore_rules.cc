@@ -4,6 +4,7 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <utility>
@@ -18,35 +19,50 @@ namespace {
 // tree, so that the .gitignore files below are read.
 const IgnoreList kNoPatterns;
 
-const IgnoreFrame* tree_top(IgnoreFrames* frames, const IgnoreShared* shared, int fd, uint32_t len, bool* failed) {
+const IgnoreRules kOutOfMemory = {NULL, true};
+
+IgnoreRules tree_top(IgnoreFrames* frames, const IgnoreShared* shared, int fd, uint32_t len) {
   const IgnoreFrame* last = NULL;
-  if (!shared->global.patterns.empty() && !(last = frames->add(NULL, &shared->global, len)))
-    return *failed = true, nullptr;
+  if (!shared->global.patterns.empty() && !(last = frames->add(NULL, &shared->global, len))) return kOutOfMemory;
   IgnoreList info;
   OwnedFd git = open_git_dir(fd);
   OwnedFd info_dir = git.ok() ? open_dir_at(git.get(), "info") : OwnedFd();
-  if (info_dir.ok() && !ignore_file_read(info_dir.get(), "exclude", &info)) return *failed = true, nullptr;
+  if (info_dir.ok() && !ignore_file_read(info_dir.get(), "exclude", &info)) return kOutOfMemory;
   const IgnoreList* list = info.patterns.empty() ? &kNoPatterns : frames->keep(std::move(info));
   const IgnoreFrame* top = list ? frames->add(last, list, len) : NULL;
-  if (!top) *failed = true;
-  return top;
+  return top ? IgnoreRules{top, false} : kOutOfMemory;
 }
 
 // `rules` with the .gitignore of the open directory `fd` on top.
-const IgnoreFrame* with_gitignore(IgnoreFrames* frames, const IgnoreFrame* rules, int fd, uint32_t len, bool* failed) {
+IgnoreRules with_gitignore(IgnoreFrames* frames, const IgnoreFrame* rules, int fd, uint32_t len) {
   IgnoreList own;
-  if (!ignore_file_read(fd, ".gitignore", &own)) return *failed = true, rules;
-  if (own.patterns.empty()) return rules;
+  if (!ignore_file_read(fd, ".gitignore", &own)) return kOutOfMemory;
+  if (own.patterns.empty()) return {rules, false};
   const IgnoreList* list = frames->keep(std::move(own));
   const IgnoreFrame* f = list ? frames->add(rules, list, len) : NULL;
-  if (!f) *failed = true;
-  return f ? f : rules;
+  return f ? IgnoreRules{f, false} : kOutOfMemory;
 }
 
 bool holds_git(const std::string& dir) {
   struct stat st;
   std::string git = dir == "/" ? "/.git" : dir + "/.git";
   return fstatat(AT_FDCWD, git.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// The nearest folder above `path` holding .git, on the path's own file
+// system (git looks no further either); "" when there is none, or when
+// `path` holds one itself.
+std::string tree_above(const std::string& path) {
+  struct stat st;
+  if (path.size() <= 1 || holds_git(path) || stat(path.c_str(), &st) != 0) return "";
+  dev_t dev = st.st_dev;
+  for (size_t slash = path.rfind('/'); slash != std::string::npos;
+       slash = slash ? path.rfind('/', slash - 1) : std::string::npos) {
+    std::string dir = path.substr(0, std::max<size_t>(slash, 1));
+    if (stat(dir.c_str(), &st) != 0 || st.st_dev != dev) return "";
+    if (holds_git(dir)) return dir;
+  }
+  return "";
 }
 
 }  // namespace
@@ -72,51 +88,34 @@ void ignore_note(IgnoreSeen* seen, const char* name) {
   if (strcmp(name, ".gitignore") == 0) seen->gitignore = true;
 }
 
-const IgnoreFrame* ignore_rules_below(IgnoreFrames* frames, const IgnoreShared* shared, const IgnoreFrame* rules,
-                                      int fd, uint32_t len, IgnoreSeen seen, bool* failed) {
-  if (seen.git) rules = tree_top(frames, shared, fd, len, failed);
+IgnoreRules ignore_rules_below(IgnoreFrames* frames, const IgnoreShared* shared, const IgnoreFrame* rules, int fd,
+                               uint32_t len, IgnoreSeen seen) {
+  IgnoreRules r = {rules, false};
+  if (seen.git) r = tree_top(frames, shared, fd, len);
   // Outside a work tree a .gitignore means nothing.
-  if (!rules || !seen.gitignore) return rules;
-  return with_gitignore(frames, rules, fd, len, failed);
+  if (!r.frame || !seen.gitignore) return r;
+  return with_gitignore(frames, r.frame, fd, len);
 }
 
-const IgnoreFrame* ignore_rules_above(IgnoreFrames* frames, const IgnoreShared* shared, const char* root,
-                                      bool* failed) {
-  std::string path = root;
-  struct stat st;
-  if (path.size() <= 1 || holds_git(path) || stat(root, &st) != 0) return NULL;
-  dev_t dev = st.st_dev;
-  // The nearest folder above holding .git, on the root's own file system
-  // (git does not look past one either).
-  size_t top = path.size();
-  std::string dir;
-  for (;;) {
-    top = top > 1 ? path.rfind('/', top - 1) : std::string::npos;
-    if (top == std::string::npos) return NULL;
-    dir = path.substr(0, top ? top : 1);
-    if (stat(dir.c_str(), &st) != 0 || st.st_dev != dev) return NULL;
-    if (holds_git(dir)) break;
-    if (top == 0) return NULL;
-  }
-  OwnedFd fd = open_dir_at(AT_FDCWD, dir.c_str());
-  if (!fd.ok()) return NULL;
-  size_t len = dir.size();
-  const IgnoreFrame* rules = tree_top(frames, shared, fd.get(), (uint32_t)len, failed);
-  size_t parent_len = path.rfind('/');
-  if (parent_len == 0) parent_len = 1;
+IgnoreRules ignore_rules_above(IgnoreFrames* frames, const IgnoreShared* shared, const char* root) {
+  std::string path = root, top = tree_above(path);
+  OwnedFd fd = top.empty() ? OwnedFd() : open_dir_at(AT_FDCWD, top.c_str());
+  if (!fd.ok()) return {NULL, false};
+  size_t len = top.size();
+  IgnoreRules r = tree_top(frames, shared, fd.get(), (uint32_t)len);
+  size_t parent_len = std::max<size_t>(path.rfind('/'), 1);
   // Each folder from the top down to the root's parent adds its .gitignore.
-  while (rules && !*failed) {
-    rules = with_gitignore(frames, rules, fd.get(), (uint32_t)len, failed);
-    if (len >= parent_len) break;
+  while (r.frame) {
+    r = with_gitignore(frames, r.frame, fd.get(), (uint32_t)len);
+    if (r.out_of_memory || len >= parent_len) break;
     size_t start = len > 1 ? len + 1 : 1;
     size_t end = path.find('/', start);
-    std::string name = path.substr(start, end - start);
-    OwnedFd next = open_dir_at(fd.get(), name.c_str());
-    if (!next.ok()) return rules;
+    OwnedFd next = open_dir_at(fd.get(), path.substr(start, end - start).c_str());
+    if (!next.ok()) break;
     fd = std::move(next);
     len = end;
   }
-  return rules;
+  return r;
 }
 
 bool ignore_rules_leave_out(const IgnoreFrame* rules, const char* line, size_t len, size_t name_off, char* path) {

@@ -49,17 +49,22 @@ struct IgnoreShared {
   IgnoreList global;
 };
 
+// Rules found, or memory run out on the way.
+struct IgnoreRules {
+  const IgnoreFrame* frame;  // NULL: no work tree holds the directory
+  bool out_of_memory;
+};
+
 // The rules for the entries of an open directory whose index line is
 // `len` bytes and whose own entry was judged by `rules` (NULL: it lies in
 // no work tree). A .git starts a tree of its own, whatever lies above.
-// Sets *failed when memory runs out.
-const IgnoreFrame* ignore_rules_below(IgnoreFrames* frames, const IgnoreShared* shared, const IgnoreFrame* rules,
-                                      int fd, uint32_t len, IgnoreSeen seen, bool* failed);
+IgnoreRules ignore_rules_below(IgnoreFrames* frames, const IgnoreShared* shared, const IgnoreFrame* rules, int fd,
+                               uint32_t len, IgnoreSeen seen);
 
 // The rules a root of the walk (an absolute real path) is under when it
 // lies below a work tree's top: those of every folder from the top down to
-// the root's parent. NULL outside a tree, or when the root is a top itself.
-const IgnoreFrame* ignore_rules_above(IgnoreFrames* frames, const IgnoreShared* shared, const char* root, bool* failed);
+// the root's parent. None outside a tree, or when the root is a top itself.
+IgnoreRules ignore_rules_above(IgnoreFrames* frames, const IgnoreShared* shared, const char* root);
 
 // 1 when the rules leave out the directory of this index line (its name
 // from name_off on); `path` has room for the line and gets its path.

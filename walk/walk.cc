@@ -78,10 +78,11 @@ static int queue_roots(Walk* walk, WalkWorker* first, const RootLines* roots) {
     stored[len] = '\n';
     uint8_t below = (uint8_t)boundary_below(&walk->bounds, stored, len);
     WalkItem item = {stored, NULL, (uint32_t)len, (uint32_t)i, 0, 1, below, NULL};
-    bool failed = false;
-    if (walk->options->git_ignore)
-      item.ignore = ignore_rules_above(&walk->root_rules, &walk->ignore, walk->options->roots[i], &failed);
-    if (failed) return 0;
+    if (walk->options->git_ignore) {
+      IgnoreRules r = ignore_rules_above(&walk->root_rules, &walk->ignore, walk->options->roots[i]);
+      if (r.out_of_memory) return 0;
+      item.ignore = r.frame;
+    }
     if (!work_list_give(&walk->list, &item, 1)) return 0;
     walk->found.fetch_add(1, std::memory_order_relaxed);
   }

@@ -1,10 +1,9 @@
 #include "walk/walker_ignore.h"
 
 size_t walker_leave_out_ignored(WalkWorker* w, const WalkItem* dir, int fd, IgnoreSeen seen, size_t first) {
-  bool failed = false;
-  const IgnoreFrame* rules =
-      ignore_rules_below(&w->ignore_frames, &w->walk->ignore, dir->ignore, fd, dir->len, seen, &failed);
-  if (failed) w->walk->failed.store(1, std::memory_order_relaxed);
+  IgnoreRules r = ignore_rules_below(&w->ignore_frames, &w->walk->ignore, dir->ignore, fd, dir->len, seen);
+  if (r.out_of_memory) w->walk->failed.store(1, std::memory_order_relaxed);
+  const IgnoreFrame* rules = r.frame;
   if (!rules) return 0;
   size_t kept = first;
   for (size_t i = first; i < w->stack.size(); i++) {
