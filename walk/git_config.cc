@@ -171,5 +171,6 @@ std::string git_global_excludes(const char* home, const char* xdg_config_home) {
   if (!set) return xdg.empty() ? "" : xdg + "/git/ignore";
   if (value[0] == '~' && (value.size() == 1 || value[1] == '/'))
     return have_home ? std::string(home) + value.substr(1) : "";
-  return value[0] == '/' ? value : "";
+  // ~user/ is not looked up: such a value names no file here.
+  return value[0] == '~' ? "" : value;
 }

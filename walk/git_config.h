@@ -16,8 +16,8 @@ std::string git_config_excludes_file(std::string_view text, bool* found);
 // The global excludes file for a user with this home and XDG config folder
 // (either may be NULL or empty): the value from $XDG_CONFIG_HOME/git/config
 // then ~/.gitconfig (the later wins), ~/ expanded; unset:
-// $XDG_CONFIG_HOME/git/ignore. Empty when there is none to read (a relative
-// value included: git would take it from wherever it runs).
+// $XDG_CONFIG_HOME/git/ignore. A relative value stays relative: git reads
+// it from the top of each work tree. Empty when there is none to read.
 std::string git_global_excludes(const char* home, const char* xdg_config_home);
 
 #endif

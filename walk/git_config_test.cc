@@ -72,7 +72,8 @@ TEST(GitConfig, TheGlobalExcludesComeFromTheUsersOwnFilesOrGitsDefault) {
       {"~/.gitconfig is read after the XDG file", "[core]\nexcludesfile = /x\n", "[core]\nexcludesfile = /h\n", "/h"},
       {"the XDG file alone", "[core]\nexcludesfile = /x\n", "[user]\nname = n\n", "/x"},
       {"an empty value: none", NULL, "[core]\nexcludesfile =\n", ""},
-      {"a relative value: none", NULL, "[core]\nexcludesfile = rel/file\n", ""},
+      {"a relative value stays relative", NULL, "[core]\nexcludesfile = rel/file\n", "rel/file"},
+      {"~user/ is not looked up", NULL, "[core]\nexcludesfile = ~root/file\n", ""},
   };
   for (const Case& c : cases) {
     remove((home + "/.gitconfig").c_str());

@@ -22,8 +22,15 @@ const IgnoreList kNoPatterns;
 const IgnoreRules kOutOfMemory = {NULL, true};
 
 IgnoreRules tree_top(IgnoreFrames* frames, const IgnoreShared* shared, int fd, uint32_t len) {
+  const IgnoreList* global = &shared->global;
+  if (!shared->global_in_tree.empty()) {
+    IgnoreList own;
+    if (!ignore_file_read(fd, shared->global_in_tree.c_str(), &own)) return kOutOfMemory;
+    global = own.patterns.empty() ? &kNoPatterns : frames->keep(std::move(own));
+    if (!global) return kOutOfMemory;
+  }
   const IgnoreFrame* last = NULL;
-  if (!shared->global.patterns.empty() && !(last = frames->add(NULL, &shared->global, len))) return kOutOfMemory;
+  if (!global->patterns.empty() && !(last = frames->add(NULL, global, len))) return kOutOfMemory;
   IgnoreList info;
   OwnedFd git = open_git_dir(fd);
   OwnedFd info_dir = git.ok() ? open_dir_at(git.get(), "info") : OwnedFd();

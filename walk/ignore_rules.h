@@ -12,6 +12,7 @@
 #include <stdint.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "walk/ignore_list.h"
@@ -44,9 +45,12 @@ struct IgnoreSeen {
 // Notes the names that matter among a directory's entries.
 void ignore_note(IgnoreSeen* seen, const char* name);
 
-// What the rules of the walk share: the global excludes, read once.
+// What the rules of the walk share: the global excludes, read once, or
+// where each tree's are when the user's configuration names them relative
+// to the tree's top.
 struct IgnoreShared {
   IgnoreList global;
+  std::string global_in_tree;
 };
 
 // Rules found, or memory run out on the way.

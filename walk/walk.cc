@@ -107,9 +107,11 @@ static int prepare(Walk* walk, WalkWorker* workers, int n, const RootLines* root
     if (!workers[i].dents) return 0;
   }
   const char* global = walk->options->git_excludes;
-  if (walk->options->git_ignore && global && global[0] == '/' &&
-      !ignore_file_read_own(global, &walk->ignore.global))
-    return 0;
+  if (walk->options->git_ignore && global && global[0] == '/') {
+    if (!ignore_file_read_own(global, &walk->ignore.global)) return 0;
+  } else if (walk->options->git_ignore && global) {
+    walk->ignore.global_in_tree = global;
+  }
   if (!make_bounds(walk, roots) || !queue_roots(walk, &workers[0], roots)) return 0;
   walk->list.workers = n;
   for (int i = 0; i < n; i++) workers[i].handle_cap = handle_cap(n) / n;

@@ -14,7 +14,7 @@ struct WalkOptions {
   const char* const* excludes;  // name globs (node_modules) or absolute path globs (/home/*/tmp)
   int exclude_count;
   int git_ignore;           // 1: leave out what git would ignore inside a work tree
-  const char* git_excludes;  // the user's global git excludes file (may be NULL)
+  const char* git_excludes;  // the user's global git excludes: absolute, or from each tree's top (may be NULL)
   int threads;                         // 0: one per core
   volatile sig_atomic_t* stop;         // becomes non-zero: stop soon (may be NULL)
   // Called now and then with the directories found so far, from one thread
