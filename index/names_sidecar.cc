@@ -19,6 +19,7 @@
 #include "sys/memory.h"
 #include "sys/process.h"
 #include "sys/open_file.h"
+#include "sys/path_walk.h"
 #include "sys/path.h"
 #include "sys/temp_files.h"
 
@@ -373,7 +374,7 @@ int names_sidecar_store(const char* target, size_t len,
   remove_left_temps(path);
   struct stat st;
   int index_fd = open_file(target, FILE_READ_HERE, &st, NULL);
-  if (index_fd < 0) return unlink(path), 0;
+  if (index_fd < 0) return remove_here(path, NULL), 0;
   close(index_fd);
   Bytes b = {NULL, 0, 0};
   int ok = (uint64_t)st.st_size == len && make(&st, &b, ctx);
@@ -382,12 +383,12 @@ int names_sidecar_store(const char* target, size_t len,
     // The cache needs no fsync: one cut short by a crash fails its checks.
     ok = fchmod(fd, st.st_mode & 0666) == 0 && write_all(fd, b.data, b.len, NULL);
     if (close(fd) != 0) ok = 0;
-    if (!ok || rename(temp, path) != 0) ok = 0, unlink(temp);
+    if (!ok || !rename_here(temp, path, NULL)) ok = 0, remove_here(temp, NULL);
   } else {
     ok = 0;
   }
   bytes_free(&b);
-  if (!ok) unlink(path);
+  if (!ok) remove_here(path, NULL);
   return ok;
 }
 

@@ -14,6 +14,7 @@
 #include "sys/file_io.h"
 #include "sys/lock_file.h"
 #include "sys/open_file.h"
+#include "sys/path_walk.h"
 
 // A fold holds the file for microseconds before it has moved it aside, so
 // a few fresh opens always find the new file.
@@ -108,7 +109,7 @@ static void recover_aside(const char* visits_path, const char* aside) {
   Bytes taken = {NULL, 0, 0};
   if (lock_take(fd, 0, kLockAtOnce, NULL) && read_whole(fd, read, 0, &taken, NULL) &&
       give_back(visits_path, taken.data, whole_lines(taken.data, taken.len)))
-    unlink(aside);
+    remove_here(aside, NULL);
   bytes_free(&taken);
   close(fd);
 }
@@ -122,8 +123,15 @@ static void recover_stale(const char* visits_path) {
   memcpy(dir, visits_path, dir_len);
   dir[dir_len] = '\0';
   const char* base = visits_path + dir_len;
-  DIR* d = opendir(dir_len ? dir : ".");
-  if (!d) return;
+  // Listed through the directory the walk reaches, as every file of ours is.
+  PathParent at;
+  if (!reach_parent(visits_path, MakeDirs::kNo, &at, NULL)) return;
+  int listing = open_listing(at.dir);
+  DIR* d = listing >= 0 ? fdopendir(listing) : NULL;
+  if (!d) {
+    if (listing >= 0) close(listing);
+    return;
+  }
   long me = (long)getpid();
   struct dirent* ent;
   while ((ent = readdir(d)) != NULL) {
@@ -217,13 +225,14 @@ int visits_take(const char* visits_path, VisitsTaken* t, SysError* err) {
   if (probe < 0) return sys_fail(err, probe_err.code, probe_err.step);
   close(probe);
   // Hooks that open the path from now on make a new file.
-  if (rename(visits_path, t->aside) != 0)
-    return errno == ENOENT ? take_empty(t, err) : sys_fail(err, errno, "cannot read");
+  SysError moving = {0, NULL};
+  if (!rename_here(visits_path, t->aside, &moving))
+    return moving.code == ENOENT ? take_empty(t, err) : sys_fail(err, moving.code, "cannot read");
   struct stat st;
   int fd = open_file(t->aside, FILE_READ_HERE, &st, err);
   if (fd < 0) {
     // Not ours to take (a symlink, a FIFO, another user's): left as it was.
-    (void)rename(t->aside, visits_path);
+    (void)rename_here(t->aside, visits_path, NULL);
     return 0;
   }
   // Waits only for hooks that had the file open before the rename and are
@@ -259,7 +268,7 @@ static void taken_free(VisitsTaken* t) {
 
 void visits_fold_done(VisitsTaken* t) {
   if (t->fd >= 0) {
-    unlink(t->aside);
+    remove_here(t->aside, NULL);
     close(t->fd);
   }
   taken_free(t);
@@ -268,7 +277,7 @@ void visits_fold_done(VisitsTaken* t) {
 void visits_fold_undo(const char* visits_path, VisitsTaken* t) {
   if (t->fd >= 0) {
     // Left in place when they cannot go back: the next take recovers them.
-    if (give_back(visits_path, t->raw, t->raw_len)) unlink(t->aside);
+    if (give_back(visits_path, t->raw, t->raw_len)) remove_here(t->aside, NULL);
     close(t->fd);
   }
   taken_free(t);

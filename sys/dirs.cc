@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "sys/path.h"
-#include "sys/trust.h"
+#include "sys/path_walk.h"
 
 int is_directory(const char* path) {
   struct stat st;
@@ -64,38 +64,16 @@ int dir_proven_gone_below_existing(const char* path) {
   }
 }
 
-static const char kMakeStep[] = "cannot make the directory";
-
-// Makes `dir` unless something is there, and only inside a directory of
-// the user's or root's: one made in another's could be moved away and
-// replaced by them.
-static int make_one(const char* dir, SysError* err) {
-  struct stat st;
-  if (lstat(dir, &st) == 0) return 1;
-  if (!dir_of_trusted(dir, NULL))
-    return sys_fail(err, EACCES, "will not make a directory in another user's directory for");
-  return mkdir(dir, 0700) == 0 || errno == EEXIST || sys_fail(err, errno, kMakeStep);
-}
-
-int make_dirs(char* dir, SysError* err) {
-  struct stat st;
-  if (stat(dir, &st) == 0) return S_ISDIR(st.st_mode) ? 1 : sys_fail(err, ENOTDIR, kMakeStep);
-  if (errno != ENOENT) return sys_fail(err, errno, kMakeStep);
-  for (char* p = dir + 1; *p; p++) {
-    if (*p != '/') continue;
-    *p = '\0';
-    int ok = make_one(dir, err);
-    *p = '/';
-    if (!ok) return 0;
-  }
-  return make_one(dir, err);
+int make_dirs(const char* dir, SysError* err) {
+  UniqueFd made;
+  SysError why = {0, NULL};
+  if (reach_dir(dir, MakeDirs::kYes, &made, &why)) return 1;
+  return sys_fail(err, why.code, why.step ? why.step : "cannot make the directory");
 }
 
 void sync_dir_of(const char* path) {
-  char dir[SYS_PATH_MAX];
-  path_dir(path, dir);
-  int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)fsync(fd);
-  close(fd);
+  PathParent at;
+  if (!reach_parent(path, MakeDirs::kNo, &at, NULL)) return;
+  UniqueFd dir(open_listing(at.dir));
+  if (dir.valid()) (void)fsync(dir.get());
 }

@@ -22,9 +22,9 @@ int dir_proven_gone(const char* path);
 int dir_proven_gone_below_existing(const char* path);
 
 // mkdir -p with mode 0700, for the directory of a file not made yet; a
-// directory is made only inside one of the user's or root's (else EACCES).
-// `dir` is changed on the way and put back.
-int make_dirs(char* dir, SysError* err);
+// directory is made only inside one of the user's or root's (else EACCES),
+// and links on the way are judged as sys/path_walk.h says.
+int make_dirs(const char* dir, SysError* err);
 
 // Syncs the directory that holds `path`, so that a rename into it lasts.
 // A directory that cannot be synced (some file systems refuse) is no failure.

@@ -13,9 +13,10 @@
 #include "sys/link_target.h"
 #include "sys/mapped_file.h"
 #include "sys/open_file.h"
+#include "sys/path_walk.h"
 #include "sys/temp_files.h"
 
-const FileIo kSystemFileIo = {read, write, fsync, rename};
+const FileIo kSystemFileIo = {read, write, fsync, renameat};
 
 // The target's bytes as read, and the status the commit keeps.
 static void took(FileEdit* e, char* data, size_t len, const struct stat* st) {
@@ -32,7 +33,7 @@ static void took(FileEdit* e, char* data, size_t len, const struct stat* st) {
 static int read_target(FileEdit* e, mode_t new_mode, int map, SysError* err) {
   struct stat st;
   SysError open_err = {0, NULL};
-  int fd = open_file(e->target, FILE_READ_HERE, &st, &open_err);
+  int fd = open_file_at(e->dir, e->name.c_str(), FILE_READ_HERE, &st, &open_err);
   Bytes bytes = {NULL, 0, 0};
   if (fd < 0 && open_err.code == ENOENT) {
     if (!bytes_reserve(&bytes, 1, NULL)) return sys_fail(err, ENOMEM, "cannot read");
@@ -64,7 +65,7 @@ static int read_target(FileEdit* e, mode_t new_mode, int map, SysError* err) {
 
 static int begin(FileEdit* e, const char* path, mode_t new_mode, LockWait wait, const FileIo* io,
                  int map, SysError* err) {
-  memset(e, 0, sizeof *e);
+  *e = FileEdit{};
   e->lock_fd = -1;
   e->io = io ? io : &kSystemFileIo;
   e->uid = (uid_t)-1;
@@ -74,6 +75,11 @@ static int begin(FileEdit* e, const char* path, mode_t new_mode, LockWait wait, 
   path_dir(e->target, dir);
   // Only a file that does not exist yet can be missing its directory.
   if (access(e->target, F_OK) != 0 && errno == ENOENT && !make_dirs(dir, err)) return 0;
+  PathParent at;
+  SysError why = {0, NULL};
+  if (!reach_parent(e->target, MakeDirs::kNo, &at, &why)) return sys_fail(err, why.code, why.step ? why.step : "cannot read");
+  e->dir = std::move(at.dir);
+  e->name = std::move(at.name);
   char lock[SYS_PATH_MAX];
   if (!lock_file_path(e->target, lock, sizeof lock, err)) return 0;
   e->lock_fd = lock_file_take(lock, wait, err);
@@ -99,19 +105,26 @@ int file_edit_begin_mapped(FileEdit* e, const char* path, mode_t new_mode, LockW
 
 // A temporary file beside the target, ".<name>.XXXXXX", with the mode and
 // owner the target is to have. Returns its fd, or -1.
-static int make_temp(const FileEdit* e, char* temp, size_t cap, SysError* err) {
-  if (!temp_template(e->target, temp, cap, err)) return -1;
-  int fd = open_new_temp(temp, err);
+static int make_temp(const FileEdit* e, std::string* temp, SysError* err) {
+  *temp = "." + e->name + ".XXXXXX";
+  int fd = open_new_temp_at(e->dir, temp, err);
   if (fd < 0) return -1;
   // The owner is kept or the edit fails: a file that silently became the
   // editor's would change hands. A new file has -1 here, which changes nothing.
   if (fchown(fd, e->uid, e->gid) != 0 || fchmod(fd, e->mode) != 0) {
     sys_fail(err, errno, "cannot make the temporary file");
     close(fd);
-    unlink(temp);
+    unlinkat(e->dir.get(), temp->c_str(), 0);
     return -1;
   }
   return fd;
+}
+
+// Syncs the target's directory, so that a rename into it lasts; one that
+// cannot be synced (some file systems refuse) is no failure.
+static void sync_dir(const FileEdit* e) {
+  UniqueFd listing(open_listing(e->dir));
+  if (listing.valid()) (void)fsync(listing.get());
 }
 
 enum { SINK_BUFFER = 1 << 18 };
@@ -156,10 +169,10 @@ int file_sink_write(FileSink* s, const char* data, size_t len) {
 // Writes, syncs and renames the temporary file over the target. On failure
 // the temporary file is gone and the target untouched.
 static int replace(FileEdit* e, int (*produce)(FileSink*, void*), void* ctx, SysError* err) {
-  char temp[SYS_PATH_MAX + 16];
+  std::string temp;
   FileSink sink = {-1, e->io, (char*)malloc(SINK_BUFFER), 0, SINK_BUFFER, {0, NULL}};
   if (!sink.buf) return sys_fail(err, ENOMEM, "cannot write");
-  int fd = make_temp(e, temp, sizeof temp, err);
+  int fd = make_temp(e, &temp, err);
   if (fd < 0) {
     free(sink.buf);
     return 0;
@@ -173,10 +186,10 @@ static int replace(FileEdit* e, int (*produce)(FileSink*, void*), void* ctx, Sys
   if (!failed.code && !given_up && e->io->fsync(fd) != 0) sys_fail(&failed, errno, "cannot sync");
   // A close error is a write the file system could not finish (NFS, quota).
   if (close(fd) != 0 && !failed.code) sys_fail(&failed, errno, "cannot write");
-  if (!failed.code && !given_up && e->io->rename(temp, e->target) != 0)
+  if (!failed.code && !given_up && e->io->renameat(e->dir.get(), temp.c_str(), e->dir.get(), e->name.c_str()) != 0)
     sys_fail(&failed, errno, "cannot rename");
   if (failed.code || given_up) {
-    unlink(temp);
+    unlinkat(e->dir.get(), temp.c_str(), 0);
     if (!failed.code) *err = SysError{0, NULL};
     return failed.code ? sys_fail(err, failed.code, failed.step) : 0;
   }
@@ -194,7 +207,7 @@ int file_edit_commit_with(FileEdit* e, int (*produce)(FileSink*, void*), void* c
   // Ctrl+C between making the temporary file and the rename would leave it behind.
   sigprocmask(SIG_BLOCK, &ending, &old);
   int ok = replace(e, produce, ctx, err);
-  if (ok) sync_dir_of(e->target);
+  if (ok) sync_dir(e);
   sigprocmask(SIG_SETMASK, &old, NULL);
   return ok;
 }
@@ -232,11 +245,12 @@ void file_edit_end(FileEdit* e) {
   e->mapped = 0;
   e->data = NULL;
   e->len = 0;
+  e->dir.reset();
 }
 
 int file_edit_remove(FileEdit* e, SysError* err) {
   if (e->lock_fd < 0) return sys_fail(err, EBADF, "cannot lock");
-  if (unlink(e->target) != 0) return sys_fail(err, errno, "cannot remove");
-  sync_dir_of(e->target);
+  if (unlinkat(e->dir.get(), e->name.c_str(), 0) != 0) return sys_fail(err, errno, "cannot remove");
+  sync_dir(e);
   return 1;
 }

@@ -11,21 +11,26 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <string>
+
 #include "sys/error.h"
 #include "sys/lock_file.h"
 #include "sys/path.h"
+#include "sys/unique_fd.h"
 
 // The system calls an edit makes, so that tests can make them fail.
 struct FileIo {
   ssize_t (*read)(int fd, void* buf, size_t n);
   ssize_t (*write)(int fd, const void* buf, size_t n);
   int (*fsync)(int fd);
-  int (*rename)(const char* from, const char* to);
+  int (*renameat)(int from_dir, const char* from, int to_dir, const char* to);
 };
 extern const FileIo kSystemFileIo;
 
 struct FileEdit {
   char target[SYS_PATH_MAX];  // the real file, symlinks followed
+  UniqueFd dir;               // the target's directory, reached once (sys/path_walk.h)
+  std::string name;           // the target's name in it: every step after begin goes through dir
   int lock_fd;                // -1 when no lock is held
   char* data;                 // the file's bytes when the edit began
   size_t len;

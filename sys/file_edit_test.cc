@@ -168,8 +168,8 @@ ssize_t faulty_write(int fd, const void* buf, size_t n) {
   return write(fd, buf, n);
 }
 int faulty_fsync(int fd) { return g_fsync_errno ? (errno = g_fsync_errno, -1) : fsync(fd); }
-int faulty_rename(const char* a, const char* b) {
-  return g_rename_errno ? (errno = g_rename_errno, -1) : rename(a, b);
+int faulty_rename(int ad, const char* a, int bd, const char* b) {
+  return g_rename_errno ? (errno = g_rename_errno, -1) : renameat(ad, a, bd, b);
 }
 ssize_t faulty_read(int fd, void* buf, size_t n) {
   return g_read_errno ? (errno = g_read_errno, -1) : read(fd, buf, n);
@@ -275,7 +275,7 @@ ssize_t dribble_read(int fd, void* buf, size_t n) {
   if (g_calls++ % 2 == 0) return (errno = EINTR, -1);
   return read(fd, buf, n < 3 ? n : 3);
 }
-const FileIo kDribbleIo = {dribble_read, dribble_write, fsync, rename};
+const FileIo kDribbleIo = {dribble_read, dribble_write, fsync, renameat};
 
 TEST_F(FileEditTest, ShortAndInterruptedReadsAndWritesAreCarriedOn) {
   std::string old_bytes = "\\one\n\\two\n\\three\n";
@@ -401,7 +401,7 @@ ssize_t mask_noting_write(int fd, const void* buf, size_t n) {
   sigprocmask(SIG_BLOCK, NULL, &g_mask_in_write);
   return write(fd, buf, n);
 }
-const FileIo kMaskIo = {read, mask_noting_write, fsync, rename};
+const FileIo kMaskIo = {read, mask_noting_write, fsync, renameat};
 
 TEST_F(FileEditTest, EndingSignalsWaitUntilTheRenameIsDone) {
   sigset_t before, after;

@@ -1,6 +1,7 @@
 #include "sys/lock_file.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -8,8 +9,10 @@
 #include <unistd.h>
 
 #include "sys/clock.h"
+#include "sys/link_target.h"
 #include "sys/open_file.h"
 #include "sys/path.h"
+#include "sys/path_walk.h"
 
 // Each retry means another holder released (and removed) the file we had
 // opened; this only bounds a file system that never agrees with itself.
@@ -52,8 +55,13 @@ static const char* open_failed(const char* step, const char* lock_path) {
 }
 
 int still_named(int fd, const char* path, int follow) {
+  char real[SYS_PATH_MAX];
+  if (follow && !link_target(path, real, sizeof real, NULL)) return 0;
+  PathParent at;
   struct stat held, named;
-  if (fstat(fd, &held) != 0 || (follow ? stat(path, &named) : lstat(path, &named)) != 0) return 0;
+  if (!reach_parent(follow ? real : path, MakeDirs::kNo, &at, NULL) || fstat(fd, &held) != 0 ||
+      fstatat(at.dir.get(), at.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+    return 0;
   return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
@@ -85,6 +93,6 @@ void lock_file_release(const char* lock_path, int fd) {
   if (fd < 0) return;
   // Unlinked while still held: whoever waits on this file then sees it is
   // no longer the lock and opens the new one.
-  unlink(lock_path);
+  (void)remove_here(lock_path, NULL);
   close(fd);
 }

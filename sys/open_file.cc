@@ -3,11 +3,14 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <string.h>
+#include <time.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include "sys/link_target.h"
 #include "sys/path.h"
+#include "sys/path_walk.h"
 #include "sys/trust.h"
 
 // O_NONBLOCK: opening a FIFO would wait for its other end; it is cleared
@@ -32,13 +35,27 @@ static const char* step_for(FileUse use) {
   return "cannot read";
 }
 
-// The open file is a regular one of ours: refused otherwise.
-static int usable(int fd, const char* path, FileUse use, struct stat* st, SysError* err) {
+// The open file is a regular one of ours, in a directory of ours: refused otherwise.
+static int usable(int fd, const UniqueFd& dir, FileUse use, struct stat* st, SysError* err) {
   if (fstat(fd, st) != 0) return sys_fail(err, errno, step_for(use));
   if (!S_ISREG(st->st_mode)) return sys_fail(err, S_ISDIR(st->st_mode) ? EISDIR : EINVAL, step_for(use));
-  if (!file_trusted(path, st, err)) return 0;
+  if (!owner_trusted(st->st_uid, geteuid())) return sys_fail(err, EACCES, "will not use another user's file");
+  if (!dir_trusted(dir, err)) return 0;
   int fl = fcntl(fd, F_GETFL);
   return (fl >= 0 && fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) == 0) || sys_fail(err, errno, step_for(use));
+}
+
+int open_file_at(const UniqueFd& dir, const char* name, FileUse use, struct stat* st, SysError* err) {
+  // Before the open, which may make the file: nothing of ours is made in
+  // a directory that is refused.
+  if (!dir_trusted(dir, err)) return -1;
+  int fd = openat(dir.get(), name, flags_for(use), 0600);
+  // ENXIO: a FIFO opened for writing that nobody reads.
+  if (fd < 0) return sys_fail(err, errno == ENXIO ? EINVAL : errno, step_for(use)), -1;
+  struct stat own;
+  if (usable(fd, dir, use, st ? st : &own, err)) return fd;
+  close(fd);
+  return -1;
 }
 
 int open_file(const char* path, FileUse use, struct stat* st, SysError* err) {
@@ -47,23 +64,46 @@ int open_file(const char* path, FileUse use, struct stat* st, SysError* err) {
     if (!link_target(path, real, sizeof real, err)) return -1;
     path = real;
   }
-  // Before the open, which may make the file: nothing of ours is made in
-  // a directory that is refused.
-  if (!dir_of_trusted(path, err)) return -1;
-  int fd = open(path, flags_for(use), 0600);
-  // ENXIO: a FIFO opened for writing that nobody reads.
-  if (fd < 0) return sys_fail(err, errno == ENXIO ? EINVAL : errno, step_for(use)), -1;
-  struct stat own;
-  if (usable(fd, path, use, st ? st : &own, err)) return fd;
-  close(fd);
-  return -1;
+  PathParent at;
+  SysError why = {0, NULL};
+  if (!reach_parent(path, MakeDirs::kNo, &at, &why))
+    return sys_fail(err, why.code, why.step ? why.step : step_for(use)), -1;
+  return open_file_at(at.dir, at.name.c_str(), use, st, err);
+}
+
+// Random letters and digits in place of the template's XXXXXX.
+static void fill_suffix(char* x) {
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  unsigned char r[6];
+  if (getentropy(r, sizeof r) != 0)
+    for (size_t i = 0; i < sizeof r; i++) r[i] = (unsigned char)(clock() + i * 131 + getpid());
+  for (size_t i = 0; i < sizeof r; i++) x[i] = kChars[r[i] % (sizeof kChars - 1)];
+}
+
+static const char kTempStep[] = "cannot make the temporary file";
+
+int open_new_temp_at(const UniqueFd& dir, std::string* name, SysError* err) {
+  size_t n = name->size();
+  if (n < 6 || name->compare(n - 6, 6, "XXXXXX") != 0) return sys_fail(err, EINVAL, kTempStep), -1;
+  if (!dir_trusted(dir, err)) return -1;
+  for (int tries = 0; tries < 100; tries++) {
+    fill_suffix(&(*name)[n - 6]);
+    int fd = openat(dir.get(), name->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return sys_fail(err, errno, kTempStep), -1;
+    // Nobody else knows the file yet, so the lock is had at once.
+    (void)flock(fd, LOCK_EX | LOCK_NB);
+    return fd;
+  }
+  return sys_fail(err, EEXIST, kTempStep), -1;
 }
 
 int open_new_temp(char* templ, SysError* err) {
-  // mkostemp opens with O_CREAT | O_EXCL, mode 0600.
-  int fd = mkostemp(templ, O_CLOEXEC);
-  if (fd < 0) return sys_fail(err, errno, "cannot make the temporary file"), -1;
-  // Nobody else knows the file yet, so the lock is had at once.
-  (void)flock(fd, LOCK_EX | LOCK_NB);
+  PathParent at;
+  SysError why = {0, NULL};
+  if (!reach_parent(templ, MakeDirs::kNo, &at, &why))
+    return sys_fail(err, why.code, why.step ? why.step : kTempStep), -1;
+  int fd = open_new_temp_at(at.dir, &at.name, err);
+  if (fd >= 0) memcpy(templ + strlen(templ) - 6, at.name.c_str() + at.name.size() - 6, 6);
   return fd;
 }

@@ -12,7 +12,10 @@
 #include <stddef.h>
 #include <sys/stat.h>
 
+#include <string>
+
 #include "sys/error.h"
+#include "sys/unique_fd.h"
 
 enum FileUse {
   FILE_READ,       // read; a symlink at the path is followed to its target
@@ -25,10 +28,17 @@ enum FileUse {
 // `st` (may be NULL) gets the status of the file opened.
 int open_file(const char* path, FileUse use, struct stat* st, SysError* err);
 
+// The same for the file `name` in a directory already reached
+// (sys/path_walk.h), so that nothing is looked up by its path again.
+int open_file_at(const UniqueFd& dir, const char* name, FileUse use, struct stat* st, SysError* err);
+
 // Makes and opens a new file of ours from `templ` (its name ending in
 // XXXXXX, which are replaced): never one that exists, mode 0600. It is
 // held under an exclusive flock until closed, so that a file nobody holds
 // is known to be left over.
 int open_new_temp(char* templ, SysError* err);
+// The same in a directory already reached; `name` ends in XXXXXX, which
+// are replaced.
+int open_new_temp_at(const UniqueFd& dir, std::string* name, SysError* err);
 
 #endif

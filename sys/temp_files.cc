@@ -9,8 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "sys/lock_file.h"
-#include "sys/path.h"
+#include "sys/path_walk.h"
 
 enum { TEMP_SUFFIX = 6 };  // the XXXXXX mkostemp replaces
 
@@ -31,30 +30,29 @@ int is_temp_name(const char* name, const char* base) {
   return 1;
 }
 
-// Removes one left temporary file when it is ours and nobody holds it.
-static void remove_if_left(const char* path) {
-  int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return;
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
-      flock(fd, LOCK_EX | LOCK_NB) == 0 && still_named(fd, path, 0))
-    unlink(path);
-  close(fd);
+// Removes one left temporary file in `dir` when it is ours and nobody holds it.
+static void remove_if_left(int dir, const char* name) {
+  UniqueFd fd(openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd.valid()) return;
+  struct stat st, named;
+  if (fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+      flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+      named.st_dev == st.st_dev && named.st_ino == st.st_ino)
+    unlinkat(dir, name, 0);
 }
 
 void remove_left_temps(const char* target) {
-  char dir[SYS_PATH_MAX];
-  path_dir(target, dir);
-  const char* slash = strrchr(target, '/');
-  const char* base = slash ? slash + 1 : target;
-  DIR* d = opendir(dir);
-  if (!d) return;
-  struct dirent* ent;
-  while ((ent = readdir(d)) != NULL) {
-    if (!is_temp_name(ent->d_name, base)) continue;
-    char path[SYS_PATH_MAX + 256];
-    snprintf(path, sizeof path, "%s/%s", dir, ent->d_name);
-    remove_if_left(path);
+  PathParent at;
+  if (!reach_parent(target, MakeDirs::kNo, &at, NULL)) return;
+  int listing = open_listing(at.dir);
+  if (listing < 0) return;
+  DIR* d = fdopendir(listing);
+  if (!d) {
+    close(listing);
+    return;
   }
+  struct dirent* ent;
+  while ((ent = readdir(d)) != NULL)
+    if (is_temp_name(ent->d_name, at.name.c_str())) remove_if_left(dirfd(d), ent->d_name);
   closedir(d);
 }

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include "sys/error.h"
+#include "sys/unique_fd.h"
 
 // The kernel's protected-symlinks rule: a symlink in a sticky
 // world-writable directory is followed only when it belongs to the user
@@ -24,13 +25,10 @@ const char* link_refusal(const struct stat* link, const struct stat* dir, uid_t 
 // another user, who could change or replace it at will.
 int owner_trusted(uid_t owner, uid_t me);
 
-// Checks the owner of the directory that holds `path`; fails with EACCES
-// when another user owns it. Asked before a file is made there, so that
-// nothing of ours is left in a directory it refuses.
-int dir_of_trusted(const char* path, SysError* err);
-
-// Checks the owner of an open file of ours and of the directory that holds
-// `path`, its name; fails with EACCES when another user owns either.
-int file_trusted(const char* path, const struct stat* st, SysError* err);
+// Checks the owner of a directory reached for a file of ours
+// (sys/path_walk.h); fails with EACCES when another user owns it. Asked
+// before a file is made there, so that nothing of ours is left in a
+// directory it refuses.
+int dir_trusted(const UniqueFd& dir, SysError* err);
 
 #endif

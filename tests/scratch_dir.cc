@@ -71,3 +71,23 @@ std::vector<std::string> names_in(const std::string& dir) {
   std::sort(out.begin(), out.end());
   return out;
 }
+
+static const char kLinkRule[] = "/proc/sys/fs/protected_symlinks";
+
+static bool write_knob(const std::string& value) {
+  int fd = open(kLinkRule, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = write(fd, value.data(), value.size()) == (ssize_t)value.size();
+  close(fd);
+  return ok;
+}
+
+LinkRuleOff::LinkRuleOff() {
+  old = file_bytes(kLinkRule);
+  if (old == "(missing)") return;
+  off = old == "0\n" || write_knob("0\n");
+}
+
+LinkRuleOff::~LinkRuleOff() {
+  if (off && old != "0\n") write_knob(old);
+}

@@ -30,4 +30,18 @@ void put_file(const std::string& path, const std::string& bytes, mode_t mode = 0
 // The names in a folder, sorted, without . and ..; none when it cannot be read.
 std::vector<std::string> names_in(const std::string& dir);
 
+// The kernel's protected-symlinks rule switched off for a scope, so that a
+// test shows what the program itself refuses where the rule is off (as on
+// some systems and in containers). The knob is global: the old value goes
+// back at the end. `off` is false (the test then skips) where the knob
+// cannot be read or written, which takes root.
+struct LinkRuleOff {
+  bool off = false;
+  std::string old;
+  LinkRuleOff();
+  ~LinkRuleOff();
+  LinkRuleOff(const LinkRuleOff&) = delete;
+  LinkRuleOff& operator=(const LinkRuleOff&) = delete;
+};
+
 #endif

@@ -1,7 +1,9 @@
 // Runs the built vorlix program as the shell glue and users do, with a
 // private home, and compares its streams, the destination it hands back on
 // fd 3, its exit status and the files it leaves, byte for byte.
+#include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
@@ -365,6 +367,78 @@ TEST_F(ToolSandbox, GoneDirectoriesLeaveTheIndex) {
   EXPECT_EQ(kept + "\nvorlix-cd", o.fd3);
   EXPECT_EQ("vorlix: " + dir + "/gone/doc no longer exists; it is taken out of the index\n", o.err);
   EXPECT_EQ("\\other\n" + line_of(kept) + "\n", slurp(index));
+}
+
+// Every file under `dir`, each name with its bytes, for comparing a
+// folder before and after.
+std::string tree_of(const std::string& dir) {
+  std::string all;
+  for (const std::string& name : names_in(dir)) {
+    std::string path = dir + "/" + name;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) continue;
+    all += name + (S_ISDIR(st.st_mode) ? "/{" + tree_of(path) + "}" : "=" + file_bytes(path)) + "\n";
+  }
+  return all;
+}
+
+// A folder of the path to a file of ours that another user replaced with
+// a link in a shared folder is refused as such a link in the last place
+// is: root's files in the folder the link leads to stay as they were,
+// and nothing is made there. Where the kernel's rule is on, it refuses
+// first; the test switches it off to see what the program does alone.
+TEST_F(ToolSandbox, ALinkInTheMiddleOfThePathIsJudgedLikeTheLast) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  struct passwd* pw = getpwnam("nobody");
+  if (!pw) GTEST_SKIP() << "no user nobody";
+  LinkRuleOff rule;
+  if (!rule.off) GTEST_SKIP() << "cannot switch fs.protected_symlinks off";
+  std::string sticky = mkdirs("S/sticky"), rootdata = mkdirs("S/rootdata"), work = mkdirs("work");
+  mkdirs("tree/doc");
+  ASSERT_EQ(0, chmod(sticky.c_str(), 01777));
+  std::string sub = sticky + "/sub", mine = dir + "/mine";
+  ASSERT_EQ(0, symlink(rootdata.c_str(), sub.c_str()));
+  ASSERT_EQ(0, lchown(sub.c_str(), pw->pw_uid, (gid_t)-1));
+  ASSERT_EQ(0, symlink((sub + "/index").c_str(), mine.c_str()));
+  std::string at_index = "VORLIX_INDEX=" + sub + "/index";
+  struct Case {
+    const char* what;
+    std::vector<std::string> env, args;
+    bool index_there;
+  } cases[] = {
+      {"VORLIX_INDEX, md", {at_index}, {"md", "new"}, true},
+      {"VORLIX_INDEX, md, no index yet", {at_index}, {"md", "new"}, false},
+      {"VORLIX_INDEX, lookup", {at_index}, {"--from-glue=bash", "doc"}, true},
+      {"VORLIX_INDEX, /scan", {at_index}, {"/scan", "--quiet", dir + "/tree"}, false},
+      {"VORLIX_INDEX, a visit", {at_index}, {"--visit"}, false},
+      {"a link of ours to an index past the link", {"VORLIX_INDEX=" + mine}, {"md", "new"}, true},
+      {"XDG_DATA_HOME, md", {"VORLIX_INDEX", "XDG_DATA_HOME=" + sub}, {"md", "new"}, true},
+      {"XDG_DATA_HOME, md, no index yet", {"VORLIX_INDEX", "XDG_DATA_HOME=" + sub}, {"md", "new"}, false},
+  };
+  for (const Case& c : cases) {
+    std::string cmd = "rm -rf '" + rootdata + "'/* '" + rootdata + "'/.[!.]* '" + work + "/new'";
+    ASSERT_EQ(0, system(cmd.c_str()));
+    if (c.index_there) {
+      mkdirs("S/rootdata/vorlix");
+      for (const std::string& f : {rootdata + "/index", rootdata + "/vorlix/index"})
+        spit(f, line_of(dir + "/tree/doc") + "\n\\zeta\\line\n");
+    }
+    std::string before = tree_of(rootdata);
+    Outcome o = run(c.args, c.env, work);
+    EXPECT_EQ(before, tree_of(rootdata)) << c.what << ": " << o.err;
+    // The hook that records a visit keeps quiet whatever happens.
+    if (std::string(c.what) != "VORLIX_INDEX, a visit") {
+      EXPECT_NE(0, o.status) << c.what;
+      EXPECT_NE(std::string::npos, o.err.find("cannot follow the link")) << c.what << ": " << o.err;
+    }
+  }
+  // A link of root's own in that place is followed, as the kernel's rule
+  // would follow it: only the judgement changed, not the walk.
+  ASSERT_EQ(0, lchown(sub.c_str(), 0, (gid_t)-1));
+  rmdir((work + "/new").c_str());
+  Outcome o = run({"md", "new"}, {at_index}, work);
+  EXPECT_EQ(0, o.status) << o.err;
+  EXPECT_NE(std::string::npos, slurp(rootdata + "/index").find(line_of(work + "/new"))) << o.err;
 }
 
 // A FIFO where a file of ours is read, with nobody at its other end:

@@ -16,6 +16,7 @@
 #include "sys/file_edit.h"
 #include "sys/file_io.h"
 #include "sys/mapped_file.h"
+#include "sys/open_file.h"
 #include "sys/memory.h"
 #include "tool/say.h"
 #include "tool/use_counts.h"
@@ -207,11 +208,11 @@ static void write_names(void* ctx) {
 // copy of what it wrote. (Where this fails, the old names file names the
 // index before the rename, so no lookup trusts it.)
 static void names_from_file(const char* target) {
-  int fd = open(target, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return;
   struct stat st;
+  int fd = open_file(target, FILE_READ_HERE, &st, NULL);
+  if (fd < 0) return;
   NamesJob j = {target, {NULL, 0}};
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && map_file(fd, (size_t)st.st_size, &j.map, NULL)) {
+  if (map_file(fd, (size_t)st.st_size, &j.map, NULL)) {
     run_map_guarded(write_names, &j);
     unmap_file(&j.map);
   }
