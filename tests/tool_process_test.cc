@@ -369,6 +369,19 @@ TEST_F(ToolSandbox, GoneDirectoriesLeaveTheIndex) {
   EXPECT_EQ("\\other\n" + line_of(kept) + "\n", slurp(index));
 }
 
+// A directory made again after the lookup found it gone, and before its
+// line is taken out (here while the list is open), keeps its line.
+TEST_F(ToolSandbox, APruneLooksAgainUnderTheLock) {
+  std::string p = mkdirs("p/doc"), q = mkdirs("q/doc"), again = dir + "/r/doc";
+  mkdirs("r/else");  // r/doc is proven gone: r holds something, not it
+  std::string bytes = line_of(p) + "\n" + line_of(q) + "\n" + line_of(again) + "\n";
+  spit(index, bytes);
+  Outcome o = run({"--from-glue=bash", "doc"}, {}, "", with_engine("mkdir '" + again + "'\nexit 1\n"));
+  EXPECT_EQ(1, o.status) << o.err;
+  EXPECT_EQ("", o.err);
+  EXPECT_EQ(bytes, slurp(index));
+}
+
 // Every file under `dir`, each name with its bytes, for comparing a
 // folder before and after.
 std::string tree_of(const std::string& dir) {
@@ -520,7 +533,7 @@ TEST_F(ToolSandbox, AVisitsFileNotOursIsSkippedOnce) {
 }
 
 // A lock nobody lets go (a stuck process, another user's flock): after
-// 10 s a writer fails and leaves the index, a lookup answers unpruned.
+// 10 s a writer fails and leaves the index; a lookup answers unpruned at once.
 TEST_F(ToolSandbox, ALockHeldForEverIsGivenUp) {
   std::string kept = mkdirs("a/doc"), work = mkdirs("work");
   mkdirs("gone/other");  // gone/doc is proven gone, so the lookup must prune
@@ -533,10 +546,12 @@ TEST_F(ToolSandbox, ALockHeldForEverIsGivenUp) {
   Outcome md = run({"md", "new"}, {}, work);
   EXPECT_EQ(1, md.status);
   EXPECT_EQ(gave_up, md.err);
+  // A lookup with something to prune answers at once and says nothing:
+  // the prune is left for a later lookup.
   Outcome look = run({"--from-glue=bash", "doc"});
   EXPECT_EQ(0, look.status);
   EXPECT_EQ(kept + "\nvorlix-cd", look.fd3);
-  EXPECT_EQ(gave_up, look.err);
+  EXPECT_EQ("", look.err);
   EXPECT_EQ(index_bytes, slurp(index));
   close(holder);
 }

@@ -1,5 +1,6 @@
 #include "tool/index_rewrite.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <stdlib.h>
@@ -10,9 +11,11 @@
 #include <algorithm>
 
 #include "index/line_merge.h"
+#include "index/line_rules.h"
 #include "index/names_sidecar.h"
 #include "index/names_update.h"
 #include "index/visits.h"
+#include "sys/dirs.h"
 #include "sys/file_edit.h"
 #include "sys/file_io.h"
 #include "sys/mapped_file.h"
@@ -219,11 +222,24 @@ static void names_from_file(const char* target) {
   close(fd);
 }
 
-int change_index(Context* cx, const IndexChange* ch, volatile sig_atomic_t* stop) {
+// What a change does once the lock is held and before anything is read
+// (a prune looks again at what it would take out); returning 0 gives up
+// without writing. NULL: nothing.
+struct UnderLock {
+  int (*go_on)(void* ctx);
+  void* ctx;
+};
+
+static int change_index_with(Context* cx, const IndexChange* ch, LockWait wait, UnderLock under) {
   FileEdit e;
   SysError err = {0, NULL};
-  if (!file_edit_begin_mapped(&e, cx->index, 0600, LockWait{0, stop}, NULL, &err)) {
-    if (!(stop && *stop)) say_failure(&err, cx->index, "; it is unchanged");
+  if (!file_edit_begin_mapped(&e, cx->index, 0600, wait, NULL, &err)) {
+    int busy = wait.at_once && err.code == EWOULDBLOCK;
+    if (!(wait.stop && *wait.stop) && !busy) say_failure(&err, cx->index, "; it is unchanged");
+    return 0;
+  }
+  if (under.go_on && !under.go_on(under.ctx)) {
+    file_edit_end(&e);
     return 0;
   }
   VisitsTaken t;
@@ -261,6 +277,10 @@ int change_index(Context* cx, const IndexChange* ch, volatile sig_atomic_t* stop
   return ok;
 }
 
+int change_index(Context* cx, const IndexChange* ch, volatile sig_atomic_t* stop) {
+  return change_index_with(cx, ch, LockWait{0, stop}, UnderLock{NULL, NULL});
+}
+
 // A line written with CR LF is the same entry as one without.
 static int is_gone(const Line* line, void* ctx) {
   const LineList* gone = (const LineList*)ctx;
@@ -268,14 +288,29 @@ static int is_gone(const Line* line, void* ctx) {
   return std::binary_search(gone->begin(), gone->end(), key, line_less);
 }
 
-int prune_index(Context* cx, const Line* gone, size_t count) {
-  LineList sorted;
-  if (!reserve_more(&sorted, count)) {
-    say("out of memory; the index is unchanged");
-    return 0;
-  }
+// Under the lock, each line to prune is looked at again: a directory made
+// again since the lookup decided (rd X; md X meanwhile, or while the list
+// was open) stays. 0 when none is left to prune.
+static int still_gone(void* ctx) {
+  LineList* gone = (LineList*)ctx;
+  char path[INDEX_LINE_MAX + 1];
+  gone->erase(std::remove_if(gone->begin(), gone->end(),
+                             [&](const Line& l) {
+                               index_path_for_line(path, l.text, line_without_cr(l.text, l.len));
+                               return !dir_proven_gone(path);
+                             }),
+              gone->end());
+  return !gone->empty();
+}
+
+int prune_index(Context* cx, const Line* gone, size_t count, LineList* pruned) {
+  LineList& sorted = *pruned;
   sorted.assign(gone, gone + count);
   std::sort(sorted.begin(), sorted.end(), line_less);
   IndexChange change = {is_gone, &sorted, NULL, 0};
-  return change_index(cx, &change, NULL);
+  // A lookup answers at once: where another holds the lock, the prune
+  // waits for a later lookup.
+  if (change_index_with(cx, &change, kLockAtOnce, UnderLock{still_gone, &sorted})) return 1;
+  sorted.clear();
+  return 0;
 }

@@ -28,9 +28,13 @@ struct IndexChange {
 // waits for the lock. Returns 1, or 0 after saying why (nothing changed).
 int change_index(Context* cx, const IndexChange* change, volatile sig_atomic_t* stop);
 
-// Rewrites the index without `gone` (index lines). Returns 1, or 0 after
-// saying why the index could not be written (it is then unchanged).
-int prune_index(Context* cx, const Line* gone, size_t count);
+// Rewrites the index without `gone` (index lines), as a lookup prunes:
+// only when the lock is had without waiting, and without the lines whose
+// directory, looked at again under the lock, is no longer shown gone.
+// Returns 1 with the lines taken out in *pruned; 0 when nothing was
+// written (the lock was busy, none was still gone, or the write failed,
+// which is said).
+int prune_index(Context* cx, const Line* gone, size_t count, LineList* pruned);
 
 // Rewrites the index as `change` makes it over the whole list of lines,
 // read into memory, with the visits folded in,

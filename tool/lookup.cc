@@ -226,12 +226,13 @@ static void fold_long_visits(Context* cx, size_t visits_len) {
 }
 
 static void prune_gone(Context* cx, const LineList& gone) {
-  size_t count = gone.size();
-  if (count == 0) return;
-  if (!prune_index(cx, gone.data(), count)) return;
-  uses_forget(cx, gone.data(), count);
+  if (gone.empty()) return;
+  LineList pruned;
+  if (!prune_index(cx, gone.data(), gone.size(), &pruned)) return;
+  size_t count = pruned.size();
+  uses_forget(cx, pruned.data(), count);
   char path[INDEX_LINE_MAX + 1];
-  index_path_for_line(path, gone[0].text, gone[0].len);
+  index_path_for_line(path, pruned[0].text, pruned[0].len);
   if (count == 1)
     say("%s no longer exists; it is taken out of the index", path);
   else
