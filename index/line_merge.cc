@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "sys/mapped_file.h"
-#include "sys/memory.h"
 #include "sys/process.h"
 
 // The old lines are looked at in parts, one thread each (one with two
@@ -57,7 +56,7 @@ Line line_before(const char* data, size_t end) {
 }
 
 int push(Part* p, Event e) {
-  if (!push_back_or_fail(&p->events, e)) return p->no_memory = 1, 0;
+  p->events.push_back(e);
   return 1;
 }
 
@@ -161,7 +160,7 @@ void put(Writer* w, const char* data, size_t len) {
 
 void write_line(Writer* w, const Line& l, size_t k) {
   MergeLayout* m = w->layout;
-  if (m && !m->no_memory && !push_back_or_fail(&m->added, MergeAdded{w->written, k})) m->no_memory = 1;
+  if (m) m->added.push_back(MergeAdded{w->written, k});
   put(w, l.text, l.len);
   put(w, "\n", 1);
 }
@@ -169,7 +168,7 @@ void write_line(Writer* w, const Line& l, size_t k) {
 void copy_old(Writer* w, size_t* cursor, size_t to) {
   if (to <= *cursor) return;
   MergeLayout* m = w->layout;
-  if (m && !m->no_memory && !push_back_or_fail(&m->runs, MergeRun{*cursor, to, w->written})) m->no_memory = 1;
+  if (m) m->runs.push_back(MergeRun{*cursor, to, w->written});
   put(w, w->data + *cursor, to - *cursor);
   *cursor = to;
 }

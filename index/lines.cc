@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <iterator>
 
-#include "sys/memory.h"
 
 size_t line_without_cr(const char* text, size_t len) {
   return len > 0 && text[len - 1] == '\r' ? len - 1 : len;
 }
 
 int line_list_push(LineList* list, const char* text, size_t len) {
-  return push_back_or_fail(list, Line{text, len});
+  list->push_back(Line{text, len});
+  return 1;
 }
 
 // How many lines line_list_split finds in data[0..len).
@@ -41,7 +41,7 @@ int line_list_split(LineList* list, const char* data, size_t len) {
   // copy beside a new one twice the size. A guess too large for memory just
   // leaves the growth to the pushes.
   size_t guess = line_guess(data, len);
-  if (guess < list->max_size() - list->size()) (void)reserve_total(list, list->size() + guess);
+  list->reserve(list->size() + guess);
   const char* p = data;
   const char* end = data + len;
   while (p < end) {

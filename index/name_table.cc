@@ -4,7 +4,6 @@
 
 #include <functional>
 
-#include "sys/memory.h"
 
 enum { FIRST_SLOTS = 256 };
 
@@ -34,10 +33,6 @@ static int grow(NameTable* t, const std::vector<Line>& items) {
   size_t n = t->slots.empty() ? (size_t)FIRST_SLOTS : t->slots.size() * 2;
   std::vector<size_t> old;
   old.swap(t->slots);
-  if (!reserve_total(&t->slots, n)) {
-    old.swap(t->slots);
-    return 0;
-  }
   t->slots.assign(n, 0);
   for (size_t s : old) {
     if (s == 0) continue;

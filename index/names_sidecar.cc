@@ -16,7 +16,6 @@
 #include "index/lines.h"
 #include "match/name_key.h"
 #include "sys/mapped_file.h"
-#include "sys/memory.h"
 #include "sys/process.h"
 #include "sys/open_file.h"
 #include "sys/path_walk.h"
@@ -81,7 +80,6 @@ struct NameTable {
 int table_grow(NameTable* t) {
   size_t n = t->slot.empty() ? 1024 : t->slot.size() * 2;
   std::vector<uint32_t> slot;
-  if (!reserve_total(&slot, n)) return 0;
   slot.assign(n, 0);
   t->mask = n - 1;
   for (uint32_t i = 0; i < t->starts.size(); i++) {
@@ -114,8 +112,6 @@ int64_t table_name(NameTable* t, const char* s, size_t n) {
     if (k == n) return i;
   }
   if (t->names.size() + n + 1 > UINT32_MAX) return -1;
-  if (!reserve_more(&t->names, n + 1) || !reserve_more(&t->starts, 1) || !reserve_more(&t->hash, 1))
-    return -1;
   uint32_t i = (uint32_t)t->starts.size();
   t->starts.push_back((uint32_t)t->names.size());
   t->hash.push_back(h);
@@ -235,8 +231,9 @@ static int collect(Collected* c, const char* data, size_t len, uint64_t at) {
     size_t from, n;
     if (names_sidecar_name_of(data + pos, end - pos, &from, &n)) {
       int64_t i = table_name(&c->t, data + pos + from, n);
-      if (i < 0 || !push_back_or_fail(&c->line_name, (uint32_t)i) || !push_back_or_fail(&c->line_at, at + pos))
-        return 0;
+      if (i < 0) return 0;
+      c->line_name.push_back((uint32_t)i);
+      c->line_at.push_back(at + pos);
       // Homes hold tens of thousands of names at millions of lines; an
       // index where nearly every line has a name of its own gains nothing
       // from the file and would make every rewrite pay for it.
@@ -252,7 +249,6 @@ static int emit_collected(const Collected* c, uint64_t text_len, const struct st
   if (lines > UINT32_MAX) return 0;
   // Lines grouped by name, each group in file order: a counting sort.
   std::vector<uint32_t> firsts, next;
-  if (!reserve_total(&firsts, names + 1) || !reserve_total(&next, names)) return 0;
   firsts.assign(names + 1, 0);
   for (uint32_t i : c->line_name) firsts[i + 1]++;
   for (size_t i = 0; i < names; i++) firsts[i + 1] += firsts[i];
@@ -310,7 +306,7 @@ int cut_pieces(const NamesPiece* pieces, size_t count, size_t total, int parts, 
         const char* lf = (const char*)memchr(rest.data + room, '\n', rest.len - room);
         take = lf ? (size_t)(lf - rest.data) + 1 : rest.len;
       }
-      if (!push_back_or_fail(&out[k].pieces, NamesPiece{rest.data, take, rest.at})) return 0;
+      out[k].pieces.push_back(NamesPiece{rest.data, take, rest.at});
       rest.data += take, rest.len -= take, rest.at += take;
       in_part += take;
       if (in_part >= share && k + 1 < parts) k++, in_part = 0;
@@ -349,11 +345,11 @@ int names_sidecar_build_pieces(const NamesPiece* pieces, size_t count, uint64_t 
   Collected all;
   size_t lines = 0;
   for (const PiecesPart& p : part) lines += p.c.line_name.size();
-  if (!reserve_total(&all.line_name, lines) || !reserve_total(&all.line_at, lines)) return 0;
+  all.line_name.reserve(lines);
+  all.line_at.reserve(lines);
   std::vector<uint32_t> number;
   for (PiecesPart& p : part) {
     const NameTable& t = p.c.t;
-    if (!reserve_total(&number, t.starts.size())) return 0;
     number.clear();
     for (size_t i = 0; i < t.starts.size(); i++) {
       int64_t g = table_name(&all.t, t.names.data() + t.starts[i], table_name_end(&t, i) - t.starts[i]);
@@ -451,7 +447,6 @@ int names_sidecar_open(NamesSidecar* s, const char* target, const struct stat* i
     return 0;
   size_t names_len = pad8(h.names_bytes);
   size_t tables = names_len + 4 * h.name_count + 4 * (h.name_count + 1);
-  if (!reserve_total(&s->tables, tables / 8 + 1)) return 0;
   s->tables.resize(tables / 8 + 1);
   char* t = (char*)s->tables.data();
   if (!read_at(s->fd, t, tables, sizeof h)) return 0;
@@ -505,7 +500,7 @@ int names_sidecar_matching(const NamesSidecar* s, const EntryPattern* p, std::ve
     size_t start, end;
     if (!names_sidecar_name(s, i, &start, &end)) return 0;
     int take = !p->exact || p->all || (hit == start && end - start == p->key_len);
-    if (take && !push_back_or_fail(out, i)) return 0;
+    if (take) out->push_back(i);
     pos = end + 1;
   }
   return 1;
@@ -521,7 +516,6 @@ int names_sidecar_offsets(const NamesSidecar* s, uint32_t i, std::vector<uint64_
   if (i >= h.name_count || s->firsts[i + 1] < s->firsts[i] || s->firsts[i + 1] > h.line_count) return 0;
   size_t n = s->firsts[i + 1] - s->firsts[i], w = h.offset_width;
   std::vector<char> raw;
-  if (!reserve_total(&raw, n * w) || !reserve_more(out, n)) return 0;
   raw.resize(n * w);
   if (!read_at(s->fd, raw.data(), raw.size(), s->offsets_at + (uint64_t)s->firsts[i] * w)) return 0;
   uint64_t last = 0;
@@ -548,7 +542,6 @@ int names_sidecar_line_is(const NamesSidecar* s, uint32_t i, const char* line, s
 int names_sidecar_all_offsets(const NamesSidecar* s, std::vector<char>* out) {
   const NamesSidecarHeader& h = s->head;
   size_t n = h.line_count * h.offset_width;
-  if (!reserve_total(out, n)) return 0;
   out->resize(n);
   return read_at(s->fd, out->data(), n, s->offsets_at) &&
          checksum_of(out->data(), n, NAMES_SIDECAR_VERSION) == h.offsets_checksum;

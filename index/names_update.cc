@@ -11,7 +11,6 @@
 #include "index/names_sidecar.h"
 #include "match/name_key.h"
 #include "sys/mapped_file.h"
-#include "sys/memory.h"
 
 namespace {
 
@@ -64,7 +63,8 @@ int name_added(const Update* u, std::vector<char>* fresh, std::vector<size_t>* f
   for (const MergeAdded& a : u->layout->added) room += u->add[a.add].len + 1;
   std::vector<char> folded;
   std::vector<size_t> folded_at;  // added line k's name is folded[folded_at[k] ..], GONE when none
-  if (!reserve_total(&folded, room) || !reserve_total(&folded_at, u->layout->added.size())) return 0;
+  folded.reserve(room);
+  folded_at.reserve(u->layout->added.size());
   std::unordered_map<std::string_view, uint32_t> number;  // added name -> its number, UINT32_MAX unknown
   for (const MergeAdded& a : u->layout->added) {
     const Line& l = u->add[a.add];
@@ -86,14 +86,15 @@ int name_added(const Update* u, std::vector<char>* fresh, std::vector<size_t>* f
     auto found = number.find(std::string_view(u->old->names + start, end - start));
     if (found != number.end()) found->second = i;
   }
-  if (!reserve_total(fresh, room) || !reserve_total(out, u->layout->added.size())) return 0;
+  fresh->reserve(room);
+  out->reserve(u->layout->added.size());
   for (size_t k = 0; k < folded_at.size(); k++) {
     if (folded_at[k] == GONE) continue;
     const char* name = folded.data() + folded_at[k];
     size_t n = (size_t)((const char*)memchr(name, '\n', folded.size() - folded_at[k]) - name);
     uint32_t& i = number.find(std::string_view(name, n))->second;
     if (i == UINT32_MAX) {
-      if (!push_back_or_fail(fresh_starts, fresh->size())) return 0;
+      fresh_starts->push_back(fresh->size());
       i = (uint32_t)(h.name_count + fresh_starts->size() - 1);
       fresh->insert(fresh->end(), name, name + n + 1);
     }
@@ -136,9 +137,7 @@ int make_updated(Update* u, Bytes* out) {
   size_t names = h.name_count + fresh_starts.size();
   std::vector<uint64_t> first;  // each name's first line's new offset
   std::vector<uint32_t> count;  // and its count of lines
-  if (!reserve_total(&first, names) || !reserve_total(&count, names) ||
-      !reserve_total(&u->added_firsts, names + 1) || !reserve_total(&u->added_at, added.size()))
-    return 0;
+  u->added_firsts.reserve(names + 1);
   first.assign(names, GONE);
   count.assign(names, 0);
   size_t run = 0;
@@ -159,16 +158,16 @@ int make_updated(Update* u, Bytes* out) {
   std::vector<uint32_t> next(u->added_firsts.begin(), u->added_firsts.end() - 1);
   u->added_at.resize(added.size());
   for (const Added& a : added) u->added_at[next[a.name]++] = a.at;
-  if (!reserve_total(&u->order, names)) return 0;
+  u->order.reserve(names);
   for (uint32_t i = 0; i < names; i++)
     if (count[i]) u->order.push_back(i);
   if (u->order.size() > NAMES_SIDECAR_NAMES_MAX) return 0;
   std::sort(u->order.begin(), u->order.end(), [&](uint32_t a, uint32_t b) { return first[a] < first[b]; });
   std::vector<char> name_text;
   std::vector<uint32_t> starts, firsts;
-  if (!reserve_total(&name_text, h.names_bytes + fresh.size()) || !reserve_total(&starts, u->order.size()) ||
-      !reserve_total(&firsts, u->order.size() + 1))
-    return 0;
+  name_text.reserve(h.names_bytes + fresh.size());
+  starts.reserve(u->order.size());
+  firsts.reserve(u->order.size() + 1);
   firsts.push_back(0);
   for (uint32_t i : u->order) {
     const char* text;
@@ -219,7 +218,7 @@ void build_from_layout(void* ctx) {
   Whole* w = (Whole*)ctx;
   const MergeLayout* m = w->layout;
   std::vector<NamesPiece> pieces;
-  if (!reserve_total(&pieces, m->runs.size() + m->added.size())) return;
+  pieces.reserve(m->runs.size() + m->added.size());
   size_t r = 0, a = 0;
   int last_added = 0;  // the last piece holds added lines only
   while (r < m->runs.size() || a < m->added.size()) {

@@ -16,7 +16,6 @@
 #include "sys/file_io.h"
 #include "sys/mapped_file.h"
 #include "sys/open_file.h"
-#include "sys/memory.h"
 #include "sys/process.h"
 
 // A read chunk small enough to stay in a core's own cache, so the search
@@ -43,7 +42,6 @@ void candidates_free(Candidates* c) {
 
 static char* arena_copy(Candidates* c, const char* text, size_t len) {
   if (c->arena.empty() || c->arena_used + len > ARENA_BLOCK) {
-    if (!reserve_more(&c->arena, 1)) return NULL;
     // Lines are at most INDEX_LINE_MAX bytes, so a block always holds one.
     char* block = (char*)malloc(ARENA_BLOCK);
     if (!block) return NULL;
@@ -58,7 +56,11 @@ static char* arena_copy(Candidates* c, const char* text, size_t len) {
 
 // Room for `more` items; 0 when memory runs out.
 static int room_for(Candidates* c, size_t more) {
-  return reserve_more(&c->items, more) && reserve_more(&c->scores, more);
+  size_t want = c->items.size() + more;
+  // Grown by doubling, as pushes would grow them.
+  if (want > c->items.capacity()) c->items.reserve(std::max(want, 2 * c->items.capacity()));
+  if (want > c->scores.capacity()) c->scores.reserve(std::max(want, 2 * c->scores.capacity()));
+  return 1;
 }
 
 // With one_per_name: the line takes the place of the one kept for its name
@@ -112,7 +114,6 @@ static int adopt_candidates(Candidates* c, Candidates* from) {
     return 1;
   }
   if (!from->arena.empty()) {
-    if (!reserve_more(&c->arena, from->arena.size())) return 0;
     c->arena.insert(c->arena.end(), from->arena.begin(), from->arena.end());
     c->arena_used = from->arena_used;
     from->arena.clear();
@@ -370,8 +371,7 @@ void candidates_rank(Candidates* c) {
     int score;
   };
   std::vector<Ranked> order;
-  // Left as found when there is no memory to sort them in.
-  if (!reserve_more(&order, n)) return;
+  order.reserve(n);
   for (size_t i = 0; i < n; i++) order.push_back(Ranked{c->items[i], c->scores[i]});
   // A merge sort, as the ranks tie often and each tie costs a memcmp: fewer
   // comparisons than std::sort (its buffer taken without aborting).

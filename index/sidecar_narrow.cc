@@ -11,7 +11,6 @@
 #include "index/names_sidecar.h"
 #include "sys/file_io.h"
 #include "sys/link_target.h"
-#include "sys/memory.h"
 #include "sys/open_file.h"
 #include "sys/path.h"
 
@@ -43,7 +42,6 @@ static int read_lines(int fd, const NamesSidecar* s, const std::vector<LineAt>& 
     while (j + 1 < lines.size() && lines[j + 1].first - lines[i].first < READ_SPAN) j++;
     uint64_t from = lines[i].first > 0 ? lines[i].first - 1 : 0;
     uint64_t to = std::min<uint64_t>(text_len, lines[j].first + LINE_ROOM);
-    if (!reserve_total(&piece, to - from)) return 0;
     piece.resize(to - from);
     if (!read_at(fd, piece.data(), piece.size(), from)) return 0;
     for (; i <= j; i++) {
@@ -82,7 +80,7 @@ static int narrow_through(Candidates* c, int fd, const NamesSidecar* s, const En
   if (expected > 4096) return 0;
   std::vector<uint64_t> offsets;
   std::vector<LineAt> lines;
-  if (!reserve_total(&lines, expected)) return 0;
+  lines.reserve(expected);
   for (uint32_t i : names) {
     offsets.clear();
     if (!names_sidecar_offsets(s, i, &offsets)) return 0;

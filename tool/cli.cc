@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "sys/dirs.h"
+#include "sys/out_of_memory.h"
 #include "sys/process.h"
 #include "tool/complete.h"
 #include "tool/context.h"
@@ -175,6 +176,7 @@ static int run(int argc, char** argv) {
 }
 
 int vorlix_main(int argc, char** argv) {
+  out_of_memory_handler_install();
   self_path_note(argc > 0 ? argv[0] : NULL);
   standard_output_watch();
   int status = run(argc, argv);

@@ -7,7 +7,6 @@
 #include <unordered_set>
 
 #include "index/line_rules.h"
-#include "sys/memory.h"
 #include "tool/bash_word.h"
 #include "index/use_order.h"
 #include "tool/lookup.h"
@@ -50,10 +49,7 @@ static int is_first_word(const char* w) {
 
 void complete_components(const Candidates* c, void (*emit)(void*, const char*, size_t), void* ctx) {
   std::unordered_set<std::string_view> seen;
-  // The most the set can take, asked for before it grows: no memory, no offers.
-  size_t most = c->items.size();
-  if (!memory_available(most * (sizeof(std::string_view) + 4 * sizeof(void*)))) return;
-  seen.reserve(most);
+  seen.reserve(c->items.size());
   for (const Line& l : c->items) {
     const char* slash = (const char*)memrchr(l.text, '\\', l.len);
     const char* comp = slash ? slash + 1 : l.text;

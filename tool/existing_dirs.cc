@@ -4,7 +4,6 @@
 
 #include "index/line_rules.h"
 #include "sys/dirs.h"
-#include "sys/memory.h"
 #include "sys/process.h"
 
 // Fewer lines than this a thread does not pay for.
@@ -26,8 +25,7 @@ static void* check_part(void* arg) {
   return NULL;
 }
 
-int existing_dirs(const Line* lines, size_t count, std::vector<unsigned char>* is_dir) {
-  if (!reserve_total(is_dir, count)) return 0;
+void existing_dirs(const Line* lines, size_t count, std::vector<unsigned char>* is_dir) {
   is_dir->assign(count, 0);
   size_t parts = count / CHECK_MIN;
   size_t cpus = (size_t)usable_cpus();
@@ -45,5 +43,4 @@ int existing_dirs(const Line* lines, size_t count, std::vector<unsigned char>* i
     if (started[k]) pthread_join(thread[k], NULL);
     else check_part(&part[k]);
   }
-  return 1;
 }

@@ -11,7 +11,7 @@
 #include "index/lines.h"
 
 // Sets (*is_dir)[i] to 1 when lines[i] (at most INDEX_LINE_MAX bytes)
-// names an existing directory, else 0. Returns 0 when memory runs out.
-int existing_dirs(const Line* lines, size_t count, std::vector<unsigned char>* is_dir);
+// names an existing directory, else 0.
+void existing_dirs(const Line* lines, size_t count, std::vector<unsigned char>* is_dir);
 
 #endif

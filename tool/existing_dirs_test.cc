@@ -38,7 +38,7 @@ TEST(ExistingDirs, EachLineGetsItsOwnAnswerInOrder) {
     std::vector<Line> lines;
     for (size_t i = 0; i < count; i++) lines.push_back(Line{texts[i].data(), texts[i].size()});
     std::vector<unsigned char> got;
-    ASSERT_EQ(1, existing_dirs(lines.data(), count, &got));
+    existing_dirs(lines.data(), count, &got);
     EXPECT_EQ(std::vector<unsigned char>(want.begin(), want.begin() + count), got) << count;
   }
 }

@@ -13,7 +13,6 @@
 #include "index/line_rules.h"
 #include "index/lines.h"
 #include "index/use_store.h"
-#include "sys/memory.h"
 #include "sys/path.h"
 #include "tool/index_rewrite.h"
 #include "tool/say.h"
@@ -28,7 +27,6 @@ struct MadeLines {
 };
 
 static int made_push(MadeLines* m, const char* line, size_t len) {
-  if (!reserve_more(&m->bytes, len) || !reserve_more(&m->ends, 1)) return 0;
   m->bytes.insert(m->bytes.end(), line, line + len);
   m->ends.push_back(m->bytes.size());
   return 1;
@@ -36,7 +34,7 @@ static int made_push(MadeLines* m, const char* line, size_t len) {
 
 // The lines, sorted and without duplicates.
 static int made_finish(MadeLines* m) {
-  if (!reserve_total(&m->lines, m->ends.size())) return 0;
+  m->lines.reserve(m->ends.size());
   size_t start = 0;
   for (size_t end : m->ends) {
     m->lines.push_back(Line{m->bytes.data() + start, end - start});
@@ -222,7 +220,6 @@ struct Adding {
 static int add_new(LineList* lines, void* ctx) {
   Adding* a = (Adding*)ctx;
   line_list_sort_unique(lines);
-  if (!reserve_more(lines, a->lines->size())) return 0;
   size_t old = lines->size();
   for (const Line& l : *a->lines) {
     if (std::binary_search(lines->begin(), lines->begin() + old, l, line_less)) continue;

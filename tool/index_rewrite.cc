@@ -20,7 +20,6 @@
 #include "sys/file_io.h"
 #include "sys/mapped_file.h"
 #include "sys/open_file.h"
-#include "sys/memory.h"
 #include "tool/say.h"
 #include "tool/use_counts.h"
 

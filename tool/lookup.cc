@@ -13,7 +13,6 @@
 #include "index/visits.h"
 #include "sys/dirs.h"
 #include "sys/file_io.h"
-#include "sys/memory.h"
 #include "sys/path.h"
 #include "sys/process.h"
 #include "tool/destination.h"
@@ -189,9 +188,8 @@ static void say_too_many(Context* cx, const Query* q) {
 }
 
 // Keeps the candidates that can be gone to and puts those proven gone into
-// `gone` (one that finds no memory there is only left out); returns how
-// many remain. A missing one not proven gone (on media that is away) is
-// neither offered nor pruned.
+// `gone`; returns how many remain. A missing one not proven gone (on media
+// that is away) is neither offered nor pruned.
 static size_t keep_existing(Candidates* c, LineList* gone) {
   size_t kept = 0;
   char path[INDEX_LINE_MAX + 1];
@@ -206,7 +204,7 @@ static size_t keep_existing(Candidates* c, LineList* gone) {
       c->scores[kept++] = c->scores[i];
       continue;
     }
-    if (dir_proven_gone(path)) push_back_or_fail(gone, l);
+    if (dir_proven_gone(path)) gone->push_back(l);
   }
   c->items.resize(kept);
   c->scores.resize(kept);
@@ -388,7 +386,7 @@ int command_list(Context* cx, const char* const* words, size_t count, const char
     // A terminal would act on a name's escape sequences; a pipe gets the bytes.
     int terminal = isatty(1);
     std::vector<unsigned char> is_dir;
-    if (!existing_dirs(c.items.data(), c.items.size(), &is_dir)) say("out of memory");
+    existing_dirs(c.items.data(), c.items.size(), &is_dir);
     for (size_t i = 0; i < is_dir.size(); i++) {
       const Line& l = c.items[i];
       if (!is_dir[i]) continue;

@@ -3,7 +3,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "sys/memory.h"
 
 static int names_nothing(const char* comp) {
   return !comp[0] || strcmp(comp, ".") == 0 || strcmp(comp, "..") == 0;
@@ -15,7 +14,7 @@ int lookup_words_make(LookupWords* q, const char* const* words, size_t count, co
   q->copy = NULL;
   size_t len = strlen(name);
   // Each component of the name is at most one more word.
-  if (!reserve_total(&q->words, count + len / 2 + 1)) return 0;
+  q->words.reserve(count + len / 2 + 1);
   q->words.assign(words, words + count);
   if (!strchr(name, '/')) return 1;
   if (!(q->copy = strdup(name))) return 0;

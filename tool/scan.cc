@@ -16,7 +16,6 @@
 #include "index/names_sidecar.h"
 #include "index/paths.h"
 #include "sys/clock.h"
-#include "sys/memory.h"
 #include "sys/dirs.h"
 #include "sys/file_io.h"
 #include "sys/link_target.h"
@@ -186,7 +185,6 @@ struct ScanRoots {
 static int root_lines_make(const ScanArgs* a, ScanRoots* r) {
   size_t room = 0;
   for (int i = 0; i < a->root_count; i++) room += strlen(a->roots[i]) + 1;
-  if (!reserve_more(&r->text, room)) return 0;
   r->text.resize(room);
   char* at = r->text.data();
   for (int i = 0; i < a->root_count; i++) {

@@ -7,10 +7,8 @@
 
 #include "index/line_rules.h"
 #include "index/lines.h"
-#include "sys/memory.h"
 
 int boundary_add(BoundaryList* list, const char* line, size_t len, int kind) {
-  if (!reserve_more(list, 1)) return 0;
   char* copy = (char*)malloc(len + 1);
   if (!copy) return 0;
   memcpy(copy, line, len);

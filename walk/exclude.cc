@@ -6,14 +6,12 @@
 #include <string.h>
 
 #include "sys/file_io.h"
-#include "sys/memory.h"
 
 int exclude_add(ExcludeList* list, const char* pattern) {
   size_t len = strlen(pattern);
   // "build/" means the directory named build, as in other ignore files.
   while (len > 1 && pattern[len - 1] == '/') len--;
   if (len == 0) return 1;
-  if (!reserve_more(&list->patterns, 1)) return 0;
   char* copy = (char*)malloc(len + 1);
   if (!copy) return 0;
   memcpy(copy, pattern, len);

@@ -2,7 +2,6 @@
 
 #include <string.h>
 
-#include "sys/memory.h"
 #include "walk/ignore_glob.h"
 
 namespace {
@@ -80,7 +79,7 @@ bool ignore_list_parse(std::string_view text, IgnoreList* list) {
     line = line.substr(0, line.find('\0'));  // read as a C string, it ends there
     line = trim_trailing_spaces(line);
     if (line.empty() || line == "!") continue;  // matches nothing
-    if (!push_back_or_fail(&list->patterns, parse_line(line))) return false;
+    list->patterns.push_back(parse_line(line));
     list->any_path |= !list->patterns.back().name_only;
   }
   return true;

@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "index/line_rules.h"
-#include "sys/memory.h"
 #include "walk/ignore_file.h"
 
 namespace {
@@ -75,7 +74,6 @@ std::string tree_above(const std::string& path) {
 }  // namespace
 
 const IgnoreFrame* IgnoreFrames::add(const IgnoreFrame* up, const IgnoreList* list, uint32_t base_len) {
-  if (!reserve_more(&frames_, 1)) return NULL;
   std::unique_ptr<IgnoreFrame> f(new (std::nothrow) IgnoreFrame{up, list, base_len});
   if (!f) return NULL;
   frames_.push_back(std::move(f));
@@ -83,7 +81,6 @@ const IgnoreFrame* IgnoreFrames::add(const IgnoreFrame* up, const IgnoreList* li
 }
 
 const IgnoreList* IgnoreFrames::keep(IgnoreList list) {
-  if (!reserve_more(&lists_, 1)) return NULL;
   std::unique_ptr<IgnoreList> l(new (std::nothrow) IgnoreList(std::move(list)));
   if (!l) return NULL;
   lists_.push_back(std::move(l));

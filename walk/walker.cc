@@ -12,7 +12,6 @@
 #include <new>
 
 #include "sys/clock.h"
-#include "sys/memory.h"
 #include "walk/exclude.h"
 #include "walk/walker_ignore.h"
 
@@ -70,7 +69,8 @@ static int same_device(WalkWorker* w, const WalkItem* it, int fd) {
 }
 
 static int push_local(WalkWorker* w, const WalkItem* item) {
-  return push_back_or_fail(&w->stack, *item);
+  w->stack.push_back(*item);
+  return 1;
 }
 
 // The handle the children of this directory open from, made at the first

@@ -2,11 +2,9 @@
 
 #include <unistd.h>
 
-#include "sys/memory.h"
 
 int work_list_give(WorkList* list, const WalkItem* items, size_t n) {
   std::lock_guard<std::mutex> hold(list->lock);
-  if (!reserve_more(&list->items, n)) return 0;
   list->items.insert(list->items.end(), items, items + n);
   if (n == 1) {
     list->wake.notify_one();
