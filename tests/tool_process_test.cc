@@ -1329,6 +1329,56 @@ TEST_F(ToolSandbox, ForgetAndAddChangeOnlyTheIndex) {
   stdin_text = "";
 }
 
+// /add - reads its list a piece at a time: a line longer than any path is
+// skipped with its number (a line not added: status 1) and the lines after
+// it still count; a NUL byte
+// means the input is no list of paths and changes nothing; memory stays
+// bounded whatever comes (a line of 100 MB, /dev/zero) under a limit far
+// below it.
+TEST_F(ToolSandbox, AddFromStandardInputKeepsMemoryBounded) {
+  std::string a = mkdirs("a"), b = mkdirs("b");
+  std::string feed_huge = "{ echo '" + a + "'; head -c 100000000 /dev/zero | tr '\\0' x; echo; echo '" + b + "'; }";
+  struct Case {
+    const char* what;
+    std::string input;  // standard input, or "" when `feed` gives it
+    std::string feed;   // a shell command whose output is standard input, under a memory limit
+    int status;
+    std::string said;
+    bool added;  // a and b come in
+  } cases[] = {
+      {"a line too long, one as long as a path can be", a + "\n" + std::string(4097, 'x') + "\n" + b + "\r\n" +
+           std::string(4096, 'y') + "\n", "", 1,
+       "vorlix: line 2 of standard input is longer than 4096 bytes; it is skipped\n"
+       "vorlix: 1 line of standard input named no directory and was skipped\n"
+       "vorlix: 2 directories added to the index\n", true},
+      {"a NUL byte", a + "\n" + b + "\n" + std::string("\\x\0y\n", 5) + b + "\n", "", 1,
+       "vorlix: line 3 of standard input holds a NUL byte, which no path holds; the index is unchanged\n", false},
+      {"a line of 100 MB", "", feed_huge, 1,
+       "vorlix: line 2 of standard input is longer than 4096 bytes; it is skipped\n"
+       "vorlix: 2 directories added to the index\n", true},
+      {"/dev/zero", "", "cat /dev/zero", 1,
+       "vorlix: line 1 of standard input holds a NUL byte, which no path holds; the index is unchanged\n", false},
+  };
+  for (const Case& c : cases) {
+    spit(index, "\\old\n");
+    std::string prog;
+    if (!c.feed.empty()) {
+#ifdef VORLIX_SANITIZED
+      continue;  // the sanitizers' runtime reserves more address space than any limit here
+#endif
+      prog = dir + "/limited";
+      spit(prog, "#!/bin/sh\n" + c.feed + " | (ulimit -v 60000; exec '" + program + "' \"$@\")\n");
+      chmod(prog.c_str(), 0755);
+    }
+    stdin_text = c.input;
+    Outcome o = run({"/add", "-"}, {}, "", prog);
+    EXPECT_EQ(c.status, o.status) << c.what << ": " << o.err;
+    EXPECT_EQ(c.said, o.err) << c.what;
+    EXPECT_EQ(c.added ? "\\old\n" + line_of(a) + "\n" + line_of(b) + "\n" : "\\old\n", slurp(index)) << c.what;
+  }
+  stdin_text = "";
+}
+
 // Run at a terminal without the glue, a lookup prints the path and says
 // that the shell stayed, with the line that loads the glue for $SHELL.
 TEST_F(ToolSandbox, WithoutTheGlueAtATerminalSaysTheShellStayed) {

@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "index/line_rules.h"
@@ -24,9 +27,13 @@ struct MadeLines {
   std::vector<char> bytes;
   std::vector<size_t> ends;
   LineList lines;
+  // Each line once, however often its directory is named: memory grows
+  // with the directories, not with the input (`yes / | vorlix /add -`).
+  std::unordered_set<std::string> have;
 };
 
 static int made_push(MadeLines* m, const char* line, size_t len) {
+  if (!m->have.emplace(line, len).second) return 1;
   m->bytes.insert(m->bytes.end(), line, line + len);
   m->ends.push_back(m->bytes.size());
   return 1;
@@ -167,8 +174,10 @@ int command_forget(Context* cx, char** dirs, int count) {
 }
 
 // Adds the index line of `path` when it is an existing directory; 0 when
-// it is none (or no line can carry it), with the reason in *why.
-static int add_path(MadeLines* made, const char* path, const char** why, int* no_memory) {
+// it is none (or no line can carry it), with the reason in *why. `made_line`
+// (may be NULL) gets the line, whether it was made now or before.
+static int add_path(MadeLines* made, const char* path, const char** why, int* no_memory,
+                    std::string* made_line = NULL) {
   char real[SYS_PATH_MAX], line[INDEX_LINE_MAX + 1];
   struct stat st;
   *why = NULL;
@@ -177,39 +186,80 @@ static int add_path(MadeLines* made, const char* path, const char** why, int* no
   int n = index_line_for_path(line, real, strlen(real), NULL);
   if (n < 0) return *why = "an index line cannot carry its path", 0;
   if (!made_push(made, line, (size_t)n)) return *no_memory = 1, 0;
+  if (made_line) made_line->assign(line, (size_t)n);
   return 1;
 }
 
-// The index line made last.
-static std::string last_made(const MadeLines* m) {
-  size_t end = m->ends.back(), start = m->ends.size() > 1 ? m->ends[m->ends.size() - 2] : 0;
-  return std::string(m->bytes.data() + start, end - start);
-}
+// How the reading of standard input ended.
+enum class StdinEnd { kEnd, kNul, kReadError };
 
-// One path a line, or a rank and a path (as zoxide query -l -s prints
-// them), whose rank goes into `ranks`; empty lines are no paths. Returns 0
-// when standard input cannot be read.
-static int add_from_stdin(MadeLines* made, std::vector<RankSet>* ranks, size_t* skipped, int* no_memory) {
-  char* buf = NULL;
-  size_t cap = 0;
-  ssize_t n;
-  const char* why;
-  while (!*no_memory && (n = getline(&buf, &cap, stdin)) >= 0) {
-    if (n > 0 && buf[n - 1] == '\n') buf[--n] = '\0';
-    // A list written with CR LF: no index line holds a CR.
-    if (n > 0 && buf[n - 1] == '\r') buf[--n] = '\0';
-    if (n == 0) continue;
+// What the lines of standard input have given so far.
+struct StdinRead {
+  MadeLines* made;
+  std::vector<RankSet>* ranks;
+  std::unordered_map<std::string, size_t> rank_of;  // index line -> its place in *ranks
+  size_t skipped = 0;  // lines that name no directory
+  size_t refused = 0;  // lines too long to be a path
+  int no_memory = 0;
+};
+
+// One line of standard input, done: a path to add, or a rank and a path
+// (as zoxide query -l -s prints them), or one skipped.
+static void stdin_line(StdinRead* r, std::string* line, bool too_long, size_t number) {
+  // A list written with CR LF: no index line holds a CR.
+  if (!line->empty() && line->back() == '\r') line->pop_back();
+  if (too_long || line->size() > SYS_PATH_MAX) {
+    say("line %zu of standard input is longer than %d bytes; it is skipped", number, (int)SYS_PATH_MAX);
+    r->refused++;
+  } else if (!line->empty()) {
+    const char* why;
     double rank = 0;
-    size_t at = ranked_line_split(buf, (size_t)n, &rank);
-    if (strlen(buf) != (size_t)n || !add_path(made, buf + at, &why, no_memory)) {
-      ++*skipped;
+    std::string made_line;
+    size_t at = ranked_line_split(line->data(), line->size(), &rank);
+    if (!add_path(r->made, line->c_str() + at, &why, &r->no_memory, &made_line)) {
+      ++r->skipped;
     } else if (at) {
-      ranks->push_back(RankSet{last_made(made), rank});
+      // The last rank given a directory stands; each is kept once.
+      auto found = r->rank_of.emplace(made_line, r->ranks->size());
+      if (found.second) r->ranks->push_back(RankSet{made_line, rank});
+      else (*r->ranks)[found.first->second].rank = rank;
     }
   }
-  int ok = !ferror(stdin);
-  free(buf);
-  return ok;
+  line->clear();
+}
+
+// One path a line, or a rank and a path; empty lines are no paths. Read a
+// piece at a time, so that memory stays bounded whatever comes: a line
+// longer than any path is skipped (its line number said) and reading goes
+// on after its end; a NUL byte, which no path holds, means this is no list
+// of paths (/dev/zero), and ends the reading with *nul_line its line.
+static StdinEnd add_from_stdin(StdinRead* r, size_t* nul_line) {
+  static char chunk[1 << 16];
+  std::string line;
+  bool too_long = false;
+  size_t number = 1;
+  for (;;) {
+    ssize_t n = read(0, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return StdinEnd::kReadError;
+    if (n == 0) break;
+    const char* p = chunk;
+    const char* end = chunk + n;
+    while (p < end) {
+      const char* lf = (const char*)memchr(p, '\n', (size_t)(end - p));
+      const char* stop = lf ? lf : end;
+      if (memchr(p, '\0', (size_t)(stop - p))) return *nul_line = number, StdinEnd::kNul;
+      // Room for the longest path and a CR after it; more is too long.
+      if (!too_long && line.size() + (size_t)(stop - p) > SYS_PATH_MAX + 1) too_long = true, line.clear();
+      if (!too_long) line.append(p, stop);
+      if (!lf) break;
+      stdin_line(r, &line, too_long, number++);
+      too_long = false;
+      p = lf + 1;
+    }
+  }
+  if (!line.empty() || too_long) stdin_line(r, &line, too_long, number);
+  return StdinEnd::kEnd;
 }
 
 struct Adding {
@@ -234,12 +284,23 @@ int command_add(Context* cx, char** dirs, int count) {
   if (!context_paths(cx)) return STATUS_NOTHING;
   MadeLines made;
   std::vector<RankSet> ranks;
-  size_t skipped = 0;
+  size_t skipped = 0, refused = 0;
   for (int i = 0; i < count && !no_memory; i++) {
     const char* why;
     if (!literal && strcmp(dirs[i], "-") == 0) {
-      if (!add_from_stdin(&made, &ranks, &skipped, &no_memory)) {
+      size_t nul_line = 0;
+      StdinRead r = {&made, &ranks, {}, 0, 0, 0};
+      StdinEnd end = add_from_stdin(&r, &nul_line);
+      skipped += r.skipped;
+      refused += r.refused;
+      no_memory |= r.no_memory;
+      if (end == StdinEnd::kReadError) {
         say("cannot read standard input: %s; the index is unchanged", strerror(errno));
+        return STATUS_NOTHING;
+      }
+      if (end == StdinEnd::kNul) {
+        say("line %zu of standard input holds a NUL byte, which no path holds; the index is unchanged",
+            nul_line);
         return STATUS_NOTHING;
       }
     } else if (!add_path(&made, dirs[i], &why, &no_memory) && !no_memory) {
@@ -255,6 +316,8 @@ int command_add(Context* cx, char** dirs, int count) {
         skipped == 1 ? "line" : "lines", skipped == 1 ? "was" : "were");
     status = STATUS_NOTHING;
   }
+  // Each said with its number already.
+  if (refused) status = STATUS_NOTHING;
   if (made.lines.empty()) return status;
   Adding a = {&made.lines, 0};
   if (!rewrite_index(cx, add_new, &a)) return STATUS_NOTHING;

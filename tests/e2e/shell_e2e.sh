@@ -493,26 +493,22 @@ case_list() {
   check "$SH_KIND: /list stays" ended_in "$T/work/doc"
 }
 
-# Ctrl+C while the lookup waits for the lock to take a gone entry out of
-# its index: the lookup ends, the shell lives on where it was. (An
-# interactive bash with errexit ends on Ctrl+C of any command, so the line
-# guards it as users of errexit must.)
-case_interrupt() {
+# A lookup with a gone entry to take out of its index, while another holds
+# the index's lock: it answers at once and leaves the prune (and the index)
+# for a later lookup; the shell stays where it was.
+case_busy_lock() {
   local held="$SH_DIR/held.$SH_KIND" lock
-  # Beside doc in a folder that is there: proven gone, so it must be pruned.
-  index_line "$T/work/ctrl-c-probe" >"$held"
+  # Beside doc in a folder that is there: proven gone, so it would be pruned.
+  index_line "$T/work/busy-probe" >"$held"
   cp "$held" "$SH_DIR/before"
   exec {lock}>"$held.lock"
   flock "$lock"
-  sh_begin try "VORLIX_INDEX=$held vorlix ctrl-c-probe"
-  sh_go
-  check "$SH_KIND: the lookup waits for the lock" wait_for_process "$VORLIX" ctrl-c-probe \
-    'do_nanosleep|hrtimer_nanosleep'
-  sh_keys C-c
-  sh_run plain true
+  sh_run try "VORLIX_INDEX=$held vorlix busy-probe"
   exec {lock}>&-
-  check "$SH_KIND: Ctrl+C leaves the shell where it was" ended_in "$T/work/doc"
-  check "$SH_KIND: Ctrl+C leaves the index" same_file "$SH_DIR/before" "$held"
+  check "$SH_KIND: a lookup does not wait for a busy lock" same "$RC" 1
+  check "$SH_KIND: a busy lock is not given up on" test -z "$(sh_output | grep -F 'gave up')"
+  check "$SH_KIND: a busy lock leaves the index" same_file "$SH_DIR/before" "$held"
+  check "$SH_KIND: a busy lock leaves the shell where it was" ended_in "$T/work/doc"
 }
 
 # An engine that fails, or answers what it was not offered (a shell's
@@ -874,7 +870,7 @@ shell_suite() {
   case_chooser
   case_chooser_interrupt
   case_list
-  case_interrupt
+  case_busy_lock
   case_engine_faults
   case_many_candidates
   case_md_rd
