@@ -959,17 +959,11 @@ case_zsh_without_compinit() {
   done
 }
 
-# The engine stopped from outside (kill -TSTP) while the chooser is open.
-# Through the glue the lookup is no job the shell could take back (bash and
-# zsh run it in $(...), in the shell's own process group; fish reads its
-# answer in the same job), so the engine goes on at once, takes the terminal
-# again, and the lookup ends as usual. Run as a job of its own, vorlix stops
-# with the engine: the shell's prompt comes, and fg brings the chooser back.
-#   case_engine_stopped KIND
-case_engine_stopped() {
-  SH_KIND=$1
-  local home="$SH_DIR/stopped-$1" cmd
-  mkdir -p "$home/tree/stopa" "$home/tree/stopb" "$home/.config/fish"
+# Starts KIND with the glue loaded on an index of HOME/tree, in HOME.
+#   start_glued_shell KIND HOME
+start_glued_shell() {
+  local home=$2 cmd
+  mkdir -p "$home/.config/fish"
   env -i HOME="$home" PATH=/usr/bin:/bin LC_ALL=C.UTF-8 VORLIX_INDEX="$home/index" "$VORLIX" \
     /scan "$home/tree" 2>/dev/null
   case $1 in
@@ -987,6 +981,20 @@ case_engine_stopped() {
   esac
   sh_start "$1" "$home" "HOME=$home XDG_CONFIG_HOME=$home/.config PATH=/usr/bin:/bin TERM=xterm-256color" \
     "LC_ALL=C.UTF-8 VORLIX_NO_VISITS=1 $cmd"
+}
+
+# The engine stopped from outside (kill -TSTP) while the chooser is open.
+# Through the glue the lookup is no job the shell could take back (bash and
+# zsh run it in $(...), in the shell's own process group; fish reads its
+# answer in the same job), so the engine goes on at once, takes the terminal
+# again, and the lookup ends as usual. Run as a job of its own, vorlix stops
+# with the engine: the shell's prompt comes, and fg brings the chooser back.
+#   case_engine_stopped KIND
+case_engine_stopped() {
+  SH_KIND=$1
+  local home="$SH_DIR/stopped-$1"
+  mkdir -p "$home/tree/stopa" "$home/tree/stopb"
+  start_glued_shell "$1" "$home"
   sh_run plain true
   local sig says=Stopped what
   [ "$1" = zsh ] && says=suspended
@@ -1025,9 +1033,36 @@ case_engine_stopped() {
   sh_stop
 }
 
+# The terminal closed while the list is open (the window or the pane shut):
+# the engine ends, and vorlix right after it, well within the 1.3 s it once
+# took. Ended is a zombie or gone: once the shell has gone first, whoever
+# adopts the orphan reaps it in its own time.
+#   case_hangup KIND
+case_hangup() {
+  SH_KIND=$1
+  local home="$SH_DIR/hangup-$1" engine lookup start elapsed state
+  mkdir -p "$home/tree/hupa" "$home/tree/hupb"
+  start_glued_shell "$1" "$home"
+  sh_run plain true
+  sh_begin plain "vorlix hup"
+  sh_go
+  check "$1, hang-up: the chooser opens" sh_wait_screen "Vorlix v2.31"
+  check "$1, hang-up: the engine runs" wait_for_process "$BIN/vorlixcmp" "hup"
+  engine=$FOUND_PID
+  lookup=$(awk '{ print $4 }' "/proc/$engine/stat")
+  start=$(date +%s%N)
+  tm kill-pane -t "$SH_SESSION"
+  ended() { state=$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null); [ -z "$state" ] || [ "$state" = Z ]; }
+  while ! ended "$lookup" && (($(date +%s%N) - start < 3000000000)); do sleep 0.005; done
+  elapsed=$((($(date +%s%N) - start) / 1000000))
+  check "$1, hang-up: the engine has ended" ended "$engine"
+  check "$1, hang-up: vorlix ends soon after the engine (${elapsed} ms)" test "$elapsed" -lt 500
+}
+
 for kind in "${KINDS[@]}"; do shell_suite "$kind"; done
 [[ " ${KINDS[*]} " == *" bash "* ]] && case_md_during_scan
 [[ " ${KINDS[*]} " == *" zsh "* ]] && case_zsh_without_compinit
 for kind in "${KINDS[@]}"; do case_engine_stopped "$kind"; done
+for kind in "${KINDS[@]}"; do case_hangup "$kind"; done
 
 sh_summary
