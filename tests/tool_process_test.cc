@@ -382,6 +382,49 @@ TEST_F(ToolSandbox, APruneLooksAgainUnderTheLock) {
   EXPECT_EQ(bytes, slurp(index));
 }
 
+// A list long enough to be checked by several threads at once offers only
+// the directories that exist, and prunes those proven gone, wherever in
+// the list they stand.
+TEST_F(ToolSandbox, ALongListOffersOnlyWhatExists) {
+  std::string bytes, offered_want;
+  std::vector<std::string> gone;
+  mkdirs("d");
+  for (int i = 0; i < 3000; i++) {
+    std::string above = dir + "/d/n" + std::to_string(i), name = "d/n" + std::to_string(i) + "/doc";
+    bool there = i % 701 != 5;
+    // One gone is proven so: the directory above holds something, not it.
+    ASSERT_EQ(0, mkdir(above.c_str(), 0700));
+    ASSERT_EQ(0, mkdir((above + (there ? "/doc" : "/else")).c_str(), 0700));
+    bytes += line_of(dir + "/" + name) + "\n";
+    if (there) offered_want += line_of(dir + "/" + name) + "\n";
+    if (!there) gone.push_back(dir + "/" + name);
+  }
+  // The index is sorted as a rewrite leaves it: the offers keep its order.
+  spit(index, bytes);
+  std::string seen = dir + "/seen";
+  Outcome o = run({"--from-glue=bash", "doc"}, {}, "", with_engine("cat /dev/fd/3 >'" + seen + "'\nexit 1\n"));
+  EXPECT_EQ(1, o.status) << o.err;
+  std::string offered = slurp(seen);
+  for (const std::string& g : gone) EXPECT_EQ(std::string::npos, offered.find(line_of(g) + "\n")) << g;
+  EXPECT_EQ(std::count(offered_want.begin(), offered_want.end(), '\n'), std::count(offered.begin(), offered.end(), '\n'));
+  EXPECT_EQ("vorlix: " + std::to_string(gone.size()) + " directories no longer exist; they are taken out of the index\n", o.err);
+  EXPECT_EQ(std::string::npos, slurp(index).find(line_of(gone[0])));
+}
+
+// The directory picked is looked at again before the shell goes there:
+// one removed while the list was open is not gone to, and leaves the index.
+TEST_F(ToolSandbox, APickedDirectoryRemovedMeanwhileIsNotGoneTo) {
+  std::string p = mkdirs("p/doc"), q = mkdirs("q/doc");
+  mkdirs("q/else");
+  spit(index, line_of(p) + "\n" + line_of(q) + "\n");
+  Outcome o = run({"--from-glue=bash", "doc"}, {}, "",
+                  with_engine("rmdir '" + q + "'\nprintf '%s' '" + line_of(q) + "' >&2\nexit 1\n"));
+  EXPECT_EQ(1, o.status);
+  EXPECT_EQ("", o.fd3);
+  EXPECT_EQ("vorlix: " + q + " no longer exists; it is taken out of the index\n", o.err);
+  EXPECT_EQ(line_of(p) + "\n", slurp(index));
+}
+
 // Every file under `dir`, each name with its bytes, for comparing a
 // folder before and after.
 std::string tree_of(const std::string& dir) {

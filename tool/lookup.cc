@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "index/line_rules.h"
 #include "index/sidecar_narrow.h"
 #include "index/use_order.h"
@@ -189,22 +191,29 @@ static void say_too_many(Context* cx, const Query* q) {
 
 // Keeps the candidates that can be gone to and puts those proven gone into
 // `gone`; returns how many remain. A missing one not proven gone (on media
-// that is away) is neither offered nor pruned.
+// that is away) is neither offered nor pruned. Existence is checked by
+// several threads at once (a stat per candidate, one after another, was
+// most of what a list of 10,000 cost before it opened); only the few that
+// are not directories are looked at again here.
 static size_t keep_existing(Candidates* c, LineList* gone) {
+  std::vector<unsigned char> is_dir;
+  existing_dirs(c->items.data(), c->items.size(), &is_dir);
   size_t kept = 0;
   char path[INDEX_LINE_MAX + 1];
   for (size_t i = 0; i < c->items.size(); i++) {
     const Line l = c->items[i];
-    index_path_for_line(path, l.text, l.len);
-    struct stat st;
-    int r = stat(path, &st);
-    // A directory we may not look into stays on offer, as cd may know better.
-    if ((r == 0 && S_ISDIR(st.st_mode)) || (r != 0 && errno != ENOENT && errno != ENOTDIR)) {
-      c->items[kept] = l;
-      c->scores[kept++] = c->scores[i];
-      continue;
+    int keep = is_dir[i];
+    if (!keep) {
+      index_path_for_line(path, l.text, l.len);
+      struct stat st;
+      int r = stat(path, &st);
+      // A directory we may not look into stays on offer, as cd may know better.
+      keep = (r == 0 && S_ISDIR(st.st_mode)) || (r != 0 && errno != ENOENT && errno != ENOTDIR);
+      if (!keep && dir_proven_gone(path)) gone->push_back(l);
     }
-    if (dir_proven_gone(path)) gone->push_back(l);
+    if (!keep) continue;
+    c->items[kept] = l;
+    c->scores[kept++] = c->scores[i];
   }
   c->items.resize(kept);
   c->scores.resize(kept);
@@ -223,10 +232,11 @@ static void fold_long_visits(Context* cx, size_t visits_len) {
   change_index(cx, &none, NULL);
 }
 
-static void prune_gone(Context* cx, const LineList& gone) {
-  if (gone.empty()) return;
+// Takes the lines proven gone out of the index, and says so; returns those
+// it took out.
+static LineList prune_gone(Context* cx, const LineList& gone) {
   LineList pruned;
-  if (!prune_index(cx, gone.data(), gone.size(), &pruned)) return;
+  if (gone.empty() || !prune_index(cx, gone.data(), gone.size(), &pruned)) return pruned;
   size_t count = pruned.size();
   uses_forget(cx, pruned.data(), count);
   char path[INDEX_LINE_MAX + 1];
@@ -235,6 +245,7 @@ static void prune_gone(Context* cx, const LineList& gone) {
     say("%s no longer exists; it is taken out of the index", path);
   else
     say("%zu directories no longer exist; they are taken out of the index", count);
+  return pruned;
 }
 
 // A new folder below the current directory, once gone to, is indexed.
@@ -252,8 +263,19 @@ static int go_to_line(Context* cx, const Line* l) {
   return destination_emit(cx, path, l->len);
 }
 
+// Whether the line picked in the list still names a directory (it may have
+// gone while the list was open); one proven gone joins those to prune.
+static int picked_still_there(const Line& l, LineList* gone) {
+  char path[INDEX_LINE_MAX + 1];
+  index_path_for_line(path, l.text, l.len);
+  struct stat st;
+  if (stat(path, &st) == 0 ? S_ISDIR(st.st_mode) : errno != ENOENT && errno != ENOTDIR) return 1;
+  if (dir_proven_gone(path)) gone->push_back(l);
+  return 0;
+}
+
 // Lets the engine choose among two or more candidates.
-static int choose(Context* cx, Candidates* c, const char* engine_name, int exact, const LineList& gone,
+static int choose(Context* cx, Candidates* c, const char* engine_name, int exact, LineList* gone,
                   const std::unordered_set<std::string>& fresh) {
   char engine[SYS_PATH_MAX];
   if (!engine_locate(engine, sizeof engine)) {
@@ -263,10 +285,26 @@ static int choose(Context* cx, Candidates* c, const char* engine_name, int exact
   EngineRun run = engine_choose(cx, engine, c->items.data(), c->items.size(), engine_name, exact);
   if (run.outcome == ENGINE_INTERRUPTED) end_by_signal(run.signal);
   if (run.outcome == ENGINE_FAILED) return STATUS_NOTHING;
-  prune_gone(cx, gone);
-  if (run.outcome == ENGINE_NOTHING) return STATUS_NOTHING;
-  index_if_new(cx, &c->items[run.picked], fresh);
-  return go_to_line(cx, &c->items[run.picked]);
+  if (run.outcome != ENGINE_PICKED) {
+    prune_gone(cx, *gone);
+    return STATUS_NOTHING;
+  }
+  const Line& l = c->items[run.picked];
+  int there = picked_still_there(l, gone);
+  LineList pruned = prune_gone(cx, *gone);
+  if (there) {
+    index_if_new(cx, &l, fresh);
+    return go_to_line(cx, &l);
+  }
+  // Unless the prune has said so (the lock was busy, or it is not proven
+  // gone), this says why the shell stays.
+  auto is_picked = [&](const Line& p) { return p.text == l.text; };
+  if (std::find_if(pruned.begin(), pruned.end(), is_picked) == pruned.end()) {
+    char path[INDEX_LINE_MAX + 1];
+    index_path_for_line(path, l.text, l.len);
+    say("%s no longer exists; the shell stays where it is", path);
+  }
+  return STATUS_NOTHING;
 }
 
 static void query_free(Query* q) {
@@ -343,7 +381,7 @@ static int go_by_name(Context* cx, const char* const* words, size_t count, const
       index_if_new(cx, &c.items[0], fresh);
       status = go_to_line(cx, &c.items[0]);
     } else if (n >= 2) {
-      status = choose(cx, &c, engine_name, exact, gone, fresh);
+      status = choose(cx, &c, engine_name, exact, &gone, fresh);
     } else {
       prune_gone(cx, gone);
       if (n == 1) {
