@@ -77,7 +77,8 @@ static int begin(FileEdit* e, const char* path, mode_t new_mode, LockWait wait, 
   if (access(e->target, F_OK) != 0 && errno == ENOENT && !make_dirs(dir, err)) return 0;
   PathParent at;
   SysError why = {0, NULL};
-  if (!reach_parent(e->target, MakeDirs::kNo, &at, &why)) return sys_fail(err, why.code, why.step ? why.step : "cannot read");
+  if (!reach_parent(e->target, MakeDirs::kNo, &at, &why))
+    return sys_fail(err, why.code, why.step ? why.step : "cannot read");
   e->dir = std::move(at.dir);
   e->name = std::move(at.name);
   char lock[SYS_PATH_MAX];
@@ -186,7 +187,8 @@ static int replace(FileEdit* e, int (*produce)(FileSink*, void*), void* ctx, Sys
   if (!failed.code && !given_up && e->io->fsync(fd) != 0) sys_fail(&failed, errno, "cannot sync");
   // A close error is a write the file system could not finish (NFS, quota).
   if (close(fd) != 0 && !failed.code) sys_fail(&failed, errno, "cannot write");
-  if (!failed.code && !given_up && e->io->renameat(e->dir.get(), temp.c_str(), e->dir.get(), e->name.c_str()) != 0)
+  if (!failed.code && !given_up &&
+      e->io->renameat(e->dir.get(), temp.c_str(), e->dir.get(), e->name.c_str()) != 0)
     sys_fail(&failed, errno, "cannot rename");
   if (failed.code || given_up) {
     unlinkat(e->dir.get(), temp.c_str(), 0);

@@ -12,7 +12,8 @@
 // yet: a dangling link leads to where its file would be. Fails with ELOOP
 // after 40 links, ENAMETOOLONG when out is too small, EACCES at a link the
 // kernel's protected-symlinks rule would not follow, or that another user
-// owns, or that is in another user's directory. Whoever opens the result
+// owns, or that is in another user's directory, wherever on the path it is
+// met (sys/path_walk.h). Whoever opens the result
 // opens it with O_NOFOLLOW, so that a link put there since is not followed.
 int link_target(const char* path, char* out, size_t cap, SysError* err);
 

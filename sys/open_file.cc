@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -71,12 +70,15 @@ int open_file(const char* path, FileUse use, struct stat* st, SysError* err) {
   return open_file_at(at.dir, at.name.c_str(), use, st, err);
 }
 
-// Random letters and digits in place of the template's XXXXXX.
+// Random letters and digits in place of the template's XXXXXX. Written
+// here rather than left to mkostemp, which takes a path: the file is made
+// in the directory already reached. A name that is taken is tried again.
 static void fill_suffix(char* x) {
   static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static unsigned counter;
   unsigned char r[6];
   if (getentropy(r, sizeof r) != 0)
-    for (size_t i = 0; i < sizeof r; i++) r[i] = (unsigned char)(clock() + i * 131 + getpid());
+    for (size_t i = 0; i < sizeof r; i++) r[i] = (unsigned char)((unsigned)getpid() * 131 + ++counter * 7 + i);
   for (size_t i = 0; i < sizeof r; i++) x[i] = kChars[r[i] % (sizeof kChars - 1)];
 }
 

@@ -9,6 +9,9 @@
 #include "sys/path.h"
 #include "sys/trust.h"
 
+// Hand-written: openat2's RESOLVE_ flags refuse every link or none, and
+// the rule here follows some links and refuses others, each by its owner
+// and the directory that holds it.
 enum { MAX_LINKS = 40 };
 
 static const int kDirFlags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;

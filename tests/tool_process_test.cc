@@ -406,8 +406,11 @@ TEST_F(ToolSandbox, ALongListOffersOnlyWhatExists) {
   EXPECT_EQ(1, o.status) << o.err;
   std::string offered = slurp(seen);
   for (const std::string& g : gone) EXPECT_EQ(std::string::npos, offered.find(line_of(g) + "\n")) << g;
-  EXPECT_EQ(std::count(offered_want.begin(), offered_want.end(), '\n'), std::count(offered.begin(), offered.end(), '\n'));
-  EXPECT_EQ("vorlix: " + std::to_string(gone.size()) + " directories no longer exist; they are taken out of the index\n", o.err);
+  EXPECT_EQ(std::count(offered_want.begin(), offered_want.end(), '\n'),
+            std::count(offered.begin(), offered.end(), '\n'));
+  EXPECT_EQ("vorlix: " + std::to_string(gone.size()) +
+                " directories no longer exist; they are taken out of the index\n",
+            o.err);
   EXPECT_EQ(std::string::npos, slurp(index).find(line_of(gone[0])));
 }
 
