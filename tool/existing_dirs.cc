@@ -1,9 +1,11 @@
 #include "tool/existing_dirs.h"
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "index/line_rules.h"
-#include "sys/dirs.h"
 #include "sys/process.h"
 
 // Fewer lines than this a thread does not pay for.
@@ -15,13 +17,43 @@ struct Checker {
   unsigned char* out;
 };
 
+// How many leading bytes every line of the part shares, cut back to just
+// after a separator: the directory they all lie below.
+static size_t shared_dir(const Checker* k) {
+  const Line& first = k->lines[k->begin];
+  size_t n = first.len;
+  for (size_t i = k->begin + 1; i < k->end && n > 0; i++) {
+    const Line& l = k->lines[i];
+    size_t m = 0;
+    while (m < n && m < l.len && l.text[m] == first.text[m]) m++;
+    n = m;
+  }
+  while (n > 0 && first.text[n - 1] != '\\') n--;
+  return n;
+}
+
+// The path walk is most of a stat: each path is looked up from the
+// directory the part's paths share, opened once, so that the kernel walks
+// only the components that differ (with /tmp/x/many/pN/doc, two of five).
 static void* check_part(void* arg) {
   const Checker* k = (const Checker*)arg;
+  if (k->begin >= k->end) return NULL;
   char path[INDEX_LINE_MAX + 1];
-  for (size_t i = k->begin; i < k->end; i++) {
-    index_path_for_line(path, k->lines[i].text, k->lines[i].len);
-    k->out[i] = (unsigned char)is_directory(path);
+  size_t shared = shared_dir(k);
+  int dir = -1;
+  if (shared > 1) {
+    index_path_for_line(path, k->lines[k->begin].text, shared);
+    dir = open(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
   }
+  size_t skip = dir >= 0 ? shared : 0;
+  for (size_t i = k->begin; i < k->end; i++) {
+    index_path_for_line(path, k->lines[i].text + skip, k->lines[i].len - skip);
+    struct stat st;
+    // An empty rest is the shared directory itself.
+    int r = dir >= 0 ? fstatat(dir, path[0] ? path : ".", &st, 0) : stat(path, &st);
+    k->out[i] = (unsigned char)(r == 0 && S_ISDIR(st.st_mode));
+  }
+  if (dir >= 0) close(dir);
   return NULL;
 }
 

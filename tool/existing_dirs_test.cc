@@ -43,4 +43,34 @@ TEST(ExistingDirs, EachLineGetsItsOwnAnswerInOrder) {
   }
 }
 
+// Lines that share the start of a name but not the directory, or that
+// lie below a link, are looked up as their whole paths are.
+TEST(ExistingDirs, LinesSharingPartOfAPathAreLookedUpWhole) {
+  ScratchDir dir("exist");
+  ASSERT_NE("", dir.path);
+  std::string d = dir.path;
+  ASSERT_EQ(0, system(("mkdir -p '" + d + "/data/a' '" + d + "/database/b' '" + d + "/real/c'").c_str()));
+  ASSERT_EQ(0, symlink((d + "/real").c_str(), (d + "/via").c_str()));
+  struct Case {
+    std::vector<std::string> paths;
+    std::vector<unsigned char> want;
+  } cases[] = {
+      {{d + "/data/a", d + "/database/b", d + "/data/b"}, {1, 1, 0}},
+      {{d + "/via/c", d + "/via/none", d + "/via"}, {1, 0, 1}},
+      {{d + "/data", d + "/data/a"}, {1, 1}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> texts;
+    for (std::string line : c.paths) {
+      for (char& ch : line) ch = ch == '/' ? '\\' : ch;
+      texts.push_back(line);
+    }
+    std::vector<Line> lines;
+    for (const std::string& t : texts) lines.push_back(Line{t.data(), t.size()});
+    std::vector<unsigned char> got;
+    existing_dirs(lines.data(), lines.size(), &got);
+    EXPECT_EQ(c.want, got) << c.paths[0];
+  }
+}
+
 }  // namespace
