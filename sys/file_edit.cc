@@ -83,10 +83,10 @@ static int begin(FileEdit* e, const char* path, mode_t new_mode, LockWait wait, 
   e->name = std::move(at.name);
   char lock[SYS_PATH_MAX];
   if (!lock_file_path(e->target, lock, sizeof lock, err)) return 0;
-  e->lock_fd = lock_file_take(lock, wait, err);
+  e->lock_fd = lock_file_take_at(e->dir, (e->name + ".lock").c_str(), lock, wait, err);
   if (e->lock_fd < 0) return 0;
   if (!read_target(e, new_mode, map, err)) {
-    lock_file_release(lock, e->lock_fd);
+    lock_file_release_at(e->dir, (e->name + ".lock").c_str(), e->lock_fd);
     e->lock_fd = -1;
     return 0;
   }
@@ -231,11 +231,7 @@ int file_edit_commit(FileEdit* e, const char* data, size_t len, SysError* err) {
 
 void file_edit_end(FileEdit* e) {
   if (e->lock_fd >= 0) {
-    char lock[SYS_PATH_MAX];
-    if (lock_file_path(e->target, lock, sizeof lock, NULL))
-      lock_file_release(lock, e->lock_fd);
-    else
-      close(e->lock_fd);
+    lock_file_release_at(e->dir, (e->name + ".lock").c_str(), e->lock_fd);
     e->lock_fd = -1;
   }
   if (e->mapped) {

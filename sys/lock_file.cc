@@ -70,10 +70,18 @@ int lock_file_path(const char* target, char* out, size_t cap, SysError* err) {
   return (w >= 0 && (size_t)w < cap) || sys_fail(err, ENAMETOOLONG, "cannot lock");
 }
 
-int lock_file_take(const char* lock_path, LockWait wait, SysError* err) {
+// Whether `name` in `dir` still names the file fd has open.
+static int still_named_at(int fd, const UniqueFd& dir, const char* name) {
+  struct stat held, named;
+  return fstat(fd, &held) == 0 && fstatat(dir.get(), name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+int lock_file_take_at(const UniqueFd& dir, const char* name, const char* lock_path, LockWait wait,
+                      SysError* err) {
   for (int tries = 0; tries < MAX_TRIES; tries++) {
     SysError opening = {0, NULL};
-    int fd = open_file(lock_path, FILE_LOCK, NULL, &opening);
+    int fd = open_file_at(dir, name, FILE_LOCK, NULL, &opening);
     if (fd < 0) return sys_fail(err, opening.code, open_failed(opening.step, lock_path)), -1;
     SysError why = {0, NULL};
     if (!lock_take(fd, 0, wait, &why)) {
@@ -83,16 +91,34 @@ int lock_file_take(const char* lock_path, LockWait wait, SysError* err) {
     }
     // A releasing holder unlinks the path before closing, so a waiter may
     // wake on a file nobody else will ever lock again.
-    if (still_named(fd, lock_path, 0)) return fd;
+    if (still_named_at(fd, dir, name)) return fd;
     close(fd);
   }
   return sys_fail(err, EAGAIN, "cannot lock"), -1;
 }
 
-void lock_file_release(const char* lock_path, int fd) {
+int lock_file_take(const char* lock_path, LockWait wait, SysError* err) {
+  PathParent at;
+  SysError why = {0, NULL};
+  if (!reach_parent(lock_path, MakeDirs::kNo, &at, &why))
+    return sys_fail(err, why.code, open_failed(why.step, lock_path)), -1;
+  return lock_file_take_at(at.dir, at.name.c_str(), lock_path, wait, err);
+}
+
+void lock_file_release_at(const UniqueFd& dir, const char* name, int fd) {
   if (fd < 0) return;
   // Unlinked while still held: whoever waits on this file then sees it is
   // no longer the lock and opens the new one.
-  (void)remove_here(lock_path, NULL);
+  (void)unlinkat(dir.get(), name, 0);
+  close(fd);
+}
+
+void lock_file_release(const char* lock_path, int fd) {
+  if (fd < 0) return;
+  PathParent at;
+  if (reach_parent(lock_path, MakeDirs::kNo, &at, NULL)) {
+    lock_file_release_at(at.dir, at.name.c_str(), fd);
+    return;
+  }
   close(fd);
 }

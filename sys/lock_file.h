@@ -8,6 +8,7 @@
 #include <stddef.h>
 
 #include "sys/error.h"
+#include "sys/unique_fd.h"
 
 // How a lock take meets a lock another holds. A wait gives up too
 // (EWOULDBLOCK) after lock_wait_limit_ms: a holder that never lets go (a
@@ -41,5 +42,12 @@ int lock_file_take(const char* lock_path, LockWait wait, SysError* err);
 
 // Removes the lock file and lets the lock go.
 void lock_file_release(const char* lock_path, int fd);
+
+// The same two for the lock file `name` in a directory already reached
+// (sys/path_walk.h), so that nothing is looked up by its path again;
+// `lock_path` names it in messages.
+int lock_file_take_at(const UniqueFd& dir, const char* name, const char* lock_path, LockWait wait,
+                      SysError* err);
+void lock_file_release_at(const UniqueFd& dir, const char* name, int fd);
 
 #endif
