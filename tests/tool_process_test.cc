@@ -415,17 +415,29 @@ TEST_F(ToolSandbox, ALongListOffersOnlyWhatExists) {
 }
 
 // The directory picked is looked at again before the shell goes there:
-// one removed while the list was open is not gone to, and leaves the index.
+// one removed while the list was open is not gone to, and leaves the index
+// (where another holds the lock, it stays for a later lookup).
 TEST_F(ToolSandbox, APickedDirectoryRemovedMeanwhileIsNotGoneTo) {
-  std::string p = mkdirs("p/doc"), q = mkdirs("q/doc");
-  mkdirs("q/else");
-  spit(index, line_of(p) + "\n" + line_of(q) + "\n");
-  Outcome o = run({"--from-glue=bash", "doc"}, {}, "",
-                  with_engine("rmdir '" + q + "'\nprintf '%s' '" + line_of(q) + "' >&2\nexit 1\n"));
-  EXPECT_EQ(1, o.status);
-  EXPECT_EQ("", o.fd3);
-  EXPECT_EQ("vorlix: " + q + " no longer exists; it is taken out of the index\n", o.err);
-  EXPECT_EQ(line_of(p) + "\n", slurp(index));
+  std::string p = dir + "/p/doc", q = dir + "/q/doc";
+  for (bool busy : {false, true}) {
+    mkdirs("p/doc"), mkdirs("q/doc"), mkdirs("q/else");
+    std::string bytes = line_of(p) + "\n" + line_of(q) + "\n";
+    spit(index, bytes);
+    int holder = -1;
+    if (busy) {
+      holder = open((index + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+      ASSERT_EQ(0, flock(holder, LOCK_EX));
+    }
+    Outcome o = run({"--from-glue=bash", "doc"}, {}, "",
+                    with_engine("rmdir '" + q + "'\nprintf '%s' '" + line_of(q) + "' >&2\nexit 1\n"));
+    if (holder >= 0) close(holder);
+    EXPECT_EQ(1, o.status) << busy;
+    EXPECT_EQ("", o.fd3) << busy;
+    EXPECT_EQ("vorlix: " + q + (busy ? " no longer exists; the shell stays where it is\n"
+                                      : " no longer exists; it is taken out of the index\n"),
+              o.err);
+    EXPECT_EQ(busy ? bytes : line_of(p) + "\n", slurp(index)) << busy;
+  }
 }
 
 // Every file under `dir`, each name with its bytes, for comparing a
