@@ -17,7 +17,8 @@ vorlix=$root/build-bench/vorlix
 data=$(mktemp -d)
 socket="vorlix-hangup-$$"
 tm() { tmux -L "$socket" -f /dev/null "$@"; }
-trap 'tm kill-server 2>/dev/null || true; rm -rf "$data"' EXIT
+# A server ended by kill-server can leave its socket behind.
+trap 'tm kill-server 2>/dev/null || true; rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket"; rm -rf "$data"' EXIT
 mkdir -p "$data/tree/a/doc" "$data/tree/b/doc"
 printf '%s\n' "$data/tree/a/doc" "$data/tree/b/doc" | tr / '\\' >"$data/index"
 printf '%s\n' "export VORLIX_INDEX='$data/index'" "PS1='\$ '" \
