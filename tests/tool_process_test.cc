@@ -455,8 +455,9 @@ std::string tree_of(const std::string& dir) {
 
 // A folder of the path to a file of ours that another user replaced with
 // a link in a shared folder is refused as such a link in the last place
-// is: root's files in the folder the link leads to stay as they were,
-// and nothing is made there. Where the kernel's rule is on, it refuses
+// is: root's files in the folder the link leads to (the index, its names
+// file, the visits, the use store, the lock and temporary files) stay as
+// they were, and nothing is made there. Where the kernel's rule is on, it refuses
 // first; the test switches it off to see what the program does alone.
 TEST_F(ToolSandbox, ALinkInTheMiddleOfThePathIsJudgedLikeTheLast) {
   if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
@@ -493,6 +494,11 @@ TEST_F(ToolSandbox, ALinkInTheMiddleOfThePathIsJudgedLikeTheLast) {
       mkdirs("S/rootdata/vorlix");
       for (const std::string& f : {rootdata + "/index", rootdata + "/vorlix/index"})
         spit(f, line_of(dir + "/tree/doc") + "\n\\zeta\\line\n");
+      // The use store and the visits beside it, which a fold would change.
+      for (const std::string& f : {rootdata + "/index", rootdata + "/vorlix/index"}) {
+        spit(f + ".uses", "1 1 " + line_of(dir + "/tree/doc") + "\n");
+        spit(f + ".visits", line_of(dir + "/tree/doc") + "\n");
+      }
     }
     std::string before = tree_of(rootdata);
     Outcome o = run(c.args, c.env, work);
