@@ -4,7 +4,7 @@
 # clean under that shell's own checkers. The program runs from where it was
 # built and as copies in a directory whose name needs quoting and in one
 # that needs none, and prints the glue with each option it takes.
-#   printed_glue_test.sh init|startup|shellcheck|zsh|fish|fish_indent|sh PATH-OF-VORLIX
+#   printed_glue_test.sh init|startup|gone|shellcheck|zsh|fish|fish_indent|sh PATH-OF-VORLIX
 set -u
 check=$1
 built=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
@@ -85,6 +85,15 @@ refused() {
   status=$?
   [ "$status" = 2 ] && [ ! -s "$scratch/out" ] && grep -qF -- "$says" "$scratch/err" && return 0
   echo "  init $*: status $status, out [$(cat "$scratch/out")], err [$(head -1 "$scratch/err")]" >&2
+  return 1
+}
+
+# The command prints nothing on either output, whatever its status.
+says_nothing() {
+  local out
+  out=$("$@" 2>&1)
+  [ -z "$out" ] && return 0
+  printf '%s\n' "$out" | head -20 | sed 's/^/  /' >&2
   return 1
 }
 
@@ -239,6 +248,28 @@ CASES
       "$gone" /init "$name" 2>/dev/null
       ok "$name: /init writes ~/.${name}rc" "$name" -c '. "$1" && typeset -f vorlix >/dev/null' _ "$HOME/.${name}rc"
     done
+    ;;
+  gone)
+    # A session that loaded the glue outlives the program (the package
+    # removed): moving about and completing say nothing. Each shell runs its
+    # hook as its prompt would and asks for the completion of "vorlix ta".
+    mkdir -p "$scratch/gone" "$scratch/tree/target"
+    while IFS='|' read -r shell script; do
+      cp "$built" "$scratch/gone/vorlix"
+      "$scratch/gone/vorlix" init "$shell" >"$scratch/glue.$shell"
+      rm "$scratch/gone/vorlix"
+      case $shell in
+        fish) run=(fish --no-config -c "$script" "$scratch/glue.$shell" "$scratch/tree") ;;
+        zsh) run=(zsh -f -c "$script" _ "$scratch/glue.$shell" "$scratch/tree") ;;
+        *) run=("$shell" -c "$script" _ "$scratch/glue.$shell" "$scratch/tree") ;;
+      esac
+      ok "$shell: with the program gone, cd and Tab say nothing" says_nothing "${run[@]}"
+    done <<'CASES'
+fish|source $argv[1]; cd $argv[2]; cd target; complete -C 'vorlix ta' >/dev/null
+bash|. "$1"; cd "$2"; __vorlix_hook; COMP_WORDS=(vorlix ta) COMP_CWORD=1 COMP_LINE="vorlix ta" __vorlix_complete vorlix ta vorlix
+zsh|. "$1"; cd "$2"; __vorlix_hook
+dash|. "$1"; cd "$2"; __vorlix_hook
+CASES
     ;;
   shellcheck) ok "shellcheck -s bash" clean bash shellcheck --norc -s bash ;;
   zsh) ok "zsh -n" clean zsh zsh -f -n ;;

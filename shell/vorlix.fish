@@ -49,7 +49,11 @@ function @CMD@ --description 'change directory by name'
     return $__vorlix_status
 end
 
+# fish reports a command that is not there whatever its redirections, seven
+# lines at every cd: a session that outlives the program (the package
+# removed) stays quiet.
 function __vorlix_hook --on-variable PWD
+    builtin test -x @VORLIX@; or return 0
     builtin test "$VORLIX_NO_VISITS" = 1; or command @VORLIX@ --visit 2>/dev/null
 end
 # --- end of part ---
@@ -60,7 +64,9 @@ end
 function __vorlix_complete
     set -l __vorlix_t (builtin commandline -ct | builtin string unescape)
     set -q __vorlix_t[1]; or set __vorlix_t ''
-    set -l __vorlix_c (command @VORLIX@ --complete (builtin commandline -opc)[2..-1] "$__vorlix_t[1]" 2>/dev/null)
+    set -l __vorlix_c
+    # As in the hook: nothing said once the program is gone.
+    builtin test -x @VORLIX@; and set __vorlix_c (command @VORLIX@ --complete (builtin commandline -opc)[2..-1] "$__vorlix_t[1]" 2>/dev/null)
     if builtin test (builtin count $__vorlix_c) -gt 0
         builtin printf '%s\n' $__vorlix_c
     else
