@@ -219,6 +219,8 @@ TEST_F(ToolSandbox, UsageWordsAndErrors) {
       {{"/add"}, "/add takes directories"},
       {{"a", "/x"}, "only /e may follow"},
       {{"md"}, "md takes one directory"},
+      {{"rd", "--", "a", "b"}, "rd takes one directory"},
+      {{"/clear", "bash", "zsh"}, "/clear takes at most one shell name"},
       {{"init", "tcsh"}, "no glue for tcsh"},
       {{"/scan", "--bogus"}, "no option --bogus"},
       {{"/scan", "--exclude"}, "--exclude needs a pattern"},

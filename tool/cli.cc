@@ -1,8 +1,9 @@
 #include "tool/cli.h"
 
-#include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
+
+#include <string_view>
 
 #include "sys/dirs.h"
 #include "sys/out_of_memory.h"
@@ -57,17 +58,6 @@ static const char kUsage[] =
     "       vorlix help, -h, --help        this text\n"
     "       vorlix --version               the version\n";
 
-int usage_error(const char* fmt, ...) {
-  va_list args;
-  va_start(args, fmt);
-  vsay(fmt, args);
-  va_end(args);
-  // Where to read on, not the whole help: the problem stays in view.
-  // Standard error: a line that cannot be written has nowhere else to go.
-  (void)fputs("Try 'vorlix --help'.\n", stderr);
-  return STATUS_USAGE;
-}
-
 static int is(const char* arg, const char* word) { return strcmp(arg, word) == 0; }
 
 static int is_exact_word(const char* arg) { return is(arg, "/e") || is(arg, "/E"); }
@@ -98,50 +88,73 @@ static int list_words(Context* cx, char** args, int count) {
   return go_or_list(cx, list, args, count, 0);
 }
 
-static int one_directory(Context* cx, const char* command, char** args, int count) {
-  if (count >= 1 && is(args[0], "--")) args++, count--;
-  if (count != 1) return usage_error("%s takes one directory", command);
-  return is(command, "md") ? command_md(cx, args[0]) : command_rd(cx, args[0]);
+static int md(Context* cx, char** args, int) { return command_md(cx, args[0]); }
+static int rd(Context* cx, char** args, int) { return command_rd(cx, args[0]); }
+static int init_startup(Context* cx, char** args, int count) {
+  const char *shell, *cmd;
+  int jump;
+  int refused = glue_words("/init", args, count, &shell, &cmd, &jump);
+  return refused ? refused : command_init_startup(cx, shell, cmd, jump);
 }
-
-static int optional_shell(Context* cx, const char* command, char** args, int count) {
-  if (is(command, "/init")) {
-    const char *shell, *cmd;
-    int jump;
-    int refused = glue_words(command, args, count, &shell, &cmd, &jump);
-    return refused ? refused : command_init_startup(cx, shell, cmd, jump);
-  }
-  if (count > 1) return usage_error("%s takes at most one shell name", command);
+static int clear_startup(Context* cx, char** args, int count) {
   return command_clear_startup(cx, count == 1 ? args[0] : NULL);
 }
+static int print_glue(Context*, char** args, int count) { return command_print_glue(args, count); }
+static int copyright(Context*, char**, int) { return command_copyright(); }
 
 // Standard output is checked once, when the run ends.
 static int print(const char* text) {
   fputs(text, stdout);
   return STATUS_CHANGED;
 }
+static int help(Context*, char**, int) { return print(kUsage); }
+static int version(Context*, char**, int) { return print("vorlix " VORLIX_VERSION "\n"); }
 
-static int command_word(Context* cx, const char* word, char** rest, int count, int* status) {
-  if (is(word, "/scan")) *status = command_scan(cx, rest, count);
-  else if (is(word, "md") || is(word, "rd")) *status = one_directory(cx, word, rest, count);
-  else if (is(word, "/list")) *status = list_words(cx, rest, count);
-  else if (is(word, "/forget")) *status = count ? command_forget(cx, rest, count) : usage_error("/forget takes directories");
-  else if (is(word, "/add")) *status = count ? command_add(cx, rest, count) : usage_error("/add takes directories, or - to read them");
-  else if (is(word, "/init") || is(word, "/clear")) *status = optional_shell(cx, word, rest, count);
-  else if (is(word, "init")) *status = command_print_glue(rest, count);
-  else if (is(word, "copyright")) *status = count ? usage_error("copyright takes nothing") : command_copyright();
-  else if (is(word, "help") || is(word, "-h") || is(word, "--help")) *status = print(kUsage);
-  else if (is(word, "--version"))
-    *status = count ? usage_error("--version takes nothing") : print("vorlix " VORLIX_VERSION "\n");
-  else return 0;
-  return 1;
+// A command word, the words it takes after it (counted after a leading --
+// where `dashes` says so) and, where it counts them itself, kAnyCount.
+enum { kAnyCount = -1 };
+struct CommandWord {
+  std::string_view word;
+  int min_count, max_count;
+  bool dashes;
+  const char* takes;  // the usage error's words after the command's own
+  int (*run)(Context* cx, char** args, int count);
+};
+
+static const CommandWord kCommandWords[] = {
+    {"/scan", kAnyCount, kAnyCount, false, nullptr, command_scan},
+    {"md", 1, 1, true, "takes one directory", md},
+    {"rd", 1, 1, true, "takes one directory", rd},
+    {"/list", kAnyCount, kAnyCount, false, nullptr, list_words},
+    {"/forget", 1, kAnyCount, false, "takes directories", command_forget},
+    {"/add", 1, kAnyCount, false, "takes directories, or - to read them", command_add},
+    {"/init", kAnyCount, kAnyCount, false, nullptr, init_startup},
+    {"/clear", 0, 1, false, "takes at most one shell name", clear_startup},
+    {"init", kAnyCount, kAnyCount, false, nullptr, print_glue},
+    {"copyright", 0, 0, false, "takes nothing", copyright},
+    {"help", kAnyCount, kAnyCount, false, nullptr, help},
+    {"-h", kAnyCount, kAnyCount, false, nullptr, help},
+    {"--help", kAnyCount, kAnyCount, false, nullptr, help},
+    {"--version", 0, 0, false, "takes nothing", version},
+};
+
+static const CommandWord* command_word(std::string_view word) {
+  for (const CommandWord& c : kCommandWords)
+    if (c.word == word) return &c;
+  return nullptr;
+}
+
+static int run_command(Context* cx, const CommandWord& c, char** args, int count) {
+  if (c.dashes && count >= 1 && is(args[0], "--")) args++, count--;
+  if ((c.min_count != kAnyCount && count < c.min_count) || (c.max_count != kAnyCount && count > c.max_count))
+    return usage_error("%.*s %s", (int)c.word.size(), c.word.data(), c.takes);
+  return c.run(cx, args, count);
 }
 
 static int run_words(Context* cx, char** args, int count) {
   if (count == 0) return print(kUsage);
   if (is(args[0], "--")) return go_or_list(cx, 0, args + 1, count - 1, 1);
-  int status;
-  if (command_word(cx, args[0], args + 1, count - 1, &status)) return status;
+  if (const CommandWord* c = command_word(args[0])) return run_command(cx, *c, args + 1, count - 1);
   const char* a = args[0];
   if ((a[0] == '/' || a[0] == '-') && !is(a, "-") && !is_directory(a))
     return usage_error("unknown command %s", a);
@@ -154,9 +167,10 @@ static int run(int argc, char** argv) {
   char** args = argv + 1;
   int count = argc > 0 ? argc - 1 : 0;
   // The glue says so first; the words after it are the user's.
-  if (count > 0 && strncmp(args[0], "--from-glue=", 12) == 0) {
+  constexpr std::string_view kFromGlue = "--from-glue=";
+  if (count > 0 && std::string_view(args[0]).substr(0, kFromGlue.size()) == kFromGlue) {
     cx.from_glue = 1;
-    cx.shell = args[0] + 12;
+    cx.shell = args[0] + kFromGlue.size();
     args++, count--;
     // The glue of `init SHELL --jump` says so next; its NAMEi, which always
     // lists, takes it back.

@@ -8,7 +8,6 @@
 #include "shell/glue.h"
 #include "sys/path.h"
 #include "sys/process.h"
-#include "tool/cli.h"
 #include "tool/context.h"
 #include "tool/say.h"
 
@@ -67,6 +66,17 @@ int glue_jump_name_refused(const ShellGlue* g, const char* cmd, int jump) {
                      cmd, listing.c_str(), g->name);
 }
 
+int no_glue_for(const char* shell) {
+  return usage_error("there is no glue for %s; these shells have one: " GLUE_SHELLS, shell);
+}
+
+std::string glue_program_path() {
+  char self[SYS_PATH_MAX];
+  if (self_path(self, sizeof self)) return self;
+  say("cannot tell where this program is");
+  return std::string();
+}
+
 int command_print_glue(char** args, int count) {
   const char *shell, *cmd;
   int jump;
@@ -74,14 +84,11 @@ int command_print_glue(char** args, int count) {
   if (refused) return refused;
   if (!shell) return usage_error("init takes one shell name: " GLUE_SHELLS);
   const ShellGlue* g = glue_for(shell);
-  if (!g) return usage_error("there is no glue for %s; these shells have one: " GLUE_SHELLS, shell);
+  if (!g) return no_glue_for(shell);
   if ((refused = glue_jump_name_refused(g, cmd, jump))) return refused;
-  char self[SYS_PATH_MAX];
-  if (!self_path(self, sizeof self)) {
-    say("cannot tell where this program is");
-    return STATUS_NOTHING;
-  }
+  std::string self = glue_program_path();
+  if (self.empty()) return STATUS_NOTHING;
   // Standard output is checked once, as the run ends.
-  glue_expand(stdout, g, g->text, self, cmd, jump);
+  glue_expand(stdout, g, g->text, self.c_str(), cmd, jump);
   return STATUS_CHANGED;
 }

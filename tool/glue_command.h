@@ -1,6 +1,8 @@
 #ifndef VORLIX_TOOL_GLUE_COMMAND_H
 #define VORLIX_TOOL_GLUE_COMMAND_H
 
+#include <string>
+
 #include "shell/glue.h"
 
 // vorlix init SHELL [--jump] [--cmd NAME]: prints the glue for eval.
@@ -19,5 +21,12 @@ int glue_name_refused(const ShellGlue* g, const char* cmd);
 // The same, and with `jump` for the name of the function that always
 // lists, `cmd` followed by i.
 int glue_jump_name_refused(const ShellGlue* g, const char* cmd, int jump);
+
+// The usage error for a shell that has no glue; returns its status.
+int no_glue_for(const char* shell);
+
+// This program's absolute path, for the glue to call it by; empty after
+// saying that it cannot be told.
+std::string glue_program_path();
 
 #endif

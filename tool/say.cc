@@ -3,6 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "tool/context.h"
+
 enum { LINE_MAX_BYTES = 8192 };
 
 // Writes `text` into `out` with control bytes and backslashes escaped;
@@ -50,6 +52,17 @@ void say(const char* fmt, ...) {
   va_start(args, fmt);
   vsay(fmt, args);
   va_end(args);
+}
+
+int usage_error(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  vsay(fmt, args);
+  va_end(args);
+  // Where to read on, not the whole help: the problem stays in view.
+  // Standard error: a line that cannot be written has nowhere else to go.
+  (void)fputs("Try 'vorlix --help'.\n", stderr);
+  return STATUS_USAGE;
 }
 
 void say_failure(const SysError* err, const char* path, const char* then) {

@@ -15,6 +15,10 @@
 void say(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void vsay(const char* fmt, va_list args) __attribute__((format(printf, 1, 0)));
 
+// Says what was wrong with the command's words (printf-like), then where to
+// read on; returns STATUS_USAGE.
+int usage_error(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
 // A failure of the plumbing with the file it met: "<step> <path>: <reason>"
 // and `then` ("; it is unchanged", or "").
 void say_failure(const SysError* err, const char* path, const char* then);

@@ -22,7 +22,6 @@
 #include "sys/mapped_file.h"
 #include "sys/open_file.h"
 #include "sys/process.h"
-#include "tool/cli.h"
 #include "tool/index_rewrite.h"
 #include "tool/say.h"
 #include "walk/exclude.h"

@@ -7,11 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "shell/glue.h"
 #include "sys/file_edit.h"
 #include "sys/open_file.h"
 #include "sys/process.h"
-#include "tool/cli.h"
 #include "tool/glue_command.h"
 #include "tool/say.h"
 
@@ -207,14 +208,11 @@ static const ShellGlue* shell_meant(const Context* cx, const char* shell) {
 // The load line for this program, made as the glue's quoting rules say;
 // NULL after saying why it cannot be made.
 static char* load_line(const ShellGlue* g, const char* cmd, int jump, size_t* len) {
-  char self[SYS_PATH_MAX];
-  if (!self_path(self, sizeof self)) {
-    say("cannot tell where this program is");
-    return NULL;
-  }
+  std::string self = glue_program_path();
+  if (self.empty()) return NULL;
   char* text = NULL;
   FILE* f = open_memstream(&text, len);
-  if (f) glue_expand(f, g, g->load_line, self, cmd, jump);
+  if (f) glue_expand(f, g, g->load_line, self.c_str(), cmd, jump);
   // A stream in memory fails only when memory runs out, and says so at the close.
   if (!f || fclose(f) != 0) {
     free(text);
@@ -273,7 +271,7 @@ static const ShellGlue* startup_shell(const Context* cx, const char* shell, char
   const char* login = getenv("SHELL");
   const char* base = login && strrchr(login, '/') ? strrchr(login, '/') + 1 : login;
   if (!g && shell) {
-    *status = usage_error("there is no glue for %s; these shells have one: " GLUE_SHELLS, shell);
+    *status = no_glue_for(shell);
     return NULL;
   }
   if (!g) {
