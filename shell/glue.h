@@ -23,8 +23,9 @@ struct ShellGlue {
   // digits and _).
   int dash_in_names;
   // A second file and the line it gets where the start-up file is read only
-  // through a variable a login sets (dash's ENV), else NULL: a path only
-  // while that variable is unset.
+  // through a variable a login sets (dash's ENV), else NULL. /init writes
+  // it only while the environment does not set that variable; /clear
+  // always takes the line out.
   int (*profile_file)(char* out, size_t cap);
   const char* profile_line;
   // Functions of the shell's own completion system that a function of

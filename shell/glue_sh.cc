@@ -23,12 +23,8 @@ static int env_file(char* out, size_t cap) {
   return n > 0 && (size_t)n < cap;
 }
 
-// Where ENV is set for a login, when it is unset.
-static int profile(char* out, size_t cap) {
-  const char* env = getenv("ENV");
-  if (env && *env) return 0;
-  return home_file(out, cap, NULL, "", ".profile");
-}
+// Where a login sets ENV for dash, when the environment has none.
+static int profile(char* out, size_t cap) { return home_file(out, cap, NULL, "", ".profile"); }
 
 // The builtins and keywords of dash, ksh93 and mksh that a plain word can
 // name (POSIX's, and typeset, print, whence... of the two ksh).
@@ -44,8 +40,15 @@ static const char* const kShReserved[] = {
 #define SH_LOAD_LINE \
   "if [ -x @VORLIX@ ]; then eval \"$(@VORLIX@ init sh@CMD_OPTION@)\"; fi  # added by vorlix /init"
 
+// ksh93 and mksh read ~/.profile too at a login, and the file ENV names in
+// place of their own ~/.kshrc and ~/.mkshrc: the line leaves them be
+// (KSH_VERSION is set in both, in dash never). Left unexported, ENV reaches
+// no shell started later either, whatever it is.
+#define SH_PROFILE_LINE \
+  "if [ -z \"${KSH_VERSION-}\" ]; then ENV=$HOME/.shrc; fi  # added by vorlix /init"
+
 const ShellGlue kShGlue = {"sh", kVorlixSh, quote_posix, env_file, SH_LOAD_LINE, kShReserved, 0,
-                           profile, "ENV=$HOME/.shrc; export ENV  # added by vorlix /init", NULL};
+                           profile, SH_PROFILE_LINE, NULL};
 const ShellGlue kKshGlue = {"ksh", kVorlixSh, quote_posix, kshrc, SH_LOAD_LINE, kShReserved, 0,
                             NULL, NULL, NULL};
 const ShellGlue kMkshGlue = {"mksh", kVorlixSh, quote_posix, mkshrc, SH_LOAD_LINE, kShReserved, 0,

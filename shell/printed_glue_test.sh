@@ -88,6 +88,8 @@ refused() {
   return 1
 }
 
+same() { [ "$1" = "$2" ] || { printf '  expected [%s]\n  got      [%s]\n' "$2" "$1" >&2; return 1; }; }
+
 # The command prints nothing on either output, whatever its status.
 says_nothing() {
   local out
@@ -234,14 +236,35 @@ CASES
       ok "$shell: /clear takes out the line in its old form" \
         cmp -s "$rc" <(printf '%s\n' "# the user's" "# the user's last")
     done
-    # dash reads the file ENV names; where a login sets none, /init sets it
-    # in ~/.profile, once. ksh93 and mksh read their own files.
-    ok "sh: ~/.profile sets ENV, once" \
-      cmp -s "$HOME/.profile" <(printf '%s\n' 'ENV=$HOME/.shrc; export ENV  # /init made the file  # added by vorlix /init')
+    # dash reads the file ENV names; where the environment sets none, /init
+    # sets it in ~/.profile, once, for dash alone (ksh93 and mksh read their
+    # own files), and unexported; /clear takes it out too.
+    profile_line='if [ -z "${KSH_VERSION-}" ]; then ENV=$HOME/.shrc; fi  # /init made the file  # added by vorlix /init'
+    rm -f "$HOME/.shrc" "$HOME/.profile"
+    "$gone" /init sh 2>/dev/null
+    "$gone" /init sh 2>/dev/null
+    ok "sh: ~/.profile sets ENV, once" cmp -s "$HOME/.profile" <(printf '%s\n' "$profile_line")
+    # What ENV is after ~/.profile, in the shell and in one it starts
+    # (ksh93 has a default of its own).
+    while read -r shell want; do
+      ok "$shell: a login's ~/.profile sets ENV to [$want]" \
+        same "$("$shell" -c '. "$HOME/.profile"; echo "${ENV-unset}" "$(dash -c "echo \${ENV-unset}")"')" "$want"
+    done <<CASES
+dash $HOME/.shrc unset
+ksh $HOME/.kshrc unset
+mksh unset unset
+CASES
     ENV="$scratch/env file" "$gone" /init sh 2>/dev/null
     ok "sh: with ENV set, the file it names" "${run[@]}" "$scratch/env file" vorlix
-    ok "sh: with ENV set, ~/.profile as it was" \
-      cmp -s "$HOME/.profile" <(printf '%s\n' 'ENV=$HOME/.shrc; export ENV  # /init made the file  # added by vorlix /init')
+    ok "sh: with ENV set, ~/.profile as it was" cmp -s "$HOME/.profile" <(printf '%s\n' "$profile_line")
+    "$gone" /clear sh 2>/dev/null
+    ok "sh: /clear takes the ENV line out, and ~/.profile that /init made" test ! -e "$HOME/.profile"
+    ok "sh: /clear takes ~/.shrc, which /init made" test ! -e "$HOME/.shrc"
+    printf '%s\n' "# the user's profile" >"$HOME/.profile"
+    cp "$HOME/.profile" "$scratch/profile.before"
+    "$gone" /init sh 2>/dev/null
+    "$gone" /clear sh 2>/dev/null
+    ok "sh: /clear gives ~/.profile back as it was" cmp -s "$HOME/.profile" "$scratch/profile.before"
     ENV='$HOME/x' "$gone" /init sh 2>"$scratch/err"
     ok "sh: an ENV that needs expanding is refused" grep -q "ENV is no plain absolute path" "$scratch/err"
     for name in ksh mksh; do

@@ -11,7 +11,6 @@
 
 #include "shell/glue.h"
 #include "sys/file_edit.h"
-#include "sys/open_file.h"
 #include "sys/process.h"
 #include "tool/glue_command.h"
 #include "tool/say.h"
@@ -206,20 +205,20 @@ static const ShellGlue* shell_meant(const Context* cx, const char* shell) {
 }
 
 // The load line for this program, made as the glue's quoting rules say;
-// NULL after saying why it cannot be made.
-static char* load_line(const ShellGlue* g, const char* cmd, int jump, size_t* len) {
+// empty after saying why it cannot be made.
+static std::string load_line(const ShellGlue* g, const char* cmd, int jump) {
   std::string self = glue_program_path();
-  if (self.empty()) return NULL;
+  if (self.empty()) return self;
   char* text = NULL;
-  FILE* f = open_memstream(&text, len);
+  size_t len = 0;
+  FILE* f = open_memstream(&text, &len);
   if (f) glue_expand(f, g, g->load_line, self.c_str(), cmd, jump);
   // A stream in memory fails only when memory runs out, and says so at the close.
-  if (!f || fclose(f) != 0) {
-    free(text);
-    say("out of memory");
-    return NULL;
-  }
-  return text;
+  std::string line;
+  if (f && fclose(f) == 0) line.assign(text, len);
+  else say("out of memory");
+  free(text);
+  return line;
 }
 
 // A start-up file we may rewrite: the user's own (root may edit anyone's,
@@ -237,32 +236,54 @@ static int may_rewrite(const FileEdit* e, const char* path) {
   return 1;
 }
 
-// Rewrites the start-up file with `line` in place (NULL: without it), or
-// removes it when /init made it and it holds nothing else.
-static int edit_startup(const ShellGlue* g, const char* path, const char* line, size_t line_len,
-                        StartupResult* r, int* changed) {
-  FileEdit e;
+// What an edit of a start-up file found and did.
+struct StartupOutcome {
+  bool ok = false;       // false: said why, the file is unchanged
+  bool changed = false;  // its bytes differ, or it went
+  bool existed = false;
+  int marked = 0, stood_in = 0, own_line = 0;
+};
+
+// Rewrites the start-up file with `line` in place (null: without it), or
+// removes it when /init made it and it holds nothing else. Taking a line
+// out of a file that is not there leaves it not there.
+static StartupOutcome edit_startup(const ShellGlue* g, const char* path, const std::string* line) {
+  StartupOutcome o;
   SysError err = {0, NULL};
-  *changed = 0;
-  memset(r, 0, sizeof *r);
+  // Nothing to take out of a file that is not there, nor a folder to make.
+  struct stat st;
+  if (!line && stat(path, &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    o.ok = true;
+    return o;
+  }
+  FileEdit e;
   if (!file_edit_begin(&e, path, 0644, kLockWait, NULL, &err)) {
     say_failure(&err, path, "; it is unchanged");
-    return 0;
+    return o;
   }
-  int ok = may_rewrite(&e, path);
-  StartupEdit in = {e.data, e.len, e.existed, strcmp(g->name, "bash") == 0, line, line_len};
-  if (ok && !(ok = startup_edit(&in, r))) say("out of memory; %s is unchanged", path);
-  if (ok && r->remove) {
-    if (!(ok = file_edit_remove(&e, &err))) say_failure(&err, path, "; it is unchanged");
-    *changed = ok;
-  } else if (ok) {
-    *changed = r->len != e.len || memcmp(r->out, e.data, r->len) != 0;
-    if (*changed && !(ok = file_edit_commit(&e, r->out, r->len, &err))) say_failure(&err, path, "; it is unchanged");
+  o.existed = e.existed;
+  StartupResult r;
+  memset(&r, 0, sizeof r);
+  o.ok = (!line && !e.existed) || may_rewrite(&e, path);
+  StartupEdit in = {e.data, e.len, e.existed, strcmp(g->name, "bash") == 0, line ? line->data() : NULL,
+                    line ? line->size() : 0};
+  if (!o.ok || (!line && !e.existed)) {
+    // Refused, or gone meanwhile: nothing to do.
+  } else if (!(o.ok = startup_edit(&in, &r))) {
+    say("out of memory; %s is unchanged", path);
+  } else if (r.remove) {
+    if (!(o.ok = file_edit_remove(&e, &err))) say_failure(&err, path, "; it is unchanged");
+    o.changed = o.ok;
+  } else {
+    o.changed = r.len != e.len || memcmp(r.out, e.data, r.len) != 0;
+    if (o.changed && !(o.ok = file_edit_commit(&e, r.out, r.len, &err))) say_failure(&err, path, "; it is unchanged");
   }
-  free(r->out);
-  r->out = NULL;
+  o.marked = r.marked;
+  o.stood_in = r.stood_in;
+  o.own_line = r.own_line;
+  free(r.out);
   file_edit_end(&e);
-  return ok;
+  return o;
 }
 
 static const ShellGlue* startup_shell(const Context* cx, const char* shell, char* path, size_t cap,
@@ -292,42 +313,51 @@ static const ShellGlue* startup_shell(const Context* cx, const char* shell, char
   return g;
 }
 
+// The file a login sets ENV in for dash, or empty: none for this shell,
+// or no HOME.
+static std::string profile_path(const ShellGlue* g) {
+  char path[SYS_PATH_MAX];
+  if (!g->profile_file || !g->profile_file(path, sizeof path)) return std::string();
+  return path;
+}
+
 int command_init_startup(Context* cx, const char* shell, const char* cmd, int jump) {
   char path[SYS_PATH_MAX];
   int status = STATUS_NOTHING;
   const ShellGlue* g = startup_shell(cx, shell, path, sizeof path, &status);
   if (!g) return status;
   if ((status = glue_jump_name_refused(g, cmd, jump))) return status;
-  size_t len = 0;
-  char* line = load_line(g, cmd, jump, &len);
-  if (!line) return STATUS_NOTHING;
-  StartupResult r;
-  int changed = 0;
-  int ok = edit_startup(g, path, line, len, &r, &changed);
-  free(line);
-  if (!ok) return STATUS_NOTHING;
+  std::string line = load_line(g, cmd, jump);
+  if (line.empty()) return STATUS_NOTHING;
+  StartupOutcome o = edit_startup(g, path, &line);
+  if (!o.ok) return STATUS_NOTHING;
   // Left to the user's own line: a second one would load the glue twice.
-  if (r.own_line && !r.marked) {
-    say("%s already loads vorlix through a line of its own (line %d); nothing is added", path, r.own_line);
+  if (o.own_line && !o.marked) {
+    say("%s already loads vorlix through a line of its own (line %d); nothing is added", path, o.own_line);
     return STATUS_CHANGED;
   }
   // The function's name where it is not the program's.
   char as[80] = "";
   if (strcmp(cmd, GLUE_DEFAULT_COMMAND) != 0) snprintf(as, sizeof as, " as %.60s", cmd);
-  if (!changed)
+  if (!o.changed)
     say("%s already loads vorlix%s", path, as);
-  else if (r.marked)
+  else if (o.marked)
     say("%s now loads vorlix%s: its old line is brought up to date; it takes effect in new %s sessions",
         path, as, g->name);
   else
     say("%s now loads vorlix%s; it takes effect in new %s sessions", path, as, g->name);
-  // dash reads that file only where a login has set ENV.
-  char profile[SYS_PATH_MAX];
-  if (g->profile_file && g->profile_file(profile, sizeof profile)) {
-    if (!edit_startup(g, profile, g->profile_line, strlen(g->profile_line), &r, &changed))
-      return STATUS_NOTHING;
-    if (changed) say("%s now sets ENV to that file; it takes effect at your next login", profile);
-  }
+  // dash reads that file only where ENV names it; an ENV of the
+  // environment's own named it already.
+  const char* env = getenv("ENV");
+  std::string profile = profile_path(g);
+  if (profile.empty() || (env && *env)) return STATUS_CHANGED;
+  std::string profile_line = g->profile_line;
+  o = edit_startup(g, profile.c_str(), &profile_line);
+  if (!o.ok) return STATUS_NOTHING;
+  if (o.changed)
+    say("%s now sets ENV to that file for a dash login (not for ksh93 or mksh); it takes effect "
+        "at your next login",
+        profile.c_str());
   return STATUS_CHANGED;
 }
 
@@ -336,29 +366,22 @@ int command_clear_startup(Context* cx, const char* shell) {
   int status = STATUS_NOTHING;
   const ShellGlue* g = startup_shell(cx, shell, path, sizeof path, &status);
   if (!g) return status;
-  SysError why = {0, NULL};
-  int exists = open_file(path, FILE_READ, NULL, &why);
-  if (exists < 0 && (why.code == ENOENT || why.code == ENOTDIR)) {
-    say("%s does not load vorlix", path);
-    return STATUS_CHANGED;
-  }
-  if (exists < 0) {
-    say_failure(&why, path, "; it is unchanged");
-    return STATUS_NOTHING;
-  }
-  close(exists);
-  StartupResult r;
-  int changed = 0;
-  if (!edit_startup(g, path, NULL, 0, &r, &changed)) return STATUS_NOTHING;
+  StartupOutcome o = edit_startup(g, path, NULL);
+  if (!o.ok) return STATUS_NOTHING;
+  // The line that named the file for dash goes with it.
+  std::string profile = profile_path(g);
+  StartupOutcome p;
+  if (!profile.empty() && !(p = edit_startup(g, profile.c_str(), NULL)).ok) return STATUS_NOTHING;
+  if (p.changed) say("%s no longer sets ENV", profile.c_str());
   // Only the marked line is ours to take out.
-  if (r.own_line) {
+  if (o.own_line) {
     say("%s%s loads vorlix through line %d, a line of your own: it is yours to remove", path,
-        changed ? " no longer has the line /init added, but still" : "", r.own_line);
+        o.changed ? " no longer has the line /init added, but still" : "", o.own_line);
     return STATUS_NOTHING;
   }
-  if (r.stood_in)
+  if (o.stood_in)
     say("%s no longer loads vorlix; its line was all a block held, so ':' stands in its place", path);
   else
-    say(changed ? "%s no longer loads vorlix" : "%s does not load vorlix", path);
+    say(o.changed ? "%s no longer loads vorlix" : "%s does not load vorlix", path);
   return STATUS_CHANGED;
 }

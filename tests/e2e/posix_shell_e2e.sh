@@ -133,5 +133,46 @@ posix_suite() {
   sh_stop
 }
 
+# What a login of KIND in the home H shows: its prompt, the marker its
+# own start-up file sets, and what vorlix is to it, into the file OUT.
+#   login_state KIND OUT
+login_state() {
+  SH_KIND=$1
+  sh_start "$1" "$H" "HOME=$H PATH=/usr/bin:/bin TERM=xterm-256color LC_ALL=C.UTF-8 VORLIX_INDEX=$H.index $1 -l"
+  sh_run plain "\\command printf '%s|%s|%s\\n' \"\$PS1\" \"\${SKEL_MARK-}\" \"\$(\\command -v vorlix)\" >$2"
+  sh_stop
+}
+
+# /init sh in a home of Debian's skeleton files, each shell's own file
+# setting a marker: a login of ksh93 and of mksh keeps its prompt and its
+# marker, and dash's login has the function; /clear gives every file back.
+skeleton_logins() {
+  local H="$SH_DIR/skel/home" f kind
+  mkdir -p "$H" "$SH_DIR/skel/before"
+  for f in .profile .kshrc .mkshrc; do
+    check "the skeleton file /etc/skel/$f is there" test -r "/etc/skel/$f" || return
+    cp "/etc/skel/$f" "$H/$f"
+  done
+  echo "SKEL_MARK=kshrc" >>"$H/.kshrc"
+  echo "SKEL_MARK=mkshrc" >>"$H/.mkshrc"
+  cp "$H/.profile" "$H/.kshrc" "$H/.mkshrc" "$SH_DIR/skel/before/"
+  for kind in ksh mksh; do login_state "$kind" "$SH_DIR/skel/$kind.before"; done
+  env -i HOME="$H" PATH=/usr/bin:/bin LC_ALL=C.UTF-8 "$VORLIX" /init sh 2>/dev/null
+  for kind in ksh mksh; do
+    login_state "$kind" "$SH_DIR/skel/$kind.after"
+    check "$kind: after /init sh a login reads its own file, prompt and marker" \
+      same_file "$SH_DIR/skel/$kind.before" "$SH_DIR/skel/$kind.after"
+    check "$kind: its own file sets the marker" grep -q "|${kind}rc|$" "$SH_DIR/skel/$kind.after"
+  done
+  login_state dash "$SH_DIR/skel/dash.after"
+  check "dash: after /init sh a login has the function" grep -q "|vorlix$" "$SH_DIR/skel/dash.after"
+  env -i HOME="$H" PATH=/usr/bin:/bin LC_ALL=C.UTF-8 "$VORLIX" /clear sh 2>/dev/null
+  for f in .profile .kshrc .mkshrc; do
+    check "/clear sh gives $f back as it was" same_file "$SH_DIR/skel/before/$f" "$H/$f"
+  done
+  check "/clear sh takes out the ~/.shrc /init made" test ! -e "$H/.shrc"
+}
+
 for kind in dash ksh mksh; do posix_suite "$kind"; done
+skeleton_logins
 sh_summary
