@@ -15,6 +15,15 @@ const ShellGlue* glue_for(const char* shell) {
   return NULL;
 }
 
+const ShellGlue* glue_for_program(std::string_view path) {
+  size_t slash = path.rfind('/');
+  std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  // Debian's other builds of the same shells.
+  if (name == "mksh-static" || name == "lksh") name = "mksh";
+  if (name == "rbash") name = "bash";
+  return glue_for(name.c_str());
+}
+
 void quote_posix(FILE* out, const char* path) {
   fputc('\'', out);
   for (const char* p = path; *p; p++) {

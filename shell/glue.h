@@ -5,6 +5,9 @@
 
 #include <stdio.h>
 
+#include <string>
+#include <string_view>
+
 // A shell's glue, printed with the program's path quoted for that shell.
 struct ShellGlue {
   const char* name;  // bash, zsh, fish, sh, ksh, mksh
@@ -31,6 +34,12 @@ struct ShellGlue {
   // Functions of the shell's own completion system that a function of
   // ours would replace (zsh's compdef, compinit, ...), or NULL.
   const char* const* completion_functions;
+  // The line that loads the glue, typed at a prompt of this shell.
+  const char* typed_line;
+  // The file through which the shell loads the function of the program at
+  // `program` by itself (fish's vendor functions), or empty; NULL where
+  // a shell never does.
+  std::string (*loads_by_itself)(const char* program);
 };
 
 extern const ShellGlue kBashGlue;
@@ -47,6 +56,10 @@ extern const ShellGlue kMkshGlue;
 
 // The glue of a shell by name, or NULL.
 const ShellGlue* glue_for(const char* shell);
+
+// The glue of the shell a program is, by its path or name as the system
+// installs it (/usr/bin/ksh93, mksh-static), or NULL.
+const ShellGlue* glue_for_program(std::string_view path);
 
 // The function's name when --cmd gives none.
 #define GLUE_DEFAULT_COMMAND "vorlix"

@@ -1,7 +1,16 @@
 #include "shell/glue.h"
 #include "shell/home_file.h"
 
+#include <stdlib.h>
 #include <string.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sys/path.h"
 
 // shell/vorlix.fish, made into this array at build time.
 extern const char kVorlixFish[];
@@ -26,6 +35,44 @@ static int config_fish(char* out, size_t cap) {
   return home_file(out, cap, "XDG_CONFIG_HOME", "/.config", "fish/config.fish");
 }
 
+// The first vendor function file named vorlix.fish on fish's own path
+// (the user's data folder's, each of XDG_DATA_DIRS', then the one fish was
+// built with), where it calls the program at `program`: fish loads it at
+// the first call, and a line in config.fish would only load it again.
+static std::string vendor_function(const char* program) {
+  std::vector<std::string> dirs;
+  char own[SYS_PATH_MAX];
+  if (home_file(own, sizeof own, "XDG_DATA_HOME", "/.local/share", "fish")) dirs.push_back(own);
+  const char* shared = getenv("XDG_DATA_DIRS");
+  std::string_view list = shared && *shared ? shared : "/usr/share";
+  for (size_t at = 0; at <= list.size();) {
+    size_t end = std::min(list.find(':', at), list.size());
+    std::string_view dir = list.substr(at, end - at);
+    while (dir.size() > 1 && dir.back() == '/') dir.remove_suffix(1);
+    if (!dir.empty() && dir[0] == '/') dirs.push_back(std::string(dir) + "/fish");
+    at = end + 1;
+  }
+  dirs.push_back("/usr/share/fish");
+  for (const std::string& dir : dirs) {
+    std::string path = dir + "/vendor_functions.d/vorlix.fish";
+    std::ifstream file(path, std::ios::binary);
+    if (!file) continue;
+    std::stringstream text;
+    text << file.rdbuf();
+    // The program's word as this glue quotes it, followed by a blank.
+    char* word = NULL;
+    size_t len = 0;
+    FILE* f = open_memstream(&word, &len);
+    if (!f) return std::string();
+    quote_fish(f, program);
+    fputc(' ', f);
+    bool ours = fclose(f) == 0 && text.str().find(std::string_view(word, len)) != std::string::npos;
+    free(word);
+    return ours ? path : std::string();
+  }
+  return std::string();
+}
+
 // fish 3's builtins (builtin -n), keywords among them.
 static const char* const kFishReserved[] = {
     "_", "abbr", "and", "argparse", "begin", "bg", "bind", "block", "break", "breakpoint",
@@ -39,4 +86,4 @@ static const char* const kFishReserved[] = {
 const ShellGlue kFishGlue = {
     "fish", kVorlixFish, quote_fish, config_fish,
     "if test -x @VORLIX@; @VORLIX@ init fish@CMD_OPTION@ | source; end  # added by vorlix /init",
-    kFishReserved, 1, NULL, NULL, NULL};
+    kFishReserved, 1, NULL, NULL, NULL, "vorlix init fish | source", vendor_function};

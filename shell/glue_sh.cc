@@ -37,6 +37,7 @@ static const char* const kShReserved[] = {
     "whence", "while", NULL
 };
 
+#define SH_TYPED_LINE "eval \"$(vorlix init sh)\""
 #define SH_LOAD_LINE \
   "if [ -x @VORLIX@ ]; then eval \"$(@VORLIX@ init sh@CMD_OPTION@)\"; fi  # added by vorlix /init"
 
@@ -48,8 +49,8 @@ static const char* const kShReserved[] = {
   "if [ -z \"${KSH_VERSION-}\" ]; then ENV=$HOME/.shrc; fi  # added by vorlix /init"
 
 const ShellGlue kShGlue = {"sh", kVorlixSh, quote_posix, env_file, SH_LOAD_LINE, kShReserved, 0,
-                           profile, SH_PROFILE_LINE, NULL};
+                           profile, SH_PROFILE_LINE, NULL, SH_TYPED_LINE, NULL};
 const ShellGlue kKshGlue = {"ksh", kVorlixSh, quote_posix, kshrc, SH_LOAD_LINE, kShReserved, 0,
-                            NULL, NULL, NULL};
+                            NULL, NULL, NULL, SH_TYPED_LINE, NULL};
 const ShellGlue kMkshGlue = {"mksh", kVorlixSh, quote_posix, mkshrc, SH_LOAD_LINE, kShReserved, 0,
-                             NULL, NULL, NULL};
+                             NULL, NULL, NULL, SH_TYPED_LINE, NULL};

@@ -4,7 +4,7 @@
 # clean under that shell's own checkers. The program runs from where it was
 # built and as copies in a directory whose name needs quoting and in one
 # that needs none, and prints the glue with each option it takes.
-#   printed_glue_test.sh init|startup|gone|shellcheck|zsh|fish|fish_indent|sh PATH-OF-VORLIX
+#   printed_glue_test.sh init|startup|gone|readme|shellcheck|zsh|fish|fish_indent|sh PATH-OF-VORLIX
 set -u
 check=$1
 built=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
@@ -267,6 +267,26 @@ CASES
     ok "sh: /clear gives ~/.profile back as it was" cmp -s "$HOME/.profile" "$scratch/profile.before"
     ENV='$HOME/x' "$gone" /init sh 2>"$scratch/err"
     ok "sh: an ENV that needs expanding is refused" grep -q "ENV is no plain absolute path" "$scratch/err"
+    # fish loads a vendor function file that calls this program by itself:
+    # /init fish adds no line then, says so, and takes out one it added
+    # before; a file of another program's, or --cmd, still gets the line.
+    fish_rc="$XDG_CONFIG_HOME/fish/config.fish"
+    vendor="$XDG_DATA_HOME/fish/vendor_functions.d"
+    mkdir -p "$vendor"
+    "$gone" init fish >"$vendor/vorlix.fish"
+    rm -f "$fish_rc"
+    "$gone" /init fish 2>"$scratch/err"
+    ok "fish: with the vendor function, /init adds no line" test ! -e "$fish_rc"
+    ok "fish: with the vendor function, /init says so" \
+      grep -qF "vorlix: fish loads vorlix by itself, from $vendor/vorlix.fish at the first call: nothing is added to $fish_rc" "$scratch/err"
+    "$gone" /init fish --cmd j 2>/dev/null
+    ok "fish: with the vendor function, /init --cmd j adds its line" grep -qF -- '--cmd j | source; end  # /init made' "$fish_rc"
+    "$gone" /init fish 2>"$scratch/err"
+    ok "fish: with the vendor function, /init takes out the line it added" test ! -e "$fish_rc"
+    "$built" init fish >"$vendor/vorlix.fish"
+    "$gone" /init fish 2>/dev/null
+    ok "fish: with another program's vendor function, /init adds the line" grep -qF "$gone init fish" "$fish_rc"
+    rm -r "$vendor" "$fish_rc"
     for name in ksh mksh; do
       "$gone" /init "$name" 2>/dev/null
       ok "$name: /init writes ~/.${name}rc" "$name" -c '. "$1" && typeset -f vorlix >/dev/null' _ "$HOME/.${name}rc"
@@ -293,6 +313,32 @@ bash|. "$1"; cd "$2"; __vorlix_hook; COMP_WORDS=(vorlix ta) COMP_CWORD=1 COMP_LI
 zsh|. "$1"; cd "$2"; __vorlix_hook
 dash|. "$1"; cd "$2"; __vorlix_hook
 CASES
+    ;;
+  readme)
+    # The start-up lines the README gives to write by hand: each is quiet,
+    # with status 0, once the program is gone, and a line that finds the
+    # program on PATH loads the function.
+    mkdir -p "$scratch/on-path"
+    seen=""
+    while IFS= read -r line; do
+      case $line in
+        *fish*) shell=(fish --no-config -c) defined='functions -q vorlix' ;;
+        *zsh*) shell=(zsh -f -c) defined='(( ${+functions[vorlix]} ))' ;;
+        *bash*) shell=(bash --norc --noprofile -c) defined='declare -F vorlix >/dev/null' ;;
+        *) shell=(dash -c) defined='command -v vorlix >/dev/null' ;;
+      esac
+      seen+=" ${shell[0]}"
+      ok "README: [$line] is quiet once the program is gone" same "$(PATH=/usr/bin:/bin "${shell[@]}" "$line" 2>&1; echo "status $?")" "status 0"
+      case $line in
+        *"command -"[vq]" vorlix"*)
+          cp "$built" "$scratch/on-path/vorlix"
+          ok "README: [$line] loads the function" env PATH="$scratch/on-path:/usr/bin:/bin" "${shell[@]}" "$line; $defined"
+          rm "$scratch/on-path/vorlix" ;;
+      esac
+    done < <(grep -o '`if [^`]*vorlix[^`]*`' "$here/../README.md" | tr -d '`' | sed 's/\\|/|/g' | grep -v PROGRAM | sort -u)
+    for shell in bash zsh fish dash; do
+      ok "README: it gives a start-up line for $shell" test -n "$(grep -ow "$shell" <<<"$seen")"
+    done
     ;;
   shellcheck) ok "shellcheck -s bash" clean bash shellcheck --norc -s bash ;;
   zsh) ok "zsh -n" clean zsh zsh -f -n ;;

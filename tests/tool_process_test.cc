@@ -1446,7 +1446,8 @@ TEST_F(ToolSandbox, AddFromStandardInputKeepsMemoryBounded) {
 }
 
 // Run at a terminal without the glue, a lookup prints the path and says
-// that the shell stayed, with the line that loads the glue for $SHELL.
+// that the shell stayed, with the line that loads the glue for the shell
+// that ran it, else for $SHELL.
 TEST_F(ToolSandbox, WithoutTheGlueAtATerminalSaysTheShellStayed) {
   std::string doc = mkdirs("w/doc");
   spit(index, line_of(doc) + "\n");
@@ -1456,10 +1457,10 @@ TEST_F(ToolSandbox, WithoutTheGlueAtATerminalSaysTheShellStayed) {
     std::vector<std::string> env;
     std::string load;
   } cases[] = {
-      {{}, "eval \"$(vorlix init bash)\""},
+      {{"SHELL=/bin/bash"}, "eval \"$(vorlix init bash)\""},
       {{"SHELL=/usr/bin/zsh"}, "eval \"$(vorlix init zsh)\""},
       {{"SHELL=/usr/local/bin/fish"}, "vorlix init fish | source"},
-      {{"SHELL=/bin/tcsh"}, "eval \"$(vorlix init bash)\""},
+      {{"SHELL=/bin/mksh-static"}, "eval \"$(vorlix init sh)\""},
   };
   stdout_tty = true;
   for (const Case& c : cases) {
@@ -1468,7 +1469,33 @@ TEST_F(ToolSandbox, WithoutTheGlueAtATerminalSaysTheShellStayed) {
     EXPECT_EQ(doc + "\r\n", o.out);
     EXPECT_EQ(stays + c.load + then, o.err);
   }
-  EXPECT_EQ(stays + "eval \"$(vorlix init bash)\"" + then, run({dir + "/w"}).err);  // a path too
+  // Neither the program that ran it nor $SHELL has glue.
+  const std::string nowhere =
+      "vorlix: the shell did not move: vorlix ran without its shell glue; vorlix --help says how to load it\n";
+  EXPECT_EQ(nowhere, run({"doc"}, {"SHELL=/bin/nosuch"}).err);
+  EXPECT_EQ(nowhere, run({"doc"}, {"SHELL"}).err);
+  // The shell that ran it, whatever $SHELL says; the POSIX shells load sh's.
+  struct Parent {
+    const char* shell;
+    std::vector<std::string> words;  // after the shell's path: a line that runs the program named last
+    std::string load;
+  } parents[] = {
+      {"dash", {"-c", "\"$0\" doc; :"}, "eval \"$(vorlix init sh)\""},
+      {"ksh93", {"-c", "\"$0\" doc; :"}, "eval \"$(vorlix init sh)\""},
+      {"mksh", {"-c", "\"$0\" doc; :"}, "eval \"$(vorlix init sh)\""},
+      {"bash", {"-c", "\"$0\" doc; :"}, "eval \"$(vorlix init bash)\""},
+      {"zsh", {"-f", "-c", "\"$0\" doc; :"}, "eval \"$(vorlix init zsh)\""},
+      {"fish", {"--no-config", "-c", "command $argv[1] doc; true"}, "vorlix init fish | source"},
+  };
+  for (const Parent& p : parents) {
+    std::string shell = access(("/usr/bin/" + std::string(p.shell)).c_str(), X_OK) == 0
+                            ? "/usr/bin/" + std::string(p.shell)
+                            : "/bin/" + std::string(p.shell);
+    std::vector<std::string> words = p.words;
+    words.push_back(program);
+    EXPECT_EQ(stays + p.load + then, run(words, {"SHELL=/usr/bin/nosuch"}, "", shell).err) << p.shell;
+  }
+  EXPECT_EQ(stays + "eval \"$(vorlix init bash)\"" + then, run({dir + "/w"}, {"SHELL=/bin/bash"}).err);  // a path too
   EXPECT_EQ("", run({"--from-glue=bash", "doc"}).err);
   stdout_tty = false;
   Outcome captured = run({"doc"});  // cd "$(vorlix doc)"

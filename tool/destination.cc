@@ -6,19 +6,19 @@
 
 #include "sys/file_io.h"
 #include "tool/say.h"
+#include "tool/user_shell.h"
 
 // Run without the glue, straight at a terminal: the path alone would look
 // like the jump was made. Inside $(...) standard output is a pipe, and
 // cd "$(vorlix x)" is as it was.
 static void say_shell_stays(void) {
-  const char* shell = getenv("SHELL");
-  const char* slash = shell ? strrchr(shell, '/') : NULL;
-  const char* base = slash ? slash + 1 : shell ? shell : "";
-  const char* load = strcmp(base, "fish") == 0 ? "vorlix init fish | source"
-                     : strcmp(base, "zsh") == 0 ? "eval \"$(vorlix init zsh)\""
-                                                : "eval \"$(vorlix init bash)\"";
-  say("the shell did not move: vorlix ran without its shell glue; load it with %s, "
-      "or start a new shell after vorlix /init", load);
+  const ShellGlue* g = user_shell();
+  if (g)
+    say("the shell did not move: vorlix ran without its shell glue; load it with %s, "
+        "or start a new shell after vorlix /init",
+        g->typed_line);
+  else
+    say("the shell did not move: vorlix ran without its shell glue; vorlix --help says how to load it");
 }
 
 int destination_emit(const Context* cx, const char* path, size_t len) {

@@ -14,6 +14,7 @@
 #include "sys/process.h"
 #include "tool/glue_command.h"
 #include "tool/say.h"
+#include "tool/user_shell.h"
 
 static void put(char* out, size_t* n, const char* text, size_t len) {
   memcpy(out + *n, text, len);
@@ -195,13 +196,11 @@ int startup_edit(const StartupEdit* in, StartupResult* r) {
   return 1;
 }
 
-// The shell meant: as named, else the glue's, else the login shell's.
+// The shell meant: as named, else the glue's, else the one vorlix runs in.
 static const ShellGlue* shell_meant(const Context* cx, const char* shell) {
   if (shell) return glue_for(shell);
   if (cx->shell) return glue_for(cx->shell);
-  const char* login = getenv("SHELL");
-  const char* base = login ? strrchr(login, '/') : NULL;
-  return glue_for(base ? base + 1 : login);
+  return user_shell();
 }
 
 // The load line for this program, made as the glue's quoting rules say;
@@ -321,15 +320,9 @@ static std::string profile_path(const ShellGlue* g) {
   return path;
 }
 
-int command_init_startup(Context* cx, const char* shell, const char* cmd, int jump) {
-  char path[SYS_PATH_MAX];
-  int status = STATUS_NOTHING;
-  const ShellGlue* g = startup_shell(cx, shell, path, sizeof path, &status);
-  if (!g) return status;
-  if ((status = glue_jump_name_refused(g, cmd, jump))) return status;
-  std::string line = load_line(g, cmd, jump);
-  if (line.empty()) return STATUS_NOTHING;
-  StartupOutcome o = edit_startup(g, path, &line);
+// Says what /init did to the start-up file and, where dash reads it only
+// through ENV, sets ENV for a login. Returns the exit status.
+static int report_init(const ShellGlue* g, const char* path, const char* cmd, const StartupOutcome& o) {
   if (!o.ok) return STATUS_NOTHING;
   // Left to the user's own line: a second one would load the glue twice.
   if (o.own_line && !o.marked) {
@@ -346,18 +339,40 @@ int command_init_startup(Context* cx, const char* shell, const char* cmd, int ju
         path, as, g->name);
   else
     say("%s now loads vorlix%s; it takes effect in new %s sessions", path, as, g->name);
-  // dash reads that file only where ENV names it; an ENV of the
-  // environment's own named it already.
+  // An ENV of the environment's own named the file already.
   const char* env = getenv("ENV");
   std::string profile = profile_path(g);
   if (profile.empty() || (env && *env)) return STATUS_CHANGED;
   std::string profile_line = g->profile_line;
-  o = edit_startup(g, profile.c_str(), &profile_line);
-  if (!o.ok) return STATUS_NOTHING;
-  if (o.changed)
+  StartupOutcome p = edit_startup(g, profile.c_str(), &profile_line);
+  if (!p.ok) return STATUS_NOTHING;
+  if (p.changed)
     say("%s now sets ENV to that file for a dash login (not for ksh93 or mksh); it takes effect "
         "at your next login",
         profile.c_str());
+  return STATUS_CHANGED;
+}
+
+int command_init_startup(Context* cx, const char* shell, const char* cmd, int jump) {
+  char path[SYS_PATH_MAX];
+  int status = STATUS_NOTHING;
+  const ShellGlue* g = startup_shell(cx, shell, path, sizeof path, &status);
+  if (!g) return status;
+  if ((status = glue_jump_name_refused(g, cmd, jump))) return status;
+  std::string line = load_line(g, cmd, jump);
+  if (line.empty()) return STATUS_NOTHING;
+  // fish loads the package's vendor function by itself: a line would load
+  // the same glue again, and one /init added before goes. (The function
+  // it loads takes no --jump.)
+  std::string self = glue_program_path();
+  std::string from = strcmp(cmd, GLUE_DEFAULT_COMMAND) == 0 && !jump && g->loads_by_itself && !self.empty()
+                         ? g->loads_by_itself(self.c_str())
+                         : std::string();
+  if (from.empty()) return report_init(g, path, cmd, edit_startup(g, path, &line));
+  StartupOutcome o = edit_startup(g, path, NULL);
+  if (!o.ok) return STATUS_NOTHING;
+  say("%s loads vorlix by itself, from %s at the first call: %s %s", g->name, from.c_str(),
+      o.changed ? "the line /init had added is taken out of" : "nothing is added to", path);
   return STATUS_CHANGED;
 }
 
