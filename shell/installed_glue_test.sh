@@ -67,7 +67,12 @@ for shell in bash zsh fish sh; do
   ok "vorlix.$shell is what init $shell prints" cmp -s "$share/vorlix/vorlix.$shell" <("$program" init "$shell")
 done
 
-silent() { local out; out=$("$@" 2>&1) && [ -z "$out" ] || { printf '  %s\n' "$out" | head -20 >&2; return 1; }; }
+silent() {
+  local out
+  out=$("$@" 2>&1) && [ -z "$out" ] && return 0
+  printf '  %s\n' "$out" | head -20 >&2
+  return 1
+}
 ok "the bash completion: shellcheck" silent shellcheck --norc -s bash "$share/bash-completion/completions/vorlix"
 ok "the zsh completion: zsh -n" silent zsh -f -n "$share/zsh/vendor-completions/_vorlix"
 for file in vendor_completions.d/vorlix.fish vendor_functions.d/vorlix.fish; do

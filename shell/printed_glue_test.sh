@@ -70,6 +70,7 @@ prints_file() {
   name=${name#--cmd }
   [ -n "$name" ] || name=vorlix
   if [[ $option == --jump* ]]; then jump=' --jump' drop=''; fi
+  # shellcheck disable=SC2001 # the word escaped for sed's replacement
   want=$(perl -0pe "$drop" "$here/vorlix.$shell" |
     sed "s|@VORLIX@|$(sed 's/[|&\\]/\\&/g' <<<"$word")|g; s|@CMD@|$name|g; s|@JUMP@|$jump|g"; echo .)
   [ "$(cat "$GLUE"; echo .)" = "$want" ] && return 0

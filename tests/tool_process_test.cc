@@ -191,6 +191,7 @@ TEST_F(ToolSandbox, UsageWordsAndErrors) {
     EXPECT_NE(std::string::npos, o.out.find("/scan")) << word;
     for (const char* command : {"vorlix /forget DIR...", "vorlix /add DIR...|-"})
       EXPECT_NE(std::string::npos, o.out.find(command)) << word;
+    // It fits a terminal of 80 columns.
     std::istringstream lines(o.out);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
   }
@@ -198,9 +199,6 @@ TEST_F(ToolSandbox, UsageWordsAndErrors) {
   EXPECT_EQ(0, none.status);
   EXPECT_NE(std::string::npos, none.out.find("vorlix md DIR"));
   EXPECT_EQ("vorlix " VORLIX_VERSION "\n", run({"--version"}).out);
-  // The help fits a terminal of 80 columns.
-  std::istringstream help(run({"--help"}).out);
-  for (std::string line; std::getline(help, line);) EXPECT_LE(line.size(), 80u) << line;
   // The project's own licence, the text of LICENSE; no engine is needed for it.
   Outcome copyright = run({"copyright"}, {}, "", with_engine(""));
   EXPECT_EQ(0, copyright.status);

@@ -225,11 +225,11 @@ reflow_case "reflow, vorlix's face" 120 -- 'export VORLIX_ENGINE_FACE=native:$PP
 #   job_control_case SHELL SIGNAL SAYS (the shell's word for a stopped job)
 job_control_case() {
   local sh=$1 sig=$2 says=$3 what="$1, SIG$2, fg" dir="$E2E_DIR/job$RANDOM"
-  local cmd="bash --norc --noprofile -i"
-  [ "$sh" = zsh ] && cmd="zsh -f -i"
+  local cmd=(bash --norc --noprofile -i)
+  [ "$sh" = zsh ] && cmd=(zsh -f -i)
   mkdir -p "$dir"
   start_command env -i PATH=/usr/bin:/bin HOME="$dir" TERM=xterm-256color LANG=C.UTF-8 \
-    "PS1='PROMPT> '" $cmd
+    "PS1='PROMPT> '" "${cmd[@]}"
   check "$what: prompt" wait_for "PROMPT>"
   type_line "sh -c 'echo \$\$ >$dir/pid; exec $VORLIXCMP $INDEX42 proj' 2>$dir/result"
   check "$what: window appears" wait_for "Vorlix v2.31"
@@ -384,7 +384,7 @@ check "resize: result" same "$(cat "$dir/result")" 'C:\WORK\DOC02'
 INDEX_NATIVE="$E2E_DIR/index-native"
 {
   for d in BETA ALPHA2 ALPHA 'bad\xe9x' 'caf\xc3\xa9' 'e\xcc\x81t' '\xe6\x97\xa5\xe6\x9c\xac'; do
-    printf "C:\\\\WORK\\\\$d\\\\DOC\r\n"
+    printf 'C:\\WORK\\%b\\DOC\r\n' "$d"
   done
 } >"$INDEX_NATIVE"
 NATIVE_FACE='export VORLIX_ENGINE_FACE=native:$PPID;'

@@ -255,12 +255,8 @@ case_cmd_j() {
   sh_run plain "$(load_j)"
   check "$SH_KIND: the glue with --cmd j loads" same "$RC" 0
   sh_run plain "builtin cd -- $(shell_word "$H")"
-  sh_begin plain "j alpha sr"
-  sh_keys Tab
-  sh_go
-  sh_end
-  check "$SH_KIND: Tab completes j's last word" bash -c '[[ $1 == *"j alpha src"?(" ")"; builtin echo"* ]]' _ \
-    "$(sh_screen | grep -aF "@step-$SH_STEP@;")"
+  sh_tab_run "j alpha sr"
+  check "$SH_KIND: Tab completes j's last word" tabbed_to "j alpha src"
   check "$SH_KIND: j alpha src goes" ended_in "$T/alpha/src"
   sh_run plain "builtin cd -- $(shell_word "$H")"
   # The visits of the cases before would put their rows first.
@@ -345,12 +341,8 @@ case_jump() {
   sh_run plain "z src"
   check "$SH_KIND: z src goes to the one used most" ended_in "$T/alpha/src"
   sh_run plain "builtin cd -- $(shell_word "$H")"
-  sh_begin plain "zi alpha sr"
-  sh_keys Tab
-  sh_go
-  sh_end
-  check "$SH_KIND: Tab completes zi's last word" bash -c '[[ $1 == *"zi alpha src"?(" ")"; builtin echo"* ]]' _ \
-    "$(sh_screen | grep -aF "@step-$SH_STEP@;")"
+  sh_tab_run "zi alpha sr"
+  check "$SH_KIND: Tab completes zi's last word" tabbed_to "zi alpha src"
   check "$SH_KIND: zi alpha src goes" ended_in "$T/alpha/src"
   sh_run plain "builtin cd -- $(shell_word "$H")"
   sh_begin plain "zi src"

@@ -68,6 +68,7 @@ done
 
 # Too small a terminal: one line saying why, nothing handed back.
 for size in "8 25" "80 6"; do
+  # shellcheck disable=SC2086 # the two numbers, split on purpose
   set -- $size
   dir="$E2E_DIR/small-$1x$2"
   make_call "$dir" doc
@@ -98,6 +99,7 @@ vg_case() {
   local what=$1
   shift
   local status
+  # shellcheck disable=SC2086 # valgrind and its options, split on purpose
   setsid $VG "$DYNAMIC" "$@" >/dev/null 2>&1 </dev/null
   status=$?
   check "valgrind, $what: clean (status $status)" test "$status" -le 1

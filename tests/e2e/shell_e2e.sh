@@ -40,7 +40,7 @@ walk_lines() {
   local skip=(-name '*\\*')
   [ "${1-}" = --hidden ] || skip+=(-o -name '.*')
   ((SH_MODES_BITE)) && skip+=(-o -path "$T/locked/*")
-  find "$T" \( "${skip[@]}" \) -prune -o -type d -print | tr / '\\'
+  find "$T" \( "${skip[@]}" \) -prune -o -type d -print | index_lines
 }
 
 # Lines of the files given that are not at or below the path ROOT, by
@@ -564,7 +564,7 @@ ENGINE
 case_many_candidates() {
   local big="$SH_DIR/big.$SH_KIND"
   {
-    for ((i = 1; i <= 12000; i++)); do echo "\\nowhere\\item$i"; done
+    for ((i = 1; i <= 12000; i++)); do printf '%s\n' "\\nowhere\\item$i"; done
     index_line "$T/item"
   } >"$big"
   sh_run plain "VORLIX_INDEX=$big vorlix item /e"
@@ -680,12 +680,8 @@ case_startup_file() {
   local first=$SH_SESSION
   sh_start "$SH_KIND" "$H" "$SHELL_CMD"
   sh_run plain "builtin cd -- $(shell_word "$T/elsewhere")"
-  sh_begin plain "j targ"
-  sh_keys Tab
-  sh_go
-  sh_end
-  check "$SH_KIND: after --cmd j, Tab completes j's name" bash -c '[[ $1 == *"j target"?(" ")"; builtin echo"* ]]' _ \
-    "$(sh_screen | grep -aF "@step-$SH_STEP@;")"
+  sh_tab_run "j targ"
+  check "$SH_KIND: after --cmd j, Tab completes j's name" tabbed_to "j target"
   check "$SH_KIND: after --cmd j, j goes" ended_in "$T/deep/a/b/c/target"
   sh_stop
   SH_SESSION=$first
@@ -729,13 +725,8 @@ case_startup_file() {
 # Enter then goes there); several components listed best first.
 case_completion() {
   sh_run plain "builtin cd -- $(shell_word "$T/elsewhere")"
-  sh_begin plain "vorlix targ"
-  sh_keys Tab
-  sh_go
-  sh_end
-  # (zsh takes back the space it added when ; is typed.)
-  check "$SH_KIND: Tab completes the name" bash -c '[[ $1 == *"vorlix target"?(" ")"; builtin echo"* ]]' _ \
-    "$(sh_screen | grep -aF "@step-$SH_STEP@;")"
+  sh_tab_run "vorlix targ"
+  check "$SH_KIND: Tab completes the name" tabbed_to "vorlix target"
   check "$SH_KIND: the completed name is gone to" ended_in "$T/deep/a/b/c/target"
   # Odd names, completed from their start, come out quoted so that Enter
   # goes to them.
@@ -743,39 +734,25 @@ case_completion() {
   for name in 'sp ace' "quo'te" 'dq"x' '$dollar' 'back`tick' 'star*' $'caf\351' '-lead'; do
     start=$(shell_word "${name:0:3}")
     [[ $name == -* ]] && start="-- $start"
-    sh_begin plain "vorlix $start"
-    sh_keys Tab
-    sh_go
-    sh_end
+    sh_tab_run "vorlix $start"
     # The word changed (a lookup of the start alone would go there too).
-    check "$SH_KIND: Tab on $(printf %q "${name:0:3}") changes the word" bash -c '[[ $1 != *"vorlix $2; builtin echo"* ]]' _ \
-      "$(sh_screen | grep -aF "@step-$SH_STEP@;")" "$start"
+    check "$SH_KIND: Tab on $(printf %q "${name:0:3}") changes the word" tab_changed "vorlix $start"
     check "$SH_KIND: Tab on $(printf %q "${name:0:3}") completes $(printf %q "$name")" ended_in "$T/odd/$name"
   done
   # A name is never run as code, looked up or completed.
   check "$SH_KIND: no name was run" same "$(find "$SH_DIR" -name HACKED)" ""
   # Completed past a : or =, where bash splits words for completion.
   for name in 'key:value' 'opt=val'; do
-    sh_begin plain "vorlix ${name:0:5}"
-    sh_keys Tab
-    sh_go
-    sh_end
-    check "$SH_KIND: Tab on ${name:0:5} completes $name" bash -c '[[ $1 == *"vorlix $2"?(" ")"; builtin echo"* ]]' _ \
-      "$(sh_screen | grep -aF "@step-$SH_STEP@;")" "$name"
+    sh_tab_run "vorlix ${name:0:5}"
+    check "$SH_KIND: Tab on ${name:0:5} completes $name" tabbed_to "vorlix $name"
     check "$SH_KIND: the name completed past its ${name:3:1} is gone to" ended_in "$T/odd/$name"
   done
   # A path is completed as directories are.
   sh_run plain "builtin cd -- $(shell_word "$T")"
-  sh_begin plain "vorlix ./p/pr"
-  sh_keys Tab
-  sh_go
-  sh_end
+  sh_tab_run "vorlix ./p/pr"
   check "$SH_KIND: Tab completes a path" ended_in "$T/p/proj"
   # A word the user began to quote goes over as the user means it.
-  sh_begin plain "vorlix 'sp a"
-  sh_keys Tab
-  sh_go
-  sh_end
+  sh_tab_run "vorlix 'sp a"
   check "$SH_KIND: Tab completes a quoted start" ended_in "$T/odd/sp ace"
   # Command words and shell names complete too.
   local words
@@ -783,8 +760,7 @@ case_completion() {
     sh_type "vorlix ${words%%:*}"
     sh_keys Tab
     check "$SH_KIND: Tab completes vorlix ${words##*:}" sh_wait_output "vorlix ${words##*:}"
-    sh_keys C-u
-    [ "$SH_KIND" = fish ] && sh_keys Escape C-u
+    sh_clear_line
   done
 
   # fish shows only the names that start with what was typed when there
@@ -802,8 +778,7 @@ case_completion() {
 list_order() {
   local typed=$1 want=$2
   sh_type "vorlix $typed"
-  sh_keys Tab
-  [ "$SH_KIND" = bash ] && sh_keys Tab
+  sh_tab_list
   local listed="" deadline=$((SECONDS + 5))
   while ((SECONDS < deadline)); do
     listed=$(listing "$typed")
@@ -812,8 +787,7 @@ list_order() {
   done
   check "$SH_KIND: Tab lists the names for $typed best first" same "$listed" "$want"
   check "$SH_KIND: Tab keeps $typed as typed" same "$(sh_screen | grep -a "vorlix $typed" | tail -n 1 | sed -e 's/.*\$ *//' -e 's/ *$//')" "vorlix $typed"
-  sh_keys C-u
-  [ "$SH_KIND" = fish ] && sh_keys Escape C-u
+  sh_clear_line
   sh_run plain true
 }
 

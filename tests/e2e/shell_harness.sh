@@ -1,6 +1,7 @@
 # Drives real interactive shells in a private tmux server, for the shell
 # end-to-end suites. Every wait polls a file or the screen against a
 # deadline; cleaning up kills only this server.
+# shellcheck disable=SC2034 # SH_MODES_BITE, RC and FOUND_PID: for the suites
 set -u
 
 SH_SOCKET="vorlix-shells-$$-$RANDOM"
@@ -171,7 +172,9 @@ sh_go() {
   sh_keys Enter
 }
 
-# Waits for the line begun last to finish; sets RC and PWD_FILE.
+# Waits up to SECONDS (10) for the line begun last to finish; sets RC and
+# PWD_FILE.
+# shellcheck disable=SC2120 # most lines take the usual deadline
 sh_end() {
   RC=""
   PWD_FILE="$STEP_FILE.pwd"
@@ -184,6 +187,40 @@ sh_run() {
   sh_begin "$1" "$2"
   sh_go
   sh_end
+}
+
+# Tab, as each shell takes it: sh_tab_run types LINE, completes it with
+# Tab and runs what the line then holds, framed as sh_run frames it, and
+# sets TABBED to the line as it ran; sh_tab_list asks for the list of
+# completions (bash shows it at a second Tab); sh_clear_line empties the
+# line again (and closes fish's list).
+sh_tab_run() {
+  sh_begin plain "$1"
+  sh_keys Tab
+  sh_go
+  sh_end
+  TABBED=$(sh_screen | grep -aF "@step-$SH_STEP@;")
+}
+sh_tab_list() {
+  sh_keys Tab
+  [ "$SH_KIND" != bash ] || sh_keys Tab
+}
+sh_clear_line() {
+  sh_keys C-u
+  [ "$SH_KIND" != fish ] || sh_keys Escape C-u
+}
+
+# The line sh_tab_run ran was WANT (zsh takes back the space it adds when
+# ; is typed): tabbed_to WANT. tab_changed TYPED: it was not what was typed.
+tabbed_to() {
+  [[ $TABBED == *"$1"?(" ")"; builtin echo"* ]] && return 0
+  echo "  the line ran as [$TABBED], not [$1]" >&2
+  return 1
+}
+tab_changed() {
+  [[ $TABBED != *"$1; builtin echo"* ]] && return 0
+  echo "  Tab left [$1] as it was" >&2
+  return 1
 }
 
 # What the line run last showed on the screen, after its frame.
@@ -229,8 +266,11 @@ wait_for_process() {
   return 1
 }
 
+# Paths, one a line, as index lines.
+index_lines() { tr / '\134'; }
+
 # A path as an index line.
-index_line() { printf '%s\n' "$1" | tr / '\\'; }
+index_line() { printf '%s\n' "$1" | index_lines; }
 
 # A word the shell of SH_KIND reads back as these exact bytes.
 shell_word() {
