@@ -12,6 +12,9 @@ const ShellGlue* glue_for(const char* shell) {
   if (strcmp(shell, "sh") == 0 || strcmp(shell, "dash") == 0) return &kShGlue;
   if (strcmp(shell, "ksh") == 0 || strcmp(shell, "ksh93") == 0) return &kKshGlue;
   if (strcmp(shell, "mksh") == 0) return &kMkshGlue;
+  if (strcmp(shell, "elvish") == 0) return &kElvishGlue;
+  if (strcmp(shell, "xonsh") == 0) return &kXonshGlue;
+  if (strcmp(shell, "tcsh") == 0) return &kTcshGlue;
   return NULL;
 }
 
@@ -48,7 +51,7 @@ static std::string without_jump_part(const char* text) {
 
 void glue_expand(FILE* out, const ShellGlue* g, const char* whole, const char* path,
                  const char* cmd, int jump) {
-  static const char* const kSlots[] = {"@VORLIX@", "@CMD_OPTION@", "@CMD@", "@JUMP@"};
+  static const char* const kSlots[] = {"@VORLIX@", "@CMD_OPTION@", "@CMD@", "@JUMP@", "@CMD_LIST@"};
   int plain = strcmp(cmd, GLUE_DEFAULT_COMMAND) == 0;
   std::string kept = jump ? std::string(whole) : without_jump_part(whole);
   const char* text = kept.c_str();
@@ -69,6 +72,9 @@ void glue_expand(FILE* out, const ShellGlue* g, const char* whole, const char* p
       fputs(cmd, out);
     else if (which == 3)
       fputs(jump ? " --jump" : "", out);
+    else if (which == 4)
+      fprintf(out, "%s%s%s%s", jump ? ", '--jump'" : "", plain ? "" : ", '--cmd', '", plain ? "" : cmd,
+              plain ? "" : "'");
     else
       fputc('@', out), n = 1;
     text = slot + n;

@@ -40,6 +40,9 @@ struct ShellGlue {
   // `program` by itself (fish's vendor functions), or empty; NULL where
   // a shell never does.
   std::string (*loads_by_itself)(const char* program);
+  // init prints the code without its comment lines: the shell's eval reads
+  // the text as one line, where a comment would take the rest (tcsh).
+  int code_only;
 };
 
 extern const ShellGlue kBashGlue;
@@ -49,10 +52,13 @@ extern const ShellGlue kFishGlue;
 extern const ShellGlue kShGlue;
 extern const ShellGlue kKshGlue;
 extern const ShellGlue kMkshGlue;
+extern const ShellGlue kElvishGlue;
+extern const ShellGlue kXonshGlue;
+extern const ShellGlue kTcshGlue;
 
 // The shells with glue, as init and /init take their names, for messages
 // (ksh93 is taken too, as ksh).
-#define GLUE_SHELLS "bash, zsh, fish, sh, dash, ksh, mksh"
+#define GLUE_SHELLS "bash, zsh, fish, sh, dash, ksh, mksh, elvish, xonsh, tcsh"
 
 // The glue of a shell by name, or NULL.
 const ShellGlue* glue_for(const char* shell);
@@ -66,9 +72,10 @@ const ShellGlue* glue_for_program(std::string_view path);
 
 // Writes `text` with every @VORLIX@ replaced by the quoted `path`, @CMD@ by
 // the function's name `cmd`, @CMD_OPTION@ by init's options (" --jump"
-// with `jump`, " --cmd NAME" unless NAME is the default) and @JUMP@ by
-// " --jump" with `jump`. Without `jump` the glue's jump part (the function
-// that always opens the list) is left out.
+// with `jump`, " --cmd NAME" unless NAME is the default), @CMD_LIST@ by
+// the same as a Python list's items (", '--jump', '--cmd', 'NAME'") and
+// @JUMP@ by " --jump" with `jump`. Without `jump` the glue's jump part (the
+// function that always opens the list) is left out.
 void glue_expand(FILE* out, const ShellGlue* g, const char* text, const char* path,
                  const char* cmd, int jump);
 

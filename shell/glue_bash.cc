@@ -22,4 +22,4 @@ const ShellGlue kBashGlue = {
     "bash", kVorlixBash, quote_posix, bashrc,
     "if [ -x @VORLIX@ ]; then eval \"$(@VORLIX@ init bash@CMD_OPTION@)\"; fi"
     "  # added by vorlix /init",
-    kBashReserved, 1, NULL, NULL, NULL, "eval \"$(vorlix init bash)\"", NULL};
+    kBashReserved, 1, NULL, NULL, NULL, "eval \"$(vorlix init bash)\"", NULL, 0};

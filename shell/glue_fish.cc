@@ -86,4 +86,4 @@ static const char* const kFishReserved[] = {
 const ShellGlue kFishGlue = {
     "fish", kVorlixFish, quote_fish, config_fish,
     "if test -x @VORLIX@; @VORLIX@ init fish@CMD_OPTION@ | source; end  # added by vorlix /init",
-    kFishReserved, 1, NULL, NULL, NULL, "vorlix init fish | source", vendor_function};
+    kFishReserved, 1, NULL, NULL, NULL, "vorlix init fish | source", vendor_function, 0};

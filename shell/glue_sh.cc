@@ -49,8 +49,8 @@ static const char* const kShReserved[] = {
   "if [ -z \"${KSH_VERSION-}\" ]; then ENV=$HOME/.shrc; fi  # added by vorlix /init"
 
 const ShellGlue kShGlue = {"sh", kVorlixSh, quote_posix, env_file, SH_LOAD_LINE, kShReserved, 0,
-                           profile, SH_PROFILE_LINE, NULL, SH_TYPED_LINE, NULL};
+                           profile, SH_PROFILE_LINE, NULL, SH_TYPED_LINE, NULL, 0};
 const ShellGlue kKshGlue = {"ksh", kVorlixSh, quote_posix, kshrc, SH_LOAD_LINE, kShReserved, 0,
-                            NULL, NULL, NULL, SH_TYPED_LINE, NULL};
+                            NULL, NULL, NULL, SH_TYPED_LINE, NULL, 0};
 const ShellGlue kMkshGlue = {"mksh", kVorlixSh, quote_posix, mkshrc, SH_LOAD_LINE, kShReserved, 0,
-                             NULL, NULL, NULL, SH_TYPED_LINE, NULL};
+                             NULL, NULL, NULL, SH_TYPED_LINE, NULL, 0};

@@ -32,4 +32,4 @@ const ShellGlue kZshGlue = {
     "zsh", kVorlixZsh, quote_posix, zshrc,
     "if [ -x @VORLIX@ ]; then eval \"$(@VORLIX@ init zsh@CMD_OPTION@)\"; fi"
     "  # added by vorlix /init",
-    kZshReserved, 1, NULL, NULL, kZshCompletionFunctions, "eval \"$(vorlix init zsh)\"", NULL};
+    kZshReserved, 1, NULL, NULL, kZshCompletionFunctions, "eval \"$(vorlix init zsh)\"", NULL, 0};

@@ -17,10 +17,15 @@ set(program "${full_BINDIR}/vorlix")
 
 # A macro, not a function: file(INSTALL) adds to the install's manifest
 # (install_manifest.txt) in the scope it runs in.
-#   made SHELL PART FILE-IN-STAGE DESTINATION-BELOW-DATADIR NAME
+#   made SHELL PART FILE-IN-STAGE DESTINATION-BELOW-DATADIR NAME [EXT]
+# (EXT: the glue file's, vorlix.EXT in shell/, where it is not the shell's name)
 macro(made shell part staged destination name)
   set(file "${VORLIX_STAGE}/${staged}")
-  execute_process(COMMAND "${CMAKE_COMMAND}" "-DIN=${VORLIX_GLUE_DIR}/vorlix.${shell}" "-DOUT=${file}"
+  set(ext "${shell}")
+  if(${ARGC} GREATER 5)
+    set(ext "${ARGV5}")
+  endif()
+  execute_process(COMMAND "${CMAKE_COMMAND}" "-DIN=${VORLIX_GLUE_DIR}/vorlix.${ext}" "-DOUT=${file}"
                           "-DSHELL=${shell}" "-DPART=${part}" "-DPROGRAM=${program}"
                           -P "${VORLIX_GLUE_DIR}/glue_file.cmake"
                   RESULT_VARIABLE status)
@@ -33,6 +38,10 @@ made(bash completion bash-completion.vorlix bash-completion/completions vorlix)
 made(zsh completion zsh._vorlix zsh/vendor-completions _vorlix)
 made(fish completion fish-completion.vorlix.fish fish/vendor_completions.d vorlix.fish)
 made(fish function fish-function.vorlix.fish fish/vendor_functions.d vorlix.fish)
-foreach(shell bash zsh fish sh)
+foreach(shell bash zsh fish sh tcsh)
   made(${shell} all vorlix.${shell} vorlix vorlix.${shell})
 endforeach()
+made(elvish all vorlix.elv vorlix vorlix.elv elv)
+made(xonsh all vorlix.xsh vorlix vorlix.xsh xsh)
+# elvish's own lib folder, where `use vorlix` finds the module.
+made(elvish all elvish-lib.vorlix.elv elvish/lib vorlix.elv elv)

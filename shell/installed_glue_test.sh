@@ -55,8 +55,8 @@ names_only() {
       bad=1
     fi
   done < <(find "$root" -type f -print0)
-  # The eight glue files, vorlix(1) and the scan service.
-  [ "$n" = 10 ] || { echo "  $n files name the program or its folder, not 10" >&2; bad=1; }
+  # The twelve glue files, vorlix(1) and the scan service.
+  [ "$n" = 14 ] || { echo "  $n files name the program or its folder, not 14" >&2; bad=1; }
   [ "$bad" = 0 ]
 }
 ok "--prefix: every file names the prefix's bin/vorlix" names_only "$prefix" "$prefix"
@@ -66,6 +66,13 @@ share="$prefix/share"
 for shell in bash zsh fish sh; do
   ok "vorlix.$shell is what init $shell prints" cmp -s "$share/vorlix/vorlix.$shell" <("$program" init "$shell")
 done
+ok "vorlix.elv is what init elvish prints" cmp -s "$share/vorlix/vorlix.elv" <("$program" init elvish)
+ok "vorlix.xsh is what init xonsh prints" cmp -s "$share/vorlix/vorlix.xsh" <("$program" init xonsh)
+# tcsh's eval reads the text as one line, so init prints it without its
+# comments; the file, for source, keeps them.
+ok "vorlix.tcsh is what init tcsh prints, with its comments" \
+  cmp -s <(grep -v -e '^[[:blank:]]*#' -e '^[[:blank:]]*$' "$share/vorlix/vorlix.tcsh") <("$program" init tcsh)
+ok "elvish's module is the whole glue" cmp -s "$share/elvish/lib/vorlix.elv" "$share/vorlix/vorlix.elv"
 
 silent() {
   local out

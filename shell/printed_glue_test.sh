@@ -4,7 +4,8 @@
 # clean under that shell's own checkers. The program runs from where it was
 # built and as copies in a directory whose name needs quoting and in one
 # that needs none, and prints the glue with each option it takes.
-#   printed_glue_test.sh init|startup|gone|readme|shellcheck|zsh|fish|fish_indent|sh PATH-OF-VORLIX
+#   printed_glue_test.sh init|startup|gone|readme|shellcheck|zsh|fish|fish_indent|sh|elvish|tcsh|xonsh
+#     PATH-OF-VORLIX
 set -u
 check=$1
 built=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
@@ -47,7 +48,7 @@ fish_words=("" "'$scratch/it\\'s a \$dir\\\\x/vorlix'" "$plain/vorlix")
 options=("" "--cmd j" "--cmd go-to_2" "--jump" "--jump --cmd j")
 options_of() {
   options=("" "--cmd j" "--cmd go-to_2" "--jump" "--jump --cmd j")
-  [ "$1" = sh ] && options=("" "--cmd j" "--cmd go_to2" "--jump" "--jump --cmd j")
+  case $1 in sh | tcsh) options=("" "--cmd j" "--cmd go_to2" "--jump" "--jump --cmd j") ;; esac
 }
 
 # Prints the glue of SHELL as the program at PLACE (an index into places)
@@ -57,6 +58,39 @@ print_glue() {
   GLUE="$scratch/glue.$2.$1"
   # shellcheck disable=SC2086 # the options are words
   "${places[$2]}" init "$1" ${3-} >"$GLUE"
+}
+
+# The glue file of SHELL, as init prints it, after the perl substitution
+# DROP: tcsh's without its comments, as its eval reads the text as one line.
+#   glue_text SHELL DROP
+glue_text() {
+  local file="$here/vorlix.$1"
+  case $1 in
+    elvish) file="$here/vorlix.elv" ;;
+    xonsh) file="$here/vorlix.xsh" ;;
+  esac
+  if [ "$1" = tcsh ]; then
+    perl -0pe "$2" "$file" | grep -v -e '^[[:blank:]]*#' -e '^[[:blank:]]*$'
+  else
+    perl -0pe "$2" "$file"
+  fi
+}
+
+# The word the path of the program at place I is in SHELL's glue: word_for SHELL I.
+word_for() {
+  local path=${places[$2]}
+  case $1 in
+    fish) printf '%s' "${fish_words[$2]}" ;;
+    elvish) printf "'%s'" "${path//\'/\'\'}" ;;
+    tcsh) printf "'%s'" "${path//\'/\'\\\'\'}" ;;
+    xonsh)
+      if [[ $path =~ ^[A-Za-z0-9/._-]+$ ]]; then
+        printf "'%s'" "$path"
+      else
+        printf "__import__('os').fsdecode(b'%s')" "$(printf '%s' "$path" | od -An -tx1 -v | tr -d ' \n' | sed 's/../\\x&/g')"
+      fi ;;
+    *) printf '%s' "${posix_words[$2]}" ;;
+  esac
 }
 
 # The glue printed is the file with every @VORLIX@ replaced by WORD, every
@@ -71,7 +105,7 @@ prints_file() {
   [ -n "$name" ] || name=vorlix
   if [[ $option == --jump* ]]; then jump=' --jump' drop=''; fi
   # shellcheck disable=SC2001 # the word escaped for sed's replacement
-  want=$(perl -0pe "$drop" "$here/vorlix.$shell" |
+  want=$(glue_text "$shell" "$drop" |
     sed "s|@VORLIX@|$(sed 's/[|&\\]/\\&/g' <<<"$word")|g; s|@CMD@|$name|g; s|@JUMP@|$jump|g"; echo .)
   [ "$(cat "$GLUE"; echo .)" = "$want" ] && return 0
   diff <(printf '%s' "${want%.}") "$GLUE" | head -20 | sed 's/^/  /' >&2
@@ -100,6 +134,28 @@ says_nothing() {
   return 1
 }
 
+# Runs CHECKER... on FILE's text joined into one line, as tcsh's eval
+# reads it: one_line CHECKER... FILE.
+one_line() {
+  local file=${!#}
+  tr '\n' ' ' <"$file" >"$file.line"
+  "${@:1:$#-1}" "$file.line"
+}
+
+# Loads the xonsh glue in FILE in a session without a start-up file and
+# checks what it defined: xonsh_loads FILE.
+xonsh_loads() {
+  # xonsh sources only a file named as its own.
+  cp "$1" "$1.xsh"
+  GLUE_FILE=$1.xsh xonsh --no-rc --no-script-cache -c '
+source $GLUE_FILE
+names = [n for n in aliases if getattr(aliases[n], "__name__", "") == "__vorlix_alias"]
+assert names, "no alias"
+assert any(h.__name__ == "__vorlix_hook" for h in events.on_chdir), "no hook"
+assert names[0] in __xonsh__.completers, "no completer"
+'
+}
+
 # Runs a checker on the glue each place prints with each option: clean
 # SHELL CHECKER... (the checker gets the file last and must say nothing).
 clean() {
@@ -119,11 +175,10 @@ clean() {
 
 case $check in
   init)
-    for shell in bash zsh fish sh; do
+    for shell in bash zsh fish sh elvish xonsh tcsh; do
       options_of "$shell"
       for i in "${!places[@]}"; do
-        word=${posix_words[$i]}
-        [ "$shell" = fish ] && word=${fish_words[$i]}
+        word=$(word_for "$shell" "$i")
         # The path where it was built is no known name: fish's word is
         # checked at the other places.
         [ -n "$word" ] || continue
@@ -133,9 +188,9 @@ case $check in
       done
       ok "init $shell into a full disk fails" bash -c '! "$1" init "$2" >/dev/full 2>/dev/null' _ "$built" "$shell"
     done
-    ok "init of another shell is refused" refused "there is no glue for nosuch; these shells have one: bash, zsh, fish, sh, dash, ksh, mksh" nosuch
-    ok "init without a shell is refused" refused "init takes one shell name: bash, zsh, fish, sh, dash, ksh, mksh"
-    ok "init of two shells is refused" refused "init takes one shell name: bash, zsh, fish, sh, dash, ksh, mksh" bash zsh
+    ok "init of another shell is refused" refused "there is no glue for nosuch; these shells have one: bash, zsh, fish, sh, dash, ksh, mksh, elvish, xonsh, tcsh" nosuch
+    ok "init without a shell is refused" refused "init takes one shell name: bash, zsh, fish, sh, dash, ksh, mksh, elvish, xonsh, tcsh"
+    ok "init of two shells is refused" refused "init takes one shell name: bash, zsh, fish, sh, dash, ksh, mksh, elvish, xonsh, tcsh" bash zsh
     # Names --cmd refuses, and why.
     while IFS='|' read -r shell name says; do
       ok "init $shell --cmd [$name] is refused" refused "$says" "$shell" --cmd "$name"
@@ -165,6 +220,10 @@ fish|_j|names starting with _ are the completion functions' own
 sh|_j|names starting with _ are the completion functions' own
 sh|j-k|--cmd j-k: a name is letters, digits and _, not first a digit
 sh|cd|--cmd cd: sh has a builtin or keyword of that name
+tcsh|j-k|--cmd j-k: a name is letters, digits and _, not first a digit
+tcsh|set|--cmd set: tcsh has a builtin or keyword of that name
+elvish|put|--cmd put: elvish has a builtin or keyword of that name
+xonsh|import|--cmd import: xonsh has a builtin or keyword of that name
 ksh|typeset|ksh has a builtin or keyword
 CASES
     ok "init --jump --cmd f is refused (fi)" refused "--jump --cmd f: the function that always lists would be fi, which bash keeps" bash --jump --cmd f
@@ -323,6 +382,9 @@ CASES
     seen=""
     while IFS= read -r line; do
       case $line in
+        *elvish*) shell=(elvish -norc -c) defined='' ;;
+        *xonsh*) shell=(xonsh --no-rc -c) defined='assert "vorlix" in aliases' ;;
+        *tcsh*) shell=(tcsh -f -c) defined='' ;;
         *fish*) shell=(fish --no-config -c) defined='functions -q vorlix' ;;
         *zsh*) shell=(zsh -f -c) defined='(( ${+functions[vorlix]} ))' ;;
         *bash*) shell=(bash --norc --noprofile -c) defined='declare -F vorlix >/dev/null' ;;
@@ -330,14 +392,16 @@ CASES
       esac
       seen+=" ${shell[0]}"
       ok "README: [$line] is quiet once the program is gone" same "$(PATH=/usr/bin:/bin "${shell[@]}" "$line" 2>&1; echo "status $?")" "status 0"
+      # (elvish loads its glue only at a prompt, where the editor is.)
       case $line in
-        *"command -"[vq]" vorlix"*)
+        *elvish*) ;;
+        *"command -"[vq]" vorlix"* | *"which('vorlix')"*)
           cp "$built" "$scratch/on-path/vorlix"
           ok "README: [$line] loads the function" env PATH="$scratch/on-path:/usr/bin:/bin" "${shell[@]}" "$line; $defined"
           rm "$scratch/on-path/vorlix" ;;
       esac
     done < <(grep -o '`if [^`]*vorlix[^`]*`' "$here/../README.md" | tr -d '`' | sed 's/\\|/|/g' | grep -v PROGRAM | sort -u)
-    for shell in bash zsh fish dash; do
+    for shell in bash zsh fish dash elvish xonsh tcsh; do
       ok "README: it gives a start-up line for $shell" test -n "$(grep -ow "$shell" <<<"$seen")"
     done
     ;;
@@ -345,6 +409,16 @@ CASES
   zsh) ok "zsh -n" clean zsh zsh -f -n ;;
   fish) ok "fish --no-execute" clean fish fish --no-config --no-execute ;;
   fish_indent) ok "fish_indent --check" clean fish fish_indent --check ;;
+  elvish) ok "elvish -compileonly" clean elvish elvish -compileonly ;;
+  tcsh)
+    ok "tcsh -n" clean tcsh tcsh -f -n
+    # What eval reads: the whole text as one line.
+    ok "tcsh -n, the text as one line" clean tcsh one_line tcsh -f -n ;;
+  xonsh)
+    # xonsh has no checker of its own: the glue is loaded in a session of
+    # no start-up file, which must define the alias, the hook and the
+    # completer and say nothing.
+    ok "xonsh --no-rc loads it" clean xonsh xonsh_loads ;;
   sh)
     ok "shellcheck -s sh" clean sh shellcheck --norc -s sh
     ok "dash -n" clean sh dash -n

@@ -219,7 +219,7 @@ TEST_F(ToolSandbox, UsageWordsAndErrors) {
       {{"md"}, "md takes one directory"},
       {{"rd", "--", "a", "b"}, "rd takes one directory"},
       {{"/clear", "bash", "zsh"}, "/clear takes at most one shell name"},
-      {{"init", "tcsh"}, "no glue for tcsh"},
+      {{"init", "nu"}, "no glue for nu"},
       {{"/scan", "--bogus"}, "no option --bogus"},
       {{"/scan", "--exclude"}, "--exclude needs a pattern"},
       {{"--version", "x"}, "--version takes nothing"},
@@ -1237,10 +1237,10 @@ TEST_F(ToolSandbox, InitAndClearEditOneLine) {
   EXPECT_EQ(0, run({"--from-glue=zsh", "/init"}).status);
   EXPECT_NE(std::string::npos,
             slurp(home + "/.zshrc").find("init zsh)\"; fi  # /init made the file  # added by vorlix /init"));
-  Outcome tcsh = run({"/init"}, {"SHELL=/bin/tcsh"});
-  EXPECT_EQ(2, tcsh.status);
-  EXPECT_EQ(0u, tcsh.err.find("vorlix: the login shell tcsh has no glue; name a shell that has: bash, zsh, "))
-      << tcsh.err;
+  Outcome nu = run({"/init"}, {"SHELL=/usr/bin/nu"});
+  EXPECT_EQ(2, nu.status);
+  EXPECT_EQ(0u, nu.err.find("vorlix: the login shell nu has no glue; name a shell that has: bash, zsh, "))
+      << nu.err;
   // A file /init made goes with /clear, so that zsh's new-user set-up runs again.
   EXPECT_EQ(0, run({"/clear", "zsh"}).status);
   EXPECT_NE(0, access((home + "/.zshrc").c_str(), F_OK));
@@ -1309,7 +1309,7 @@ TEST_F(ToolSandbox, CompletionWords) {
     EXPECT_EQ("bash\n", run({"--complete", command, "b"}).out) << command;
     EXPECT_EQ("fish\n", run({"--complete", command, "f"}).out) << command;
     EXPECT_EQ("mksh\n", run({"--complete", command, "m"}).out) << command;
-    EXPECT_EQ("bash\nzsh\nfish\nsh\ndash\nksh\nmksh\n", run({"--complete", command, ""}).out) << command;
+    EXPECT_EQ("bash\nzsh\nfish\nsh\ndash\nksh\nmksh\nelvish\nxonsh\ntcsh\n", run({"--complete", command, ""}).out) << command;
   }
   EXPECT_EQ("/e\n", run({"--complete", "doc", "/"}).out);
   EXPECT_EQ("/forget\n", run({"--complete", "/f"}).out);
@@ -1484,12 +1484,21 @@ TEST_F(ToolSandbox, WithoutTheGlueAtATerminalSaysTheShellStayed) {
       {"bash", {"-c", "\"$0\" doc; :"}, "eval \"$(vorlix init bash)\""},
       {"zsh", {"-f", "-c", "\"$0\" doc; :"}, "eval \"$(vorlix init zsh)\""},
       {"fish", {"--no-config", "-c", "command $argv[1] doc; true"}, "vorlix init fish | source"},
+      {"elvish", {"-norc", "-c", "try { (external $args[0]) doc } catch { }; nop"},
+       "eval (vorlix init elvish | slurp)"},
+      {"tcsh", {"-f", "-c", "$argv[1]:q doc; echo >/dev/null"}, "eval \"`vorlix init tcsh`\""},
+      // xonsh is python's script: the hint reads which. (It takes no
+      // words after its line: the program is named in it, as @P@.)
+      {"xonsh", {"--no-rc", "-c", "import subprocess; subprocess.run(['@P@', 'doc'])"},
+       "execx($(vorlix init xonsh), 'exec', __xonsh__.ctx, filename='vorlix')"},
   };
   for (const Parent& p : parents) {
     std::string shell = access(("/usr/bin/" + std::string(p.shell)).c_str(), X_OK) == 0
                             ? "/usr/bin/" + std::string(p.shell)
                             : "/bin/" + std::string(p.shell);
     std::vector<std::string> words = p.words;
+    for (std::string& w : words)
+      if (w.find("@P@") != std::string::npos) w.replace(w.find("@P@"), 3, program);
     words.push_back(program);
     EXPECT_EQ(stays + p.load + then, run(words, {"SHELL=/usr/bin/nosuch"}, "", shell).err) << p.shell;
   }

@@ -1,7 +1,9 @@
 #include "tool/cli.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <string_view>
 
@@ -47,7 +49,8 @@ static const char kUsage[] =
     "       vorlix init SHELL [--jump] [--cmd NAME]\n"
     "                                      print the shell glue:\n"
     "                                      eval \"$(vorlix init bash)\"; SHELL:\n"
-    "                                      bash, zsh, fish, sh, dash, ksh, mksh\n"
+    "                                      bash, zsh, fish, sh, dash, ksh, mksh,\n"
+    "                                      elvish, xonsh, tcsh\n"
     "       vorlix /init [SHELL] [--jump] [--cmd NAME]\n"
     "                                      load the glue from the shell's start-up\n"
     "                                      file (--cmd: the function named NAME;\n"
@@ -171,6 +174,13 @@ static int run(int argc, char** argv) {
   if (count > 0 && std::string_view(args[0]).substr(0, kFromGlue.size()) == kFromGlue) {
     cx.from_glue = 1;
     cx.shell = args[0] + kFromGlue.size();
+    // tcsh opens no descriptor past 2: its glue captures standard output,
+    // which becomes the destination's descriptor, and what would go there
+    // goes to standard error, the user's terminal.
+    if (strcmp(cx.shell, "tcsh") == 0 && (dup2(1, 3) != 3 || dup2(2, 1) != 1)) {
+      say("cannot hand the directory to tcsh: %s", strerror(errno));
+      return STATUS_NOTHING;
+    }
     args++, count--;
     // The glue of `init SHELL --jump` says so next; its NAMEi, which always
     // lists, takes it back.

@@ -14,7 +14,7 @@
 
 static const char* const kFirstWords[] = {"/scan", "/list", "/forget", "/add", "/init", "/clear", "md",
                                           "rd", "init", "copyright", "help", "--help", "--version"};
-static const char* const kShells[] = {"bash", "zsh", "fish", "sh", "dash", "ksh", "mksh"};
+static const char* const kShells[] = {"bash", "zsh", "fish", "sh", "dash", "ksh", "mksh", "elvish", "xonsh", "tcsh"};
 static const char* const kScanOptions[] = {"--hidden", "--one-file-system", "--exclude", "--quiet"};
 static const char* const kAfterName[] = {"/e"};
 

@@ -22,6 +22,11 @@ static void say_shell_stays(void) {
 }
 
 int destination_emit(const Context* cx, const char* path, size_t len) {
+  // tcsh reads the destination a line a word.
+  if (cx->from_glue && cx->shell && strcmp(cx->shell, "tcsh") == 0 && memchr(path, '\n', len)) {
+    say("tcsh cannot be handed a directory whose name holds a line feed: %.*s", (int)len, path);
+    return STATUS_NOTHING;
+  }
   const char* end = cx->from_glue ? DESTINATION_MARKER : "\n";
   size_t end_len = strlen(end);
   char* text = (char*)malloc(len + end_len);

@@ -1,9 +1,11 @@
 #include "tool/glue_command.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
+#include <string_view>
 
 #include "shell/glue.h"
 #include "sys/path.h"
@@ -89,6 +91,33 @@ int command_print_glue(char** args, int count) {
   std::string self = glue_program_path();
   if (self.empty()) return STATUS_NOTHING;
   // Standard output is checked once, as the run ends.
-  glue_expand(stdout, g, g->text, self.c_str(), cmd, jump);
+  if (!g->code_only) {
+    glue_expand(stdout, g, g->text, self.c_str(), cmd, jump);
+    return STATUS_CHANGED;
+  }
+  // Without the comment lines, once the parts they mark are taken out.
+  char* text = NULL;
+  size_t len = 0;
+  FILE* f = open_memstream(&text, &len);
+  if (!f) {
+    say("out of memory");
+    return STATUS_NOTHING;
+  }
+  glue_expand(f, g, g->text, self.c_str(), cmd, jump);
+  if (fclose(f) != 0) {
+    free(text);
+    say("out of memory");
+    return STATUS_NOTHING;
+  }
+  for (std::string_view rest(text, len); !rest.empty();) {
+    size_t end = rest.find('\n');
+    end = end == std::string_view::npos ? rest.size() : end + 1;
+    std::string_view line = rest.substr(0, end);
+    size_t first = line.find_first_not_of(" \t");
+    if (first != std::string_view::npos && line[first] != '#' && line[first] != '\n')
+      fwrite(line.data(), 1, line.size(), stdout);
+    rest.remove_prefix(end);
+  }
+  free(text);
   return STATUS_CHANGED;
 }

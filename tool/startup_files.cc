@@ -76,9 +76,13 @@ static int closes(const char* s, size_t len) {
 // sourcing one of the glue files installed (. /usr/share/vorlix/vorlix.bash).
 // `code` is the line without its comment, so a commented-out one does not count.
 static int loads_glue(const char* code, size_t len) {
-  if (holds(code, len, "vorlix init ") && (holds(code, len, "eval") || holds(code, len, "source")))
+  if (holds(code, len, "vorlix init ") &&
+      (holds(code, len, "eval") || holds(code, len, "source") || holds(code, len, "execx")))
     return 1;
-  static const char* const kGlueFiles[] = {"/vorlix.bash", "/vorlix.zsh", "/vorlix.fish", "/vorlix.sh"};
+  // elvish's module, as the install puts it in elvish's lib folder.
+  if (len == 10 && memcmp(code, "use vorlix", 10) == 0) return 1;
+  static const char* const kGlueFiles[] = {"/vorlix.bash", "/vorlix.zsh", "/vorlix.fish", "/vorlix.sh",
+                                           "/vorlix.elv",  "/vorlix.xsh", "/vorlix.tcsh"};
   int sources = word_at(code, len, "source") || word_at(code, len, ".") || holds(code, len, " . ") ||
                 holds(code, len, ";. ") || holds(code, len, " source ");
   for (const char* f : kGlueFiles)

@@ -155,7 +155,22 @@ sh_begin() {
   case $SH_KIND in dash | ksh | mksh) builtin='\command' ;; esac
   local record="$builtin pwd >$STEP_FILE.pwd; $builtin echo >$STEP_FILE.done"
   local head="$builtin echo @step-$SH_STEP@; "
-  if [ "$SH_KIND" = fish ]; then
+  # elvish throws where a command fails, and keeps the directory in $pwd;
+  # xonsh runs the line as a command whose pipeline tells its status; tcsh
+  # has no pwd of its own.
+  if [ "$SH_KIND" = elvish ]; then
+    sh_type "builtin:echo @step-$SH_STEP@; try { $line"
+    SH_TAIL="; builtin:echo 0 >$STEP_FILE.rc } catch { builtin:echo 1 >$STEP_FILE.rc }"
+    SH_TAIL+="; builtin:echo \$pwd >$STEP_FILE.pwd; builtin:echo >$STEP_FILE.done"
+  elif [ "$SH_KIND" = xonsh ]; then
+    sh_type "print('@step-$SH_STEP@'); __step = ![$line"
+    SH_TAIL="]; print(__step.returncode, file=open('$STEP_FILE.rc', 'w'))"
+    SH_TAIL+="; __step = open('$STEP_FILE.pwd', 'wb').write(__import__('os').getcwdb() + b'\\n')"
+    SH_TAIL+="; open('$STEP_FILE.done', 'w').close()"
+  elif [ "$SH_KIND" = tcsh ]; then
+    sh_type "echo @step-$SH_STEP@; $line"
+    SH_TAIL="; echo \$status >$STEP_FILE.rc; /bin/pwd >$STEP_FILE.pwd; echo >$STEP_FILE.done"
+  elif [ "$SH_KIND" = fish ]; then
     sh_type "$head$line"
     SH_TAIL="; builtin echo \$status >$STEP_FILE.rc; $record"
   elif [ "$mode" = try ]; then
