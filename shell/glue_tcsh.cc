@@ -1,7 +1,10 @@
 #include "shell/glue.h"
 #include "shell/home_file.h"
 
+#include <string.h>
 #include <unistd.h>
+
+#include <string>
 
 // shell/vorlix.tcsh, made into this array at build time.
 extern const char kVorlixTcsh[];
@@ -26,9 +29,10 @@ static void quote_tcsh(FILE* out, const char* path) {
 static int tcshrc(char* out, size_t cap) {
   if (!home_file(out, cap, NULL, "", ".tcshrc")) return 0;
   if (access(out, F_OK) == 0) return 1;
-  char cshrc[4096];
-  if (home_file(cshrc, sizeof cshrc, NULL, "", ".cshrc") && access(cshrc, F_OK) == 0)
-    return home_file(out, cap, NULL, "", ".cshrc");
+  std::string cshrc(out);
+  cshrc.replace(cshrc.size() - sizeof ".tcshrc" + 1, std::string::npos, ".cshrc");
+  if (access(cshrc.c_str(), F_OK) != 0 || cshrc.size() >= cap) return 1;
+  memcpy(out, cshrc.c_str(), cshrc.size() + 1);
   return 1;
 }
 

@@ -347,6 +347,18 @@ CASES
     "$gone" /init fish 2>/dev/null
     ok "fish: with another program's vendor function, /init adds the line" grep -qF "$gone init fish" "$fish_rc"
     rm -r "$vendor" "$fish_rc"
+    # tcsh's line loads the alias; tcsh reads ~/.tcshrc, or ~/.cshrc where
+    # there is none, and /init writes the one it reads.
+    "$gone" /init tcsh 2>/dev/null
+    ok "tcsh: the line of /init loads the alias" test -n "$(tcsh -f -c 'source ~/.tcshrc; alias vorlix')"
+    "$gone" /clear tcsh 2>/dev/null
+    : >"$HOME/.cshrc"
+    "$gone" /init tcsh 2>/dev/null
+    ok "tcsh: /init writes ~/.cshrc where tcsh reads that" grep -q '# added by vorlix /init$' "$HOME/.cshrc"
+    ok "tcsh: and makes no ~/.tcshrc" test ! -e "$HOME/.tcshrc"
+    "$gone" /clear tcsh 2>/dev/null
+    ok "tcsh: /clear gives ~/.cshrc back" test ! -s "$HOME/.cshrc"
+    rm "$HOME/.cshrc"
     for name in ksh mksh; do
       "$gone" /init "$name" 2>/dev/null
       ok "$name: /init writes ~/.${name}rc" "$name" -c '. "$1" && typeset -f vorlix >/dev/null' _ "$HOME/.${name}rc"
