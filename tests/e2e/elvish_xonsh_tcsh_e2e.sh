@@ -90,6 +90,8 @@ profile() {
         echo "set prompt = '\$ '"
         local name
         for name in grep cat mv rm printf test sh; do echo "alias $name 'echo hostile-$name'"; done
+        # A hook of the user's own, which the glue's goes before.
+        echo "alias cwdcmd 'echo users-cwdcmd-ran'"
       } >"$RCFILE"
       SHELL_CMD="$env tcsh" ;;
   esac
@@ -162,6 +164,7 @@ other_suite() {
   sh_run plain "$(go_to "$T/elsewhere")"
   sh_run plain "vorlix visited"
   check "$SH_KIND: a visited directory is found" ended_in "$T/late/visited"
+  [ "$SH_KIND" != tcsh ] || check "tcsh: the user's cwdcmd still runs" shows users-cwdcmd-ran
   sh_run plain "vorlix -"
   check "$SH_KIND: vorlix - goes back" ended_in "$T/elsewhere"
 
