@@ -5,8 +5,11 @@
 # directories into a 1,000,000-line index, against writing and syncing the
 # bytes it writes; `/list st`, a name found in about a sixth of all lines,
 # at 1,000,000 lines; a lookup that finds nothing by reading the whole index
-# (no names file beside it), at 1,000,000 and 5,000,000 lines. Interleaved runs, medians and peak memory (a mapped
-# index counts in it, though its pages are the page cache's).
+# (no names file beside it), at 1,000,000 and 5,000,000 lines; md on the
+# hash shape (bench/hash_paths.py, about a name a line) at 1,000,000 and
+# 3,000,000 lines, against one write and fsync of the file. Interleaved
+# runs, medians and peak memory (a mapped index counts in it, though its
+# pages are the page cache's).
 #   bench/large_index.sh           RUNS=5 bench/large_index.sh (default 11)
 # BASE=path/to/another/vorlix runs its rows too, in the same rounds, for a
 # before-and-after comparison.
@@ -123,8 +126,42 @@ for p in "${programs[@]}"; do
   n=${p%%=*} bin=${p#*=}
   for size in 1m 5m; do
     cp "$data/$size.index" "$data/$n.$size-linear"
+    # Its lock held by this script, so that no lookup has its names file made.
+    exec {lock_fd}>"$data/$n.$size-linear.lock"
+    flock -n "$lock_fd"
     args+=("$n: $size" - env "VORLIX_INDEX=$data/$n.$size-linear" "$bin" /list zzzz \;
       "$n: $size on 2 CPUs" - taskset -c "0,1" env "VORLIX_INDEX=$data/$n.$size-linear" "$bin" /list zzzz \;)
+  done
+done
+"$measure" "${args[@]::${#args[@]}-1}"
+
+echo
+echo "== md on the hash shape (about a name a line) at 1,000,000 and 3,000,000 lines, $runs interleaved runs =="
+echo "target: the names file adds at most 0.3x the index's own write and fsync"
+# The names file of such an index is made in the background after the
+# rewrite, which holds the lock meanwhile: each md is followed by a wait
+# for it (a row of its own), so that the next md does not wait.
+python3 - "$data" bench <<'PY'
+import sys
+out = sys.argv[1]
+sys.path.insert(0, sys.argv[2])
+from hash_paths import hash_paths
+lines = hash_paths(out + "/tree/home/mara", 3000000)
+for n, name in [(1000000, "hash1m"), (3000000, "hash3m")]:
+    with open("%s/%s.index" % (out, name), "w") as f:
+        f.write("".join(sorted(p.replace("/", "\\") + "\n" for p in lines[:n])))
+PY
+wait_names='i=$1; for _ in $(seq 600); do [ -s "$i.names" ] && [ ! -e "$i.lock" ] && exit 0; sleep 0.05; done; exit 1'
+args=("$runs" "write + fsync 1M (the floor)" - dd "if=$data/hash1m.index" "of=$data/copy" bs=1M conv=fsync status=none \;
+  "write + fsync 3M" - dd "if=$data/hash3m.index" "of=$data/copy" bs=1M conv=fsync status=none \;)
+for p in "${programs[@]}"; do
+  n=${p%%=*} bin=${p#*=}
+  for size in 1m 3m; do
+    cp "$data/hash$size.index" "$data/$n.hash$size"
+    args+=("$n: md at $size" - env "VORLIX_INDEX=$data/$n.hash$size" "$bin" md "$tree/h-$n-$size" \;
+      "$n: the names file made after it ($size)" - sh -c "$wait_names" - "$data/$n.hash$size" \;
+      "$n: rd at $size" - env "VORLIX_INDEX=$data/$n.hash$size" "$bin" rd "$tree/h-$n-$size" \;
+      "$n: the names file made after rd ($size)" - sh -c "$wait_names" - "$data/$n.hash$size" \;)
   done
 done
 "$measure" "${args[@]::${#args[@]}-1}"

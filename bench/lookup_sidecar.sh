@@ -11,6 +11,9 @@
 # with ZOXIDE_RUNS runs (default: RUNS up to 100,000 lines, 5 above).
 # Interleaved runs, medians.
 #   bench/lookup_sidecar.sh          RUNS=51 SIZES="1000000" bench/lookup_sidecar.sh
+# SHAPE=hash takes the index of bench/hash_paths.py instead, about one
+# distinct last name a line (its names file is made in the background
+# after a rewrite; the runs wait for it). ZOXIDE=0 leaves zoxide out.
 # The tree: /home/mara/{one of 8 tops}/{1 to 5 middles of 20, half of them
 # numbered 1-999}/{one of 18 leaves, a third numbered 1-99}: depth 4 to 8
 # below /, distinct paths of about 72 bytes; one is .../invoices. Each size
@@ -37,12 +40,15 @@ mkdir -p "$target"
 
 largest=0
 for n in $sizes; do ((n > largest)) && largest=$n; done
-python3 - "$data" "$largest" bench <<'PY'
+shape=${SHAPE:-home}
+python3 - "$data" "$largest" bench "$shape" <<'PY'
 import sys
-out, largest = sys.argv[1], int(sys.argv[2])
+out, largest, shape = sys.argv[1], int(sys.argv[2]), sys.argv[4]
 sys.path.insert(0, sys.argv[3])
 from home_paths import home_paths
-lines = home_paths(out + "/tree/home/mara", largest)
+from hash_paths import hash_paths
+make = hash_paths if shape == "hash" else home_paths
+lines = make(out + "/tree/home/mara", largest)
 with open(out + "/all", "w") as f:
     f.write("".join(p + "\n" for p in lines))
 PY
@@ -69,9 +75,18 @@ for n in $sizes; do
   # Any rewrite writes the names file: md and rd of a directory leave the lines as they were.
   VORLIX_INDEX=$data/names-$n/index "$vorlix" md "$data/passing" >/dev/null
   VORLIX_INDEX=$data/names-$n/index "$vorlix" rd "$data/passing" >/dev/null
+  # Made in the background where the names are about one a line: waited for.
+  for _ in $(seq 600); do
+    [[ -s $data/names-$n/index.names && ! -e $data/names-$n/index.lock ]] && break
+    sleep 0.1
+  done
   # The same lines in the rewrite's order for the whole read.
   cp "$data/names-$n/index" "$data/whole-$n/index"
   "$plocate_build" -p "$data/$n.list" "$data/$n.plocate"
+  # The whole index's lock held by this script, so that no lookup of it
+  # has its names file made.
+  exec {lock_fd}>"$data/whole-$n/index.lock"
+  flock -n "$lock_fd"
   # zoxide 0.4's database: u32 version 3, u64 count, then each entry's
   # u64 length, path, f64 rank and u64 time of last access (bincode).
   mkdir -p "$data/zo-$n"
@@ -112,6 +127,7 @@ PY
       echo "vorlix $name through the names file $v ms, plocate $p ms: target faster: $(verdict "$v" "<" "$p")"
       echo "vorlix $name through the names file above the program's start: $(minus "$v" "$f") ms: target within 3 ms: $(verdict "$(minus "$v" "$f")" "<=" 3)"
     done
+    if [[ ${ZOXIDE:-1} == 0 ]]; then echo; continue; fi
     zruns=${ZOXIDE_RUNS:-$( ((n <= 100000)) && echo "$runs" || echo 5)}
     echo "-- against zoxide 0.4, $zruns interleaved runs --"
     zcmds=()

@@ -1,7 +1,8 @@
 // The names file carried over from the old one by a merge's layout, or
 // built from the lines as the merge wrote them, is the one a whole build of
 // the new index gives, byte for byte; an old file that cannot be trusted is
-// never the start.
+// never the start, and a change that adds most lines does not start from
+// the old one at all.
 #include "index/names_update.h"
 
 #include <stdio.h>
@@ -16,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
-#include "index/names_sidecar.h"
+#include "index/names_file.h"
+#include "index/names_format.h"
+#include "index/names_write.h"
 #include "tests/scratch_dir.h"
 
 namespace {
@@ -32,11 +35,10 @@ std::string whole_build(const std::string& index) {
   struct stat st;
   EXPECT_EQ(0, stat(index.c_str(), &st));
   std::string data = file_bytes(index);
-  Bytes b = {NULL, 0, 0};
-  EXPECT_EQ(1, names_sidecar_build(data.data(), data.size(), &st, &b));
-  std::string out(b.data ? b.data : "", b.len);
-  bytes_free(&b);
-  return out;
+  NamesImage b;
+  EXPECT_EQ(NAMES_BUILT, names_build_whole(data.data(), data.size(), &b));
+  names_image_stamp(&b, st);
+  return std::string(b.data.get(), b.len);
 }
 
 struct Rewrite {
@@ -49,11 +51,17 @@ struct Rewrite {
 // Writes `old` with its names file, then merges `add` into it and drops the
 // lines ending in x, the new index renamed into place as a rewrite does.
 // 0 when the merge could not stream (an old index out of order).
+NamesUpdate update(const Rewrite& r, const std::string& old, bool from_old = true) {
+  NamesUpdateJob job;
+  names_update_prepare(&job, r.index.c_str(), from_old ? &r.old_st : NULL, old.data(), &r.layout, r.in.data());
+  return names_update_finish(&job, r.index.c_str());
+}
+
 int rewrite(const std::string& dir, const std::string& old, const std::string& add, Rewrite* r) {
   r->index = dir + "/index";
   r->names = r->index + ".names";
   put_file(r->index, old);
-  EXPECT_EQ(1, names_sidecar_write(r->index.c_str(), old.data(), old.size()));
+  EXPECT_TRUE(names_file_write(r->index.c_str(), old.data(), old.size()));
   EXPECT_EQ(0, stat(r->index.c_str(), &r->old_st));
   r->in.clear();
   EXPECT_EQ(1, line_list_split(&r->in, add.data(), add.size()));
@@ -99,10 +107,9 @@ TEST(NamesUpdate, GivesWhatAWholeBuildGives) {
     if (!rewrite(dir.path, old, add, &r)) continue;
     SCOPED_TRACE("old: " + old + "\nadd: " + add);
     // From the old names file, and with none (a first write, say).
-    int from_old = round % 3 != 0;
+    bool from_old = round % 3 != 0;
     if (!from_old) unlink(r.names.c_str());
-    ASSERT_EQ(NAMES_UPDATED, names_sidecar_update(r.index.c_str(), from_old ? &r.old_st : NULL, old.data(),
-                                                  &r.layout, r.in.data()));
+    ASSERT_EQ(NAMES_UPDATED, update(r, old, from_old));
     EXPECT_EQ(whole_build(r.index), file_bytes(r.names));
     updated++;
   }
@@ -113,17 +120,23 @@ TEST(NamesUpdate, GivesWhatAWholeBuildGives) {
 // is the start; otherwise the lines are read as the merge wrote them.
 TEST(NamesUpdate, AnOldFileThatCannotBeTrustedIsNotTheStart) {
   ScratchDir dir("names-update");
-  std::string old = "\\a\\doc\n\\b\\src\n\\c\\doc\n", add = "\\b\\doc\n";
+  std::vector<std::string> lines;
+  for (int i = 0; i < 20; i++) lines.push_back("\\a" + std::to_string(i) + "\\doc"), lines.push_back("\\c" + std::to_string(i));
+  std::sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
+    return line_order(a.data(), a.size(), b.data(), b.size()) < 0;
+  });
+  std::string old, add = "\\b\\doc\n";
+  for (const std::string& l : lines) old += l + "\n";
   struct Case {
     const char* what;
     void (*spoil)(Rewrite* r);
   } cases[] = {
       {"missing", [](Rewrite* r) { unlink(r->names.c_str()); }},
       {"of another state of the index", [](Rewrite* r) { r->old_st.st_mtim.tv_nsec ^= 1; }},
-      {"an offset changed",
+      {"a byte of its tables changed",
        [](Rewrite* r) {
          std::string b = file_bytes(r->names);
-         b[b.size() - 4] ^= 4;
+         b[sizeof(NamesHeader) + 9] ^= 4;
          put_file(r->names, b);
        }},
       {"cut short",
@@ -136,15 +149,31 @@ TEST(NamesUpdate, AnOldFileThatCannotBeTrustedIsNotTheStart) {
     Rewrite r;
     ASSERT_EQ(1, rewrite(dir.path, old, add, &r));
     c.spoil(&r);
-    EXPECT_EQ(NAMES_UPDATED, names_sidecar_update(r.index.c_str(), &r.old_st, old.data(), &r.layout, r.in.data()))
-        << c.what;
+    EXPECT_EQ(NAMES_UPDATED, update(r, old)) << c.what;
     EXPECT_EQ(whole_build(r.index), file_bytes(r.names)) << c.what;
   }
   // A layout the merge could not finish telling: nothing is made.
   Rewrite r;
   ASSERT_EQ(1, rewrite(dir.path, old, add, &r));
   r.layout.no_memory = 1;
-  EXPECT_EQ(NAMES_NO_START, names_sidecar_update(r.index.c_str(), &r.old_st, old.data(), &r.layout, r.in.data()));
+  EXPECT_EQ(NAMES_NO_START, update(r, old));
+}
+
+// An old names file that hides lines (written by a fault or by hand, with
+// the old index's identity) does not outlive a change that adds most of the
+// lines anew, as a whole scan does: the new one has every line.
+TEST(NamesUpdate, AWrongOldFileDoesNotOutliveAWholeScan) {
+  ScratchDir dir("names-update");
+  std::string old = "\\a\\doc\n\\b\\src\n", add = "\\a\\doc\n\\b\\doc\n\\b\\src\n\\c\\doc\n";
+  Rewrite r;
+  ASSERT_EQ(1, rewrite(dir.path, old, add, &r));
+  NamesImage hiding;
+  const char* fewer = "\\a\\doc\n";
+  ASSERT_EQ(NAMES_BUILT, names_build_whole(fewer, strlen(fewer), &hiding));
+  names_image_stamp(&hiding, r.old_st);
+  put_file(r.names, std::string(hiding.data.get(), hiding.len));
+  EXPECT_EQ(NAMES_UPDATED, update(r, old));
+  EXPECT_EQ(whole_build(r.index), file_bytes(r.names));
 }
 
 // An index of some MB is read in parts on several threads; the names come
@@ -157,10 +186,8 @@ TEST(NamesUpdate, ALargeIndexReadInPartsGivesWhatOnePassGives) {
     data += rng() % 3 ? "Name" + std::to_string(rng() % 40000) : "x" + std::to_string(data.size());
     data += rng() % 50 ? "\n" : "\r\n";
   }
-  struct stat st = {};
-  st.st_size = (off_t)data.size();
-  Bytes whole = {NULL, 0, 0}, parts = {NULL, 0, 0};
-  ASSERT_EQ(1, names_sidecar_build(data.data(), data.size(), &st, &whole));
+  NamesImage whole, parts;
+  ASSERT_EQ(NAMES_BUILT, names_build_whole(data.data(), data.size(), &whole));
   // Cut at a few line starts, as a merge's runs and added lines come.
   std::vector<NamesPiece> pieces;
   size_t at = 0;
@@ -169,11 +196,8 @@ TEST(NamesUpdate, ALargeIndexReadInPartsGivesWhatOnePassGives) {
     pieces.push_back(NamesPiece{data.data() + at, end - at, at});
     at = end;
   }
-  ASSERT_EQ(1, names_sidecar_build_pieces(pieces.data(), pieces.size(), data.size(), &parts));
-  ASSERT_EQ(1, names_sidecar_stamp(&parts, &st));
-  EXPECT_TRUE(whole.len == parts.len && memcmp(whole.data, parts.data, whole.len) == 0);
-  bytes_free(&whole);
-  bytes_free(&parts);
+  ASSERT_EQ(NAMES_BUILT, names_build(pieces, data.size(), &parts));
+  EXPECT_TRUE(whole.len == parts.len && memcmp(whole.data.get(), parts.data.get(), whole.len) == 0);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ void candidates_free(Candidates* c) {
   c->scores = std::vector<int>();
   c->arena = std::vector<char*>();
   c->arena_used = 0;
-  name_table_free(&c->names);
+  c->names = NameTable();
   c->limit = 0;
   c->over = 0;
   c->words = NULL;
@@ -79,8 +79,9 @@ static int push_candidate(Candidates* c, const char* text, size_t len, int score
 static int add_for_name(Candidates* c, const char* text, size_t len, int score) {
   std::string_view name = line_last_component(text, len);
   if (name.empty()) return 1;
-  size_t at = 0;
-  if (!name_table_place(&c->names, c->items, name, c->items.size(), &at)) return 0;
+  uint32_t at = 0;
+  auto name_of = [c](uint32_t i) { return line_last_component(c->items[i].text, c->items[i].len); };
+  if (!c->names.place(name, name_hash(name), (uint32_t)c->items.size(), name_of, &at)) return 0;
   if (at < c->items.size()) {
     const Line& kept = c->items[at];
     if (line_order(text, len, kept.text, kept.len) >= 0) return 1;

@@ -28,6 +28,9 @@ struct Candidates {
   // free leave it as it is.
   int one_per_name = 0;
   NameTable names;  // the kept lines' last components, with one_per_name
+  // The names file could not answer and should be made again (missing,
+  // of another state of the index, damaged); set by the lookup.
+  int names_unusable = 0;
 };
 
 // Empties the set (the blocks go, and the words) and sets its limit.

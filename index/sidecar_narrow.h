@@ -6,13 +6,18 @@
 
 #include "index/narrow.h"
 
+enum NamesAnswer {
+  NAMES_ANSWERED,  // the candidates are added, *existed set
+  NAMES_PASSED,    // reading the whole index is the quicker way, or there is no index
+  NAMES_UNUSABLE,  // missing, not ours, damaged, or of another index or state of it
+};
+
 // Adds the candidates of the index at `index_path` as narrow_file would,
-// through the names file beside it, and sets *existed. When more than the
-// set's limit would be found, only `over` is set: such a set is never
-// shown. Returns 0, with the set as it was and nothing said, whenever the
-// names file cannot answer (missing, not ours, damaged, of another index
-// or state of it) or reading the whole index is the quicker way; the
-// caller then narrows the index itself.
-int sidecar_narrow(Candidates* c, const char* index_path, const EntryPattern* pattern, int* existed);
+// through the names file beside it. When more than the set's limit would
+// be found, only `over` is set: such a set is never shown. Unless it
+// answers, the set is as it was and nothing is said; the caller then
+// narrows the index itself (and, when the file is unusable, has it made
+// again: index/names_rebuild.h).
+NamesAnswer sidecar_narrow(Candidates* c, const char* index_path, const EntryPattern* pattern, int* existed);
 
 #endif

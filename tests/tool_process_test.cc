@@ -13,8 +13,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,7 +27,10 @@
 #include <gtest/gtest.h>
 
 #include "index/lines.h"
-#include "index/names_sidecar.h"
+#include "index/names_build.h"
+#include "index/names_file.h"
+#include "index/names_format.h"
+#include "index/names_write.h"
 #include "tests/decoys.h"
 #include "tests/scratch_dir.h"
 
@@ -727,7 +735,7 @@ TEST_F(ToolSandbox, RescanFindsTheSubtreesLinesAmongItsNeighbours) {
     std::string names = index + ".names";
     unlink(names.c_str());
     if (vouched) {
-      ASSERT_EQ(1, names_sidecar_write(index.c_str(), sorted.data(), sorted.size()));
+      ASSERT_TRUE(names_file_write(index.c_str(), sorted.data(), sorted.size()));
     }
     Outcome o = run({"/scan", sub});
     EXPECT_EQ(0, o.status) << o.err;
@@ -1520,7 +1528,7 @@ TEST_F(ToolSandbox, EveryWriterKeepsTheNamesFileInStep) {
     std::string bytes = slurp(names);
     struct stat st;
     ASSERT_EQ(0, stat(index.c_str(), &st));
-    NamesSidecarHeader h;
+    NamesHeader h;
     ASSERT_GE(bytes.size(), sizeof h);
     memcpy(&h, bytes.data(), sizeof h);
     EXPECT_EQ((uint64_t)st.st_ino, h.ino);
@@ -1528,12 +1536,12 @@ TEST_F(ToolSandbox, EveryWriterKeepsTheNamesFileInStep) {
     EXPECT_EQ(st.st_mtim.tv_nsec, h.mtime_nsec);
     EXPECT_EQ(st.st_ctim.tv_sec, h.ctime_sec);
     EXPECT_EQ(st.st_ctim.tv_nsec, h.ctime_nsec);
-    // Carried over from the old one or made anew, it is what a build of the whole index gives.
+    // Made from the pieces a merge wrote or from the whole, it is what a build of the whole index gives.
     std::string data = slurp(index);
-    Bytes whole = {NULL, 0, 0};
-    ASSERT_EQ(1, names_sidecar_build(data.data(), data.size(), &st, &whole));
-    EXPECT_EQ(std::string(whole.data, whole.len), bytes);
-    bytes_free(&whole);
+    NamesImage whole;
+    ASSERT_EQ(NAMES_BUILT, names_build_whole(data.data(), data.size(), &whole));
+    names_image_stamp(&whole, st);
+    EXPECT_EQ(std::string(whole.data.get(), whole.len), bytes);
     for (const char* name : {"doc", "src", "*", "went"}) {
       Outcome by_names = run({"/list", name});
       unlink(names.c_str());
@@ -1567,6 +1575,139 @@ TEST_F(ToolSandbox, EveryWriterKeepsTheNamesFileInStep) {
   run({"doc"}, {}, "", engine);
   EXPECT_EQ(std::string::npos, slurp(index).find(line_of(gone) + "\n"));
   in_step("a prune");
+}
+
+// A lookup that finds the names file unusable answers by reading the index,
+// then has the file made again in a process of its own, which a signal
+// to the lookup's process group does not reach.
+class NamesRebuild : public ToolSandbox {
+ protected:
+  std::string names, target;
+
+  // An index of a few MB (written by hand, so with no names file) with one
+  // real directory in it.
+  void SetUp() override {
+    ToolSandbox::SetUp();
+    names = index + ".names";
+    target = mkdirs("t/tax/invoices");
+    std::string data;
+    for (int i = 0; i < 60000; i++) data += line_of(dir + "/c/" + std::to_string(i * 7919 % 60000) + "-cache") + "\n";
+    data += line_of(target) + "\n";
+    spit(index, data);
+  }
+
+  bool names_in_step() {
+    struct stat st;
+    return stat(index.c_str(), &st) == 0 && names_file_sound(index.c_str(), st);
+  }
+
+  // Waits up to 60 s for the names file to name the index as it stands and
+  // for the rebuild to let the lock go (its file is in place a moment
+  // before). The rebuild runs at the lowest priority: on a busy machine it
+  // waits its turn.
+  bool remade() {
+    std::string lock = index + ".lock";
+    auto done = [&] { return names_in_step() && access(lock.c_str(), F_OK) != 0; };
+    for (int i = 0; i < 6000 && !done(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done();
+  }
+
+  void look_up() {
+    Outcome o = run({"/list", "invoices"});
+    EXPECT_EQ(0, o.status) << o.err;
+    EXPECT_EQ(target + "\n", o.out);
+  }
+};
+
+TEST_F(NamesRebuild, MissingStaleDamagedOrCopiedIsMadeAgain) {
+  look_up();
+  ASSERT_TRUE(remade()) << "missing";
+  std::string good = slurp(names);
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+  } cases[] = {
+      {"stale: the index written again by hand", [&] { spit(index, slurp(index)); }},
+      {"damaged", [&] {
+         // A byte in every block, so that whatever the lookup reads is found out.
+         std::string bad = good;
+         for (size_t at = sizeof(NamesHeader) + 1; at < bad.size(); at += NAMES_BLOCK) bad[at] ^= 1;
+         spit(names, bad);
+       }},
+      {"made for a copy of the index", [&] {
+         std::string data = slurp(index);
+         unlink(index.c_str());
+         spit(index, data);
+         spit(names, good);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.spoil();
+    ASSERT_FALSE(names_in_step());
+    look_up();
+    EXPECT_TRUE(remade());
+    look_up();
+  }
+}
+
+TEST_F(NamesRebuild, NoneIsStartedWhileTheLockIsHeld) {
+  std::string lock = index + ".lock";
+  int fd = open(lock.c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(0, flock(fd, LOCK_EX));
+  look_up();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ("(missing)", file_bytes(names));
+  close(fd);
+  unlink(lock.c_str());
+}
+
+TEST_F(NamesRebuild, HangupAndInterruptOfTheShellDoNotReachIt) {
+  pid_t pid = start({"/list", "invoices"});
+  Outcome o = finish(pid);
+  EXPECT_EQ(0, o.status);
+  // The lookup ran in a session of its own, as a shell's job does: what
+  // the shell's terminal would send goes to that group.
+  kill(-pid, SIGHUP);
+  kill(-pid, SIGINT);
+  EXPECT_TRUE(remade());
+}
+
+// The pids of the live session leaders that run `program` with `index`
+// as their index: the rebuilds a lookup started (the lookup itself is gone).
+std::vector<pid_t> detached_with(const std::string& program, const std::string& index) {
+  std::vector<pid_t> found;
+  DIR* d = opendir("/proc");
+  if (!d) return found;
+  while (struct dirent* e = readdir(d)) {
+    pid_t p = atoi(e->d_name);
+    if (p <= 0 || p == getpid()) continue;
+    std::string at = "/proc/" + std::string(e->d_name);
+    std::string cmd = slurp(at + "/cmdline"), env = slurp(at + "/environ");
+    if (cmd.compare(0, program.size() + 1, program + std::string(1, '\0')) == 0 &&
+        env.find(std::string(1, '\0') + "VORLIX_INDEX=" + index + std::string(1, '\0')) != std::string::npos &&
+        getsid(p) == p)
+      found.push_back(p);
+  }
+  closedir(d);
+  return found;
+}
+
+TEST_F(NamesRebuild, KilledItLeavesTheIndexAsItWas) {
+  // Large enough that the rebuild is still running when it is looked for.
+  std::string data;
+  for (int i = 0; i < 1500000; i++) data += line_of(dir + "/c/" + std::to_string(i) + "-x") + "\n";
+  data += line_of(target) + "\n";
+  spit(index, data);
+  look_up();
+  std::vector<pid_t> rebuilds = detached_with(VORLIX_PATH, index);
+  EXPECT_EQ(1u, rebuilds.size());
+  for (pid_t p : rebuilds) kill(p, SIGKILL);
+  EXPECT_EQ(data, slurp(index));
+  look_up();
+  EXPECT_TRUE(remade());
+  EXPECT_EQ(data, slurp(index));
 }
 
 }  // namespace

@@ -4,9 +4,10 @@
 #include <string.h>
 
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 #include "index/line_rules.h"
+#include "index/name_table.h"
 #include "tool/bash_word.h"
 #include "index/use_order.h"
 #include "tool/lookup.h"
@@ -48,13 +49,18 @@ static int is_first_word(const char* w) {
 }
 
 void complete_components(const Candidates* c, void (*emit)(void*, const char*, size_t), void* ctx) {
-  std::unordered_set<std::string_view> seen;
-  seen.reserve(c->items.size());
+  NameTable seen;
+  std::vector<std::string_view> offered;
   for (const Line& l : c->items) {
-    const char* slash = (const char*)memrchr(l.text, '\\', l.len);
-    const char* comp = slash ? slash + 1 : l.text;
-    size_t n = l.len - (size_t)(comp - l.text);
-    if (n > 0 && index_name_typeable(comp, n) && seen.insert(std::string_view(comp, n)).second) emit(ctx, comp, n);
+    if (offered.size() >= COMPLETE_OFFERS_MAX) break;
+    std::string_view comp = line_last_component(l.text, l.len);
+    if (comp.empty() || !index_name_typeable(comp.data(), comp.size())) continue;
+    uint32_t at;
+    auto name_of = [&offered](uint32_t i) { return offered[i]; };
+    if (!seen.place(comp, name_hash(comp), (uint32_t)offered.size(), name_of, &at)) return;
+    if (at != offered.size()) continue;
+    offered.push_back(comp);
+    emit(ctx, comp.data(), comp.size());
   }
 }
 

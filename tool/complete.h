@@ -20,7 +20,12 @@ struct OfferStyle {
 // Returns 0 (nothing goes wrong that a shell should hear of).
 int command_complete(Context* cx, const OfferStyle* style, char** words, int count);
 
-// Writes the distinct last components of ranked candidates, best first.
+// The most names one completion offers: the best, as a shell takes longer
+// over thousands of offers than the lookup that found them.
+enum { COMPLETE_OFFERS_MAX = 1000 };
+
+// Writes the distinct last components of ranked candidates, best first, at
+// most COMPLETE_OFFERS_MAX of them.
 // The candidates may be every matching line or, as completion gathers
 // them, one line per name (Candidates.one_per_name): the names come out
 // the same.

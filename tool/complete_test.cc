@@ -51,6 +51,21 @@ TEST(Complete, DistinctComponentsBestFirst) {
     EXPECT_EQ((Words{"doc", "Doc", "docs", "adoc", "mydoc"}), offers_from_file(path.c_str(), "doc", one));
 }
 
+// Past a thousand names only the best thousand are offered.
+TEST(Complete, AtMostTheBestThousand) {
+  std::string index;
+  for (int i = 0; i < 1500; i++) index += "\\a\\x" + std::to_string(100000 + i) + "\n";
+  index += "\\b\\x\n";
+  ScratchDir dir("complete");
+  std::string path = dir.path + "/index";
+  put_file(path, index);
+  Words got = offers_from_file(path.c_str(), "x", 1);
+  ASSERT_EQ((size_t)COMPLETE_OFFERS_MAX, got.size());
+  EXPECT_EQ("x", got[0]);  // the equal name first
+  EXPECT_EQ("x100000", got[1]);
+  EXPECT_EQ("x100998", got.back());
+}
+
 // One line kept per name while narrowing gives the offers that ranking
 // every matching line gives, on an index large enough to be read in parts
 // by several threads: duplicates, CR LF ends, case variants of one name,

@@ -12,8 +12,8 @@
 
 #include "index/line_merge.h"
 #include "index/line_rules.h"
-#include "index/names_sidecar.h"
 #include "index/names_update.h"
+#include "index/names_write.h"
 #include "index/visits.h"
 #include "sys/dirs.h"
 #include "sys/file_edit.h"
@@ -72,7 +72,7 @@ int rewrite_index_until(Context* cx, int (*change)(LineList*, void*), void* ctx,
   } else if (ok && !(ok = file_edit_commit(&e, data, len, &err))) {
     say_failure(&err, e.target, "; it is unchanged");
   }
-  if (ok) names_sidecar_write(e.target, data, len);
+  if (ok) names_file_refresh(e.target, data, len);
   // The store counts the visits once the index holds them; until the taken
   // file goes, a fold killed here gives them back to be counted again.
   if (ok) uses_fold(cx, &t);
@@ -118,7 +118,7 @@ static void* prepare_names(void* ctx) {
   return NULL;
 }
 
-// The names file of the new index is made from the old one and the merge's
+// The names file of the new index is made from the old one or the merge's
 // layout while the new index is synced (a wait on the disk), on a thread of
 // its own; here when no thread can start.
 static void start_names(Streamed* s) {
@@ -137,7 +137,7 @@ static NamesUpdate names_done(Streamed* s, int write) {
   if (!s->names_started) return NAMES_NO_START;
   s->names_started = 0;
   if (write) return names_update_finish(&s->names, s->e->target);
-  bytes_free(&s->names.made);
+  s->names = NamesUpdateJob();
   return NAMES_NO_START;
 }
 
@@ -188,7 +188,7 @@ static int write_sorted_whole(FileEdit* e, const VisitsTaken* t, const IndexChan
     ok = (data = line_list_join(&lines, &len)) != NULL;
   }
   int r = ok ? (file_edit_commit(e, data, len, err) ? 1 : 2) : 0;
-  if (r == 1) names_sidecar_write(e->target, data, len);
+  if (r == 1) names_file_refresh(e->target, data, len);
   free(data);
   free(copy);
   return r;
@@ -201,7 +201,7 @@ struct NamesJob {
 
 static void write_names(void* ctx) {
   NamesJob* j = (NamesJob*)ctx;
-  names_sidecar_write(j->target, j->map.data, j->map.len);
+  names_file_refresh(j->target, j->map.data, j->map.len);
 }
 
 // The names file for the index just streamed into place, made from the
@@ -261,8 +261,8 @@ static int change_index_with(Context* cx, const IndexChange* ch, LockWait wait, 
     say("out of memory; the index is unchanged");
   }
   if (s.cut_short) say("%s was cut short by another program while it was read; it is unchanged", e.target);
-  // A streamed merge knows where every old line went: the names file is
-  // carried over from the old one where that one is sound.
+  // A streamed merge knows where every line went: the names file is carried
+  // over from the old one or built from the pieces it wrote.
   int streamed = ok && s.result == MERGE_DONE;
   if (names_done(&s, streamed) == NAMES_NO_START && streamed) names_from_file(e.target);
   // The store counts the visits once the index holds them; until the taken

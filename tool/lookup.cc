@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "index/line_rules.h"
+#include "index/names_rebuild.h"
 #include "index/sidecar_narrow.h"
 #include "index/use_order.h"
 #include "index/visits.h"
@@ -70,6 +71,7 @@ int lookup_gather_visits(Context* cx, const char* engine_name, int exact, const 
   }
   candidates_init(c, limit);
   c->words = words;
+  c->names_unusable = 0;
   const char* files[] = {cx->index, cx->visits};
   int ok = 1;
   for (const char* f : files) {
@@ -77,7 +79,9 @@ int lookup_gather_visits(Context* cx, const char* engine_name, int exact, const 
     SysError err = {0, NULL};
     int is_visits = f == cx->visits;
     if (is_visits && cx->visits_refused) continue;
-    int by_names = !is_visits && sidecar_narrow(c, f, &pattern, &existed);
+    NamesAnswer names = is_visits ? NAMES_PASSED : sidecar_narrow(c, f, &pattern, &existed);
+    if (names == NAMES_UNUSABLE) c->names_unusable = 1;
+    int by_names = names == NAMES_ANSWERED;
     int read = is_visits ? narrow_visits(c, f, &pattern, &existed, visits, &err)
                          : by_names || narrow_file(c, f, &pattern, &existed, &err);
     if (!read) {
@@ -393,6 +397,8 @@ static int go_by_name(Context* cx, const char* const* words, size_t count, const
     }
   }
   bytes_free(&visits);
+  // The answer is out: the next lookup gets a names file that works.
+  if (c.names_unusable) names_rebuild_detached(cx->index);
   candidates_free(&c);
   query_free(&q);
   return status;
@@ -442,6 +448,7 @@ int command_list(Context* cx, const char* const* words, size_t count, const char
     }
   }
   bytes_free(&visits);
+  if (c.names_unusable) names_rebuild_detached(cx->index);
   candidates_free(&c);
   query_free(&q);
   return status;

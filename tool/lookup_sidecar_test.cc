@@ -7,12 +7,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "index/names_sidecar.h"
+#include "index/names_build.h"
+#include "index/names_file.h"
+#include "index/names_format.h"
+#include "index/names_write.h"
 #include "index/sidecar_narrow.h"
 #include "index/words.h"
 #include "tests/scratch_dir.h"
@@ -53,15 +57,23 @@ int sidecar_answers(Files* f, const char* name, int exact) {
   Candidates c;
   candidates_init(&c, 0);
   int existed = 0;
-  int answered = sidecar_narrow(&c, f->cx.index, &p, &existed);
+  int answered = sidecar_narrow(&c, f->cx.index, &p, &existed) == NAMES_ANSWERED;
   candidates_free(&c);
   entry_pattern_free(&p);
   return answered;
 }
 
+// The names file of index text `data`, naming the index of status `st`.
+std::string image_of(const std::string& data, const struct stat& st) {
+  NamesImage b;
+  EXPECT_EQ(NAMES_BUILT, names_build_whole(data.data(), data.size(), &b));
+  names_image_stamp(&b, st);
+  return std::string(b.data.get(), b.len);
+}
+
 void write_index(Files* f, const std::string& data) {
   put_file(f->cx.index, data);
-  EXPECT_EQ(1, names_sidecar_write(f->cx.index, data.data(), data.size()));
+  EXPECT_TRUE(names_file_write(f->cx.index, data.data(), data.size()));
 }
 
 // Every name of the table gives through the names file what the whole index gives.
@@ -144,12 +156,30 @@ TEST(LookupSidecar, AnotherIndexOrAnotherStateOfItIsPassedOver) {
   ASSERT_EQ(0, stat(f.cx.index, &st));
   for (const char* forged : {"\\x\\doc\n\\b\\docs\n\\c\\other\n", "\\b\\docs\n\\a\\doc\n",
                                     "\\a\\doc\n\\aaa\\doc\n", "\\a\\doc\n\\c\\docs\n\\c\\other\n"}) {
-    Bytes b = {NULL, 0, 0};
-    ASSERT_EQ(1, names_sidecar_build(forged, strlen(forged), &st, &b));
-    put_file(f.names, std::string(b.data, b.len));
-    bytes_free(&b);
+    put_file(f.names, image_of(forged, st));
     EXPECT_EQ(whole, gathered(&f, "doc", 0, 0)) << forged;
   }
+}
+
+// Rewritten in place at the same size with its mtime put back, the index
+// looks the same but for its ctime, which decides: the names file, which
+// knows no ABC, is passed over.
+TEST(LookupSidecar, ARewriteWithTheMtimePutBackIsToldByItsCtime) {
+  ScratchDir dir("sidecar");
+  Files f(dir.path);
+  write_index(&f, "\\a\\doc\n\\b\\xyz\n");
+  struct stat before;
+  ASSERT_EQ(0, stat(f.cx.index, &before));
+  put_file(f.cx.index, "\\a\\doc\n\\b\\abc\n");
+  struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(0, utimensat(AT_FDCWD, f.cx.index, times, 0));
+  struct stat after;
+  ASSERT_EQ(0, stat(f.cx.index, &after));
+  ASSERT_EQ(before.st_ino, after.st_ino);
+  ASSERT_EQ(before.st_size, after.st_size);
+  ASSERT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+  EXPECT_EQ(0, sidecar_answers(&f, "abc", 0));
+  EXPECT_EQ("ok 1 found 1\n\\b\\abc", gathered(&f, "abc", 0, 0));
 }
 
 TEST(LookupSidecar, ADamagedNamesFileIsNeverBelieved) {
@@ -164,16 +194,14 @@ TEST(LookupSidecar, ADamagedNamesFileIsNeverBelieved) {
     put_file(f.names, good.substr(0, len));
     EXPECT_EQ(0, sidecar_answers(&f, "doc", 0)) << len;
   }
-  // Any byte changed: passed over, or (in an offset) the same answer.
+  // Any byte changed: passed over, as some sum no longer holds.
   for (size_t at = 0; at < good.size(); at++)
     for (unsigned char x : {0x01, 0x80}) {
       std::string bad = good;
       bad[at] = (char)(bad[at] ^ x);
       put_file(f.names, bad);
+      EXPECT_EQ(0, sidecar_answers(&f, "doc", 0)) << at;
       EXPECT_EQ(whole, gathered(&f, "doc", 0, 0)) << at;
-      if (at < sizeof(NamesSidecarHeader)) {
-        EXPECT_EQ(0, sidecar_answers(&f, "doc", 0)) << at;
-      }
     }
   // Not a file of ours as it stands: a symlink to a good one, a FIFO.
   put_file(dir.path + "/good", good);
@@ -206,18 +234,107 @@ TEST(LookupSidecar, OverTheLimitWithoutReadingTheIndex) {
   EXPECT_EQ("ok 1 found 1 over", gathered(&f, "doc", 0, 50));
 }
 
-// An index where nearly every line has a name of its own gets no names
-// file: it would cost every rewrite as much as the index and save nothing.
-TEST(LookupSidecar, NoNamesFileForAMillionNames) {
-  struct stat st = {};
-  for (size_t names : {(size_t)1000, (size_t)1100000}) {
-    std::string data;
-    data.reserve(names * 12);
-    for (size_t i = 0; i < names; i++) data += "\\a\\n" + std::to_string(i) + "\n";
-    Bytes b = {NULL, 0, 0};
-    EXPECT_EQ(names < 1000000 ? 1 : 0, names_sidecar_build(data.data(), data.size(), &st, &b)) << names;
-    bytes_free(&b);
+// Tables that lie under sums that hold (a forger repairs them): each is
+// found out where it is read, the lookup answers as the whole index does,
+// and the file is reported unusable, to be made again.
+TEST(LookupSidecar, TablesThatLieUnderSumsThatHold) {
+  ScratchDir dir("sidecar");
+  Files f(dir.path);
+  // DOC (name 0) has the lines at 0 and 7, SRC (name 1) the one at 14.
+  std::string index = "\\a\\doc\n\\b\\doc\n\\c\\src\n";
+  write_index(&f, index);
+  std::string good = file_bytes(f.names);
+  NamesHeader h;
+  memcpy(&h, good.data(), sizeof h);
+  ASSERT_EQ(2u, h.name_count);
+  NamesLayout l = names_layout(h);
+  auto put32 = [](std::string* b, uint64_t at, uint32_t v) { memcpy(&(*b)[at], &v, 4); };
+  struct Case {
+    const char* what;
+    const char* name;
+    std::function<void(std::string*)> forge;
+  } cases[] = {
+      {"one offset twice", "doc", [&](std::string* b) { put32(b, l.offsets_at + 4, 0); }},
+      {"offsets falling", "doc", [&](std::string* b) { put32(b, l.offsets_at, 7), put32(b, l.offsets_at + 4, 0); }},
+      {"two names claiming one line", "*", [&](std::string* b) { put32(b, l.offsets_at + 8, 7); }},
+      {"an offset in the middle of a line", "doc", [&](std::string* b) { put32(b, l.offsets_at + 4, 9); }},
+      {"an offset past the text", "doc", [&](std::string* b) { put32(b, l.offsets_at + 4, 400); }},
+      {"a line filed under another name", "src", [&](std::string* b) { put32(b, l.offsets_at + 8, 7); }},
+      {"firsts out of order", "doc", [&](std::string* b) { put32(b, l.firsts_at + 4, 3); }},
+      {"a name's start past the names", "doc", [&](std::string* b) { put32(b, l.starts_at + 4, 900); }},
+      {"a bucket past the postings", "doc", [&](std::string* b) {
+         for (uint64_t k = 0; k <= (1ull << h.bucket_bits); k++) put32(b, l.buckets_at + 4 * k, 1u << 30);
+       }},
+      {"a posting past the names", "doc", [&](std::string* b) {
+         for (uint64_t k = 0; k < h.posting_bytes; k++) (*b)[l.postings_at + k] = 0x7f;
+       }},
+  };
+  std::string whole;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unlink(f.names.c_str());
+    whole = gathered(&f, c.name, 0, 0);
+    std::string bad = good;
+    c.forge(&bad);
+    names_reseal(&bad[0], bad.size());
+    put_file(f.names, bad);
+    EntryPattern p;
+    ASSERT_EQ(1, entry_pattern_make(&p, c.name, 0));
+    Candidates cand;
+    int existed = 0;
+    EXPECT_EQ(NAMES_UNUSABLE, sidecar_narrow(&cand, f.cx.index, &p, &existed));
+    EXPECT_TRUE(cand.items.empty());
+    candidates_free(&cand);
+    entry_pattern_free(&p);
+    EXPECT_EQ(whole, gathered(&f, c.name, 0, 0));
   }
+}
+
+// Sizes a header claims are bounded by the index it names: tables of
+// gigabytes beside an index of a few bytes are refused before anything is
+// read or allocated, however the file is padded out.
+TEST(LookupSidecar, SizesBeyondWhatTheIndexAllowsAreRefused) {
+  ScratchDir dir("sidecar");
+  Files f(dir.path);
+  std::string index = "\\a\\doc\n\\b\\docs\n";
+  write_index(&f, index);
+  std::string good = file_bytes(f.names);
+  uint64_t NamesHeader::*fields[] = {&NamesHeader::name_count, &NamesHeader::names_bytes, &NamesHeader::line_count,
+                                     &NamesHeader::short_count, &NamesHeader::posting_bytes,
+                                     &NamesHeader::bucket_bits};
+  for (auto field : fields) {
+    NamesHeader h;
+    memcpy(&h, good.data(), sizeof h);
+    h.*field = (uint64_t)1 << 32;
+    std::string bad = good;
+    memcpy(&bad[0], &h, sizeof h);
+    put_file(f.names, bad);
+    // Padded out sparsely to what the forged count would lay out.
+    ASSERT_EQ(0, truncate(f.names.c_str(), (off_t)8 << 32));
+    EXPECT_EQ(0, sidecar_answers(&f, "doc", 0));
+  }
+}
+
+// Kept at every size: an index where nearly every line has a name of its
+// own (as in caches and object stores) gets its names file too, and the
+// lookup of a name reads the lines of that name alone.
+TEST(LookupSidecar, ANamesFileForMoreThanAMillionNames) {
+  ScratchDir dir("sidecar");
+  Files f(dir.path);
+  std::string data;
+  for (size_t i = 0; i < 1100000; i++) data += "\\c\\n" + std::to_string(i * 7919 % 1100000) + "x\n";
+  write_index(&f, data);
+  for (const char* name : {"n777x", "n1099999x", "n4", "n0x", "zz"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(1, sidecar_answers(&f, name, 1));
+    std::string by_names = gathered(&f, name, 1, 10000);
+    EXPECT_NE(std::string::npos, by_names.find("found 1"));
+    std::string file = file_bytes(f.names);
+    unlink(f.names.c_str());
+    EXPECT_EQ(gathered(&f, name, 1, 10000), by_names);
+    put_file(f.names, file);
+  }
+  EXPECT_EQ(1, sidecar_answers(&f, "n77777", 0));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "index/line_rules.h"
-#include "index/names_sidecar.h"
+#include "index/names_file.h"
 #include "index/paths.h"
 #include "sys/clock.h"
 #include "sys/dirs.h"
@@ -326,9 +326,7 @@ static int read_index_before(const char* path, const ScanRoots* roots, IndexBefo
   // A names file that names the index as it stands vouches that a rewrite
   // of ours left it, in order.
   char real[SYS_PATH_MAX];
-  NamesSidecar names;
-  int sorted = link_target(path, real, sizeof real, NULL) && names_sidecar_open(&names, real, &st);
-  names_sidecar_close(&names);
+  int sorted = link_target(path, real, sizeof real, NULL) && names_file_names_index(real, st);
   BeforeCopy c = {{NULL, 0}, roots, &b->data, sorted, 0};
   int mapped = map_file(fd, (size_t)st.st_size, &c.map, &err);
   close(fd);

@@ -1,0 +1,306 @@
+#include "index/names_file.h"
+
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "index/fold_search.h"
+#include "index/line_rules.h"
+#include "index/name_table.h"
+#include "match/name_key.h"
+#include "sys/mapped_file.h"
+#include "sys/open_file.h"
+#include "sys/path.h"
+
+bool names_file_path(const char* target, char* out, size_t cap) {
+  int n = snprintf(out, cap, "%s.names", target);
+  return n >= 0 && (size_t)n < cap;
+}
+
+NamesFile::~NamesFile() {
+  if (mapped_) {
+    MappedFile m = {data_, len_};
+    unmap_file(&m);
+  }
+}
+
+bool NamesFile::open(const char* target, const struct stat& index_st) {
+  if (data_) return false;  // one file an object
+  char path[SYS_PATH_MAX + 8];
+  if (!names_file_path(target, path, sizeof path)) return false;
+  struct stat st;
+  // Never a symlink, a FIFO or another user's file.
+  int fd = open_file(path, FILE_READ_HERE, &st, NULL);
+  if (fd < 0) return false;
+  MappedFile m = {NULL, 0};
+  bool ok = (size_t)st.st_size >= sizeof(NamesHeader) && map_file(fd, (size_t)st.st_size, &m, NULL);
+  close(fd);
+  if (!ok) return false;
+  data_ = m.data, len_ = m.len, mapped_ = true;
+  return check_open(index_st);
+}
+
+bool NamesFile::check_open(const struct stat& st) {
+  NamesHeader& h = head_;
+  memcpy(&h, data_, sizeof h);
+  if (memcmp(h.magic, names_magic(), sizeof h.magic) != 0 || h.version != NAMES_VERSION) return false;
+  if (h.dev != (uint64_t)st.st_dev || h.ino != (uint64_t)st.st_ino || h.size != (uint64_t)st.st_size ||
+      h.mtime_sec != st.st_mtim.tv_sec || h.mtime_nsec != st.st_mtim.tv_nsec ||
+      h.ctime_sec != st.st_ctim.tv_sec || h.ctime_nsec != st.st_ctim.tv_nsec)
+    return false;
+  if (h.text_len > h.size || h.size - h.text_len > 1 || !names_counts_bounded(h)) return false;
+  layout_ = names_layout(h);
+  if (layout_.file_len != len_) return false;
+  if (names_head_sum(h, data_ + layout_.sums_at, 8 * layout_.blocks) != h.head_sum) return false;
+  checked_.assign(layout_.blocks, 0);
+  return true;
+}
+
+bool NamesFile::span(uint64_t at, uint64_t len) {
+  const uint64_t base = sizeof(NamesHeader);
+  if (at < base || at > layout_.sums_at || len > layout_.sums_at - at) return false;
+  if (len == 0) return true;
+  for (uint64_t b = (at - base) >> NAMES_BLOCK_SHIFT; b <= (at + len - 1 - base) >> NAMES_BLOCK_SHIFT; b++) {
+    if (checked_[b]) continue;
+    uint64_t from = base + (b << NAMES_BLOCK_SHIFT);
+    uint64_t n = std::min<uint64_t>(NAMES_BLOCK, layout_.sums_at - from);
+    uint64_t sum;
+    memcpy(&sum, data_ + layout_.sums_at + 8 * b, 8);
+    if (names_checksum(data_ + from, n, b) != sum) return false;
+    checked_[b] = 1;
+  }
+  return true;
+}
+
+bool NamesFile::u32_at(uint64_t at, uint32_t* v) {
+  if (!span(at, 4)) return false;
+  memcpy(v, data_ + at, 4);
+  return true;
+}
+
+bool NamesFile::name(uint32_t i, std::string_view* out) {
+  uint32_t start, end;
+  if (i >= head_.name_count || !u32_at(layout_.starts_at + 4ull * i, &start) ||
+      !u32_at(layout_.starts_at + 4ull * (i + 1), &end))
+    return false;
+  if (start >= end || end > head_.names_bytes || !span(layout_.names_at + start, end - start)) return false;
+  const char* s = data_ + layout_.names_at;
+  if (s[end - 1] != '\n') return false;
+  *out = std::string_view(s + start, end - 1 - start);
+  return true;
+}
+
+bool NamesFile::line_count(uint32_t i, uint64_t* count) {
+  uint32_t a, b;
+  if (i >= head_.name_count || !u32_at(layout_.firsts_at + 4ull * i, &a) ||
+      !u32_at(layout_.firsts_at + 4ull * (i + 1), &b) || a > b || b > head_.line_count)
+    return false;
+  *count = b - a;
+  return true;
+}
+
+bool NamesFile::offsets(uint32_t i, std::vector<uint64_t>* out) {
+  uint32_t a, b;
+  if (i >= head_.name_count || !u32_at(layout_.firsts_at + 4ull * i, &a) ||
+      !u32_at(layout_.firsts_at + 4ull * (i + 1), &b) || a > b || b > head_.line_count)
+    return false;
+  uint32_t w = head_.offset_width;
+  uint64_t at = layout_.offsets_at + (uint64_t)a * w;
+  if (!span(at, (uint64_t)(b - a) * w)) return false;
+  uint64_t last = 0;
+  for (uint32_t k = 0; k < b - a; k++, at += w) {
+    uint64_t v = 0;
+    if (w == 4) {
+      uint32_t v32;
+      memcpy(&v32, data_ + at, 4);
+      v = v32;
+    } else {
+      memcpy(&v, data_ + at, 8);
+    }
+    // Rising within the text: each line once.
+    if (v >= head_.text_len || (k > 0 && v <= last)) return false;
+    out->push_back(v);
+    last = v;
+  }
+  return true;
+}
+
+bool NamesFile::line_is(uint32_t i, const char* line, size_t len) {
+  std::string_view folded;
+  size_t n = index_entry_len(line, len);
+  if (!n || !name(i, &folded)) return false;
+  std::string_view comp = line_last_component(line, n);
+  if (comp.size() != folded.size()) return false;
+  for (size_t k = 0; k < comp.size(); k++)
+    if (fold_ascii_upper((unsigned char)comp[k]) != (unsigned char)folded[k]) return false;
+  return true;
+}
+
+bool NamesFile::short_entry(uint32_t key, NamesShort* out) {
+  uint64_t lo = 0, hi = head_.short_count;
+  while (lo < hi) {
+    uint64_t mid = lo + (hi - lo) / 2;
+    uint64_t at = layout_.shorts_at + sizeof(NamesShort) * mid;
+    if (!span(at, sizeof(NamesShort))) return false;
+    NamesShort e;
+    memcpy(&e, data_ + at, sizeof e);
+    if (e.key == key) {
+      if (e.lines > head_.line_count || e.exact > head_.name_count) return false;
+      *out = e;
+      return true;
+    }
+    if (e.key < key) lo = mid + 1;
+    else hi = mid;
+  }
+  *out = NamesShort{key, 0, 0};
+  return true;
+}
+
+bool NamesFile::postings(uint32_t bucket, std::vector<uint32_t>* out) {
+  uint32_t a, b;
+  if (!u32_at(layout_.buckets_at + 4ull * bucket, &a) || !u32_at(layout_.buckets_at + 4ull * (bucket + 1), &b) ||
+      a > b || b > head_.posting_bytes || !span(layout_.postings_at + a, b - a))
+    return false;
+  const unsigned char* p = (const unsigned char*)data_ + layout_.postings_at;
+  uint64_t next = 0;  // the least number the next name may have
+  for (uint32_t at = a; at < b;) {
+    uint64_t v = 0;
+    int shift = 0;
+    for (;;) {
+      if (at >= b || shift > 28) return false;
+      unsigned char c = p[at++];
+      v |= (uint64_t)(c & 0x7F) << shift;
+      shift += 7;
+      if (!(c & 0x80)) break;
+    }
+    uint64_t name = next + v;
+    if (name >= head_.name_count) return false;
+    out->push_back((uint32_t)name);
+    next = name + 1;
+  }
+  return true;
+}
+
+// The names holding the key: the names of the rarest of its pieces' buckets,
+// narrowed by the others' while many are left, then each one's bytes searched.
+bool NamesFile::names_by_grams(const EntryPattern& p, std::vector<uint32_t>* out) {
+  const unsigned char* key = (const unsigned char*)p.key;
+  uint32_t bits = (uint32_t)head_.bucket_bits;
+  std::vector<std::pair<uint32_t, uint32_t>> buckets;  // bytes, bucket
+  for (size_t j = 0; j + 3 <= p.key_len; j++) {
+    uint32_t b = names_bucket(key + j, bits), from, to;
+    if (!u32_at(layout_.buckets_at + 4ull * b, &from) || !u32_at(layout_.buckets_at + 4ull * (b + 1), &to) ||
+        from > to)
+      return false;
+    buckets.push_back({to - from, b});
+  }
+  std::sort(buckets.begin(), buckets.end());
+  buckets.erase(std::unique(buckets.begin(), buckets.end()), buckets.end());
+  std::vector<uint32_t> found, other, both;
+  if (!postings(buckets[0].second, &found)) return false;
+  for (size_t k = 1; k < buckets.size() && found.size() > 16; k++) {
+    other.clear(), both.clear();
+    if (!postings(buckets[k].second, &other)) return false;
+    std::set_intersection(found.begin(), found.end(), other.begin(), other.end(), std::back_inserter(both));
+    found.swap(both);
+  }
+  for (uint32_t i : found) {
+    std::string_view n;
+    if (!name(i, &n)) return false;
+    bool take = p.exact ? n.size() == p.key_len && memcmp(n.data(), p.key, p.key_len) == 0
+                        : fold_search(n.data(), n.size(), 0, p.key, p.key_len) < n.size();
+    if (take) out->push_back(i);
+  }
+  return true;
+}
+
+// The names holding a key of one or two bytes: all of them searched, as
+// such a key is in too many pieces to list; asked only when its lines are few.
+bool NamesFile::names_holding_short(const EntryPattern& p, std::vector<uint32_t>* out) {
+  uint64_t names_at = layout_.names_at, bytes = head_.names_bytes;
+  if (!span(names_at, bytes)) return false;
+  const char* s = data_ + names_at;
+  for (size_t pos = 0; pos < bytes;) {
+    size_t hit = fold_search(s, bytes, pos, p.key, p.key_len);
+    if (hit >= bytes) break;
+    // The name whose bytes hold the place.
+    uint64_t lo = 0, hi = head_.name_count;
+    while (hi - lo > 1) {
+      uint64_t mid = lo + (hi - lo) / 2;
+      uint32_t start;
+      if (!u32_at(layout_.starts_at + 4 * mid, &start)) return false;
+      if (start <= hit) lo = mid;
+      else hi = mid;
+    }
+    uint32_t start;
+    std::string_view n;
+    if (!u32_at(layout_.starts_at + 4 * lo, &start) || !name((uint32_t)lo, &n)) return false;
+    if (hit < start || hit >= start + n.size() + 1) return false;
+    // A key that runs over a name's LF is in no name.
+    if (hit + p.key_len <= start + n.size()) out->push_back((uint32_t)lo);
+    pos = start + n.size() + 1;
+  }
+  return true;
+}
+
+NamesFile::Found NamesFile::matching(const EntryPattern& p, uint64_t list_lines_max, std::vector<uint32_t>* names,
+                                     uint64_t* lines) {
+  *lines = 0;
+  if (!p.key) return FOUND;
+  if (p.all || (p.key_len == 0 && !p.exact)) {
+    *lines = head_.line_count;
+    if (*lines > list_lines_max) return TOO_MANY_TO_LIST;
+    for (uint32_t i = 0; i < head_.name_count; i++) names->push_back(i);
+  } else if (memchr(p.key, '\n', p.key_len) || memchr(p.key, '\\', p.key_len)) {
+    return FOUND;  // no name holds either
+  } else if (p.key_len <= 2) {
+    NamesShort e;
+    if (!short_entry(names_short_key((const unsigned char*)p.key, p.key_len), &e)) return DAMAGED;
+    if (p.exact) {
+      if (e.exact) names->push_back(e.exact - 1);
+    } else {
+      *lines = e.lines;
+      if (*lines > list_lines_max) return TOO_MANY_TO_LIST;
+      if (*lines && !names_holding_short(p, names)) return DAMAGED;
+    }
+  } else if (!names_by_grams(p, names)) {
+    return DAMAGED;
+  }
+  uint64_t sum = 0;
+  for (uint32_t i : *names) {
+    uint64_t n;
+    if (!line_count(i, &n)) return DAMAGED;
+    sum += n;
+  }
+  *lines = sum;
+  return FOUND;
+}
+
+namespace {
+
+struct Vouch {
+  const char* target;
+  const struct stat* st;
+  bool whole;
+  bool sound;
+};
+
+void open_only(void* ctx) {
+  Vouch* v = (Vouch*)ctx;
+  NamesFile names;
+  v->sound = names.open(v->target, *v->st) && (!v->whole || names.check_all());
+}
+
+}  // namespace
+
+bool names_file_names_index(const char* target, const struct stat& st) {
+  Vouch v = {target, &st, false, false};
+  return run_map_guarded(open_only, &v) && v.sound;
+}
+
+bool names_file_sound(const char* target, const struct stat& st) {
+  Vouch v = {target, &st, true, false};
+  return run_map_guarded(open_only, &v) && v.sound;
+}

@@ -1,0 +1,106 @@
+#include "index/names_rebuild.h"
+
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "index/names_build.h"
+#include "index/names_file.h"
+#include "index/names_write.h"
+#include "sys/detached.h"
+#include "sys/link_target.h"
+#include "sys/lock_file.h"
+#include "sys/mapped_file.h"
+#include "sys/open_file.h"
+#include "sys/path.h"
+
+namespace {
+
+// Below this an index is read whole in well under a millisecond, and a
+// process started for it would cost more than it saves.
+enum : off_t { REBUILD_INDEX_MIN = 1 << 20 };
+
+struct Rebuild {
+  char target[SYS_PATH_MAX];
+  char lock[SYS_PATH_MAX];
+  int lock_fd;
+};
+
+struct Build {
+  MappedFile map;
+  NamesImage image;
+  bool built;
+  bool sound;  // the names file there already names the index, whole
+  const char* target;
+  const struct stat* st;
+};
+
+void build_mapped(void* ctx) {
+  Build* b = (Build*)ctx;
+  NamesFile there;
+  // A lookup found it wanting: only a file whose every block holds is kept.
+  b->sound = there.open(b->target, *b->st) && there.check_all();
+  if (!b->sound) b->built = names_build_whole(b->map.data, b->map.len, &b->image) == NAMES_BUILT;
+}
+
+void rebuild_job(void* ctx) {
+  Rebuild* r = (Rebuild*)ctx;
+  names_rebuild_here(r->target);
+  lock_file_release(r->lock, r->lock_fd);
+}
+
+// After a rewrite: the writer still holds the lock, so it is waited for
+// (as long as any lock is waited for), then taken and let go by this process.
+void after_write_job(void* ctx) {
+  Rebuild* r = (Rebuild*)ctx;
+  r->lock_fd = lock_file_take(r->lock, kLockWait, NULL);
+  if (r->lock_fd < 0) return;
+  names_rebuild_here(r->target);
+  lock_file_release(r->lock, r->lock_fd);
+}
+
+}  // namespace
+
+bool names_rebuild_here(const char* target) {
+  struct stat st;
+  int fd = open_file(target, FILE_READ_HERE, &st, NULL);
+  if (fd < 0) return false;
+  Build b = {{NULL, 0}, {}, false, false, target, &st};
+  bool mapped = st.st_size == 0 || map_file(fd, (size_t)st.st_size, &b.map, NULL);
+  close(fd);
+  if (!mapped) return false;
+  // An index another program cuts short meanwhile leaves no names file.
+  bool read = run_map_guarded(build_mapped, &b);
+  unmap_file(&b.map);
+  if (!read) return false;
+  if (b.sound) return true;
+  if (!b.built) b.image = NamesImage();
+  return names_file_store(target, (uint64_t)st.st_size, &b.image, &st);
+}
+
+bool names_rebuild_detached(const char* index_path) {
+  Rebuild r;
+  struct stat st;
+  if (!link_target(index_path, r.target, sizeof r.target, NULL)) return false;
+  int fd = open_file(r.target, FILE_READ_HERE, &st, NULL);
+  if (fd < 0) return false;
+  close(fd);
+  if (st.st_size < REBUILD_INDEX_MIN || !lock_file_path(r.target, r.lock, sizeof r.lock, NULL)) return false;
+  r.lock_fd = lock_file_take(r.lock, kLockAtOnce, NULL);
+  if (r.lock_fd < 0) return false;
+  // The lock goes with the descriptor into the new process, which lets it
+  // go when done; this one's copy is only closed.
+  bool started = start_detached(rebuild_job, &r, r.lock_fd);
+  if (started) close(r.lock_fd);
+  else lock_file_release(r.lock, r.lock_fd);
+  return started;
+}
+
+bool names_rebuild_after_write(const char* target) {
+  Rebuild r;
+  if (snprintf(r.target, sizeof r.target, "%s", target) >= (int)sizeof r.target ||
+      !lock_file_path(r.target, r.lock, sizeof r.lock, NULL))
+    return false;
+  r.lock_fd = -1;
+  return start_detached(after_write_job, &r, -1);
+}

@@ -1,0 +1,57 @@
+#include "index/names_write.h"
+
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "index/names_file.h"
+#include "index/names_rebuild.h"
+#include "sys/file_io.h"
+#include "sys/open_file.h"
+#include "sys/path.h"
+#include "sys/path_walk.h"
+#include "sys/temp_files.h"
+
+static bool same_file_state(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+bool names_file_store(const char* target, uint64_t index_size, NamesImage* image, const struct stat* built_from) {
+  char path[SYS_PATH_MAX + 8], temp[SYS_PATH_MAX + 32];
+  if (!names_file_path(target, path, sizeof path)) return false;
+  remove_left_temps(path);
+  struct stat st;
+  int index_fd = open_file(target, FILE_READ_HERE, &st, NULL);
+  if (index_fd < 0) return remove_here(path, NULL), false;
+  close(index_fd);
+  bool ok = image->data && (uint64_t)st.st_size == index_size && (!built_from || same_file_state(st, *built_from));
+  int fd = ok && temp_template(path, temp, sizeof temp, NULL) ? open_new_temp(temp, NULL) : -1;
+  if (fd >= 0) {
+    names_image_stamp(image, st);
+    // The cache needs no fsync: one cut short by a crash fails its sums.
+    ok = fchmod(fd, st.st_mode & 0666) == 0 && write_all(fd, image->data.get(), image->len, NULL);
+    if (close(fd) != 0) ok = false;
+    if (!ok || !rename_here(temp, path, NULL)) ok = false, remove_here(temp, NULL);
+  } else {
+    ok = false;
+  }
+  if (!ok) remove_here(path, NULL);
+  return ok;
+}
+
+bool names_file_write(const char* target, const char* data, size_t len) {
+  NamesImage image;
+  if (names_build_whole(data, len, &image) != NAMES_BUILT) image = NamesImage();
+  return names_file_store(target, len, &image);
+}
+
+bool names_file_refresh(const char* target, const char* data, size_t len) {
+  NamesImage image;
+  NamesBuilt built = names_build_whole(data, len, &image, names_build_here_max(len));
+  if (built != NAMES_BUILT) image = NamesImage();
+  bool stored = names_file_store(target, len, &image);
+  if (built == NAMES_TOO_MANY) names_rebuild_after_write(target);
+  return stored;
+}

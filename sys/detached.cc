@@ -1,0 +1,83 @@
+#include "sys/detached.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The idle I/O class: the disk serves it only when nobody else wants it.
+enum { IOPRIO_WHO_PROCESS = 1, IOPRIO_CLASS_IDLE = 3, IOPRIO_CLASS_SHIFT = 13 };
+
+// Every descriptor but the standard ones and `keep`.
+void close_others(int keep) {
+  DIR* d = opendir("/proc/self/fd");
+  if (!d) {
+    long most = sysconf(_SC_OPEN_MAX);
+    for (int fd = 3; fd < (most > 0 ? most : 1024); fd++)
+      if (fd != keep) close(fd);
+    return;
+  }
+  int own = dirfd(d);
+  // Gathered first: closing while the folder is read would skip some.
+  int fds[1024], n = 0;
+  bool more = false;
+  while (struct dirent* e = readdir(d)) {
+    int fd = atoi(e->d_name);
+    if (e->d_name[0] < '0' || e->d_name[0] > '9' || fd < 3 || fd == keep || fd == own) continue;
+    if (n < 1024) fds[n++] = fd;
+    else more = true;
+  }
+  closedir(d);
+  for (int i = 0; i < n; i++) close(fds[i]);
+  if (more) close_others(keep);
+}
+
+void become_detached(int keep_fd) {
+  setsid();
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, NULL);
+  signal(SIGHUP, SIG_IGN);
+  signal(SIGINT, SIG_IGN);
+  signal(SIGQUIT, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
+  setpriority(PRIO_PROCESS, 0, 19);
+  syscall(SYS_ioprio_set, IOPRIO_WHO_PROCESS, 0, IOPRIO_CLASS_IDLE << IOPRIO_CLASS_SHIFT);
+  int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (null >= 0) {
+    for (int fd = 0; fd < 3; fd++) dup2(null, fd);
+    if (null > 2) close(null);
+  }
+  close_others(keep_fd);
+}
+
+}  // namespace
+
+bool start_detached(void (*job)(void* ctx), void* ctx, int keep_fd) {
+  fflush(NULL);
+  pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    // The first child only starts the second and ends, so that the second
+    // is nobody's child of ours to wait for.
+    pid_t worker = fork();
+    if (worker != 0) _exit(worker < 0 ? 1 : 0);
+    become_detached(keep_fd);
+    job(ctx);
+    _exit(0);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0)
+    // Not ours to wait for (SIGCHLD ignored): taken as started, so that
+    // what the job was given (a lock) is left to it.
+    if (errno != EINTR) return true;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
