@@ -13,8 +13,10 @@
 
 namespace {
 
-// The idle I/O class: the disk serves it only when nobody else wants it.
-enum { IOPRIO_WHO_PROCESS = 1, IOPRIO_CLASS_IDLE = 3, IOPRIO_CLASS_SHIFT = 13 };
+// The lowest level of the best-effort I/O class. Not the idle class: a
+// disk kept busy by others never serves that one, and the rebuild holds
+// the index's lock, so a writer of the user's would wait behind it.
+enum { IOPRIO_WHO_PROCESS = 1, IOPRIO_CLASS_BE = 2, IOPRIO_LOWEST = 7, IOPRIO_CLASS_SHIFT = 13 };
 
 // Every descriptor but the standard ones and `keep`.
 void close_others(int keep) {
@@ -40,8 +42,8 @@ void close_others(int keep) {
   if (more) close_others(keep);
 }
 
+// In a session of its own already.
 void become_detached(int keep_fd) {
-  setsid();
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, NULL);
@@ -50,7 +52,7 @@ void become_detached(int keep_fd) {
   signal(SIGQUIT, SIG_IGN);
   signal(SIGPIPE, SIG_IGN);
   setpriority(PRIO_PROCESS, 0, 19);
-  syscall(SYS_ioprio_set, IOPRIO_WHO_PROCESS, 0, IOPRIO_CLASS_IDLE << IOPRIO_CLASS_SHIFT);
+  syscall(SYS_ioprio_set, IOPRIO_WHO_PROCESS, 0, (IOPRIO_CLASS_BE << IOPRIO_CLASS_SHIFT) | IOPRIO_LOWEST);
   int null = open("/dev/null", O_RDWR | O_CLOEXEC);
   if (null >= 0) {
     for (int fd = 0; fd < 3; fd++) dup2(null, fd);
@@ -67,9 +69,25 @@ bool start_detached(void (*job)(void* ctx), void* ctx, int keep_fd) {
   if (pid < 0) return false;
   if (pid == 0) {
     // The first child only starts the second and ends, so that the second
-    // is nobody's child of ours to wait for.
+    // is nobody's child of ours to wait for. It ends only once the second
+    // has a session of its own: until then a hang-up or Ctrl+C sent to the
+    // caller's group, once the caller has gone, would reach the second too.
+    signal(SIGHUP, SIG_IGN);
+    signal(SIGINT, SIG_IGN);
+    signal(SIGQUIT, SIG_IGN);
+    int settled[2];
+    if (pipe2(settled, O_CLOEXEC) != 0) _exit(1);
     pid_t worker = fork();
-    if (worker != 0) _exit(worker < 0 ? 1 : 0);
+    if (worker != 0) {
+      close(settled[1]);
+      char c;
+      while (read(settled[0], &c, 1) < 0 && errno == EINTR) {
+      }
+      _exit(worker < 0 ? 1 : 0);
+    }
+    close(settled[0]);
+    setsid();
+    close(settled[1]);
     become_detached(keep_fd);
     job(ctx);
     _exit(0);
