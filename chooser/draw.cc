@@ -62,7 +62,8 @@ static void draw_native_row(ChooserState* st, const CandidateList* list, int i, 
 // the title, between tees where they fit, in what is left. Where the line
 // is short the title goes first, whole (a cut one reads as a fault), then
 // the indicator's tees, then its padding; the percent sign stays down to
-// the smallest window, where "100%" takes the left corner's cell.
+// the smallest window, where "100%" takes the right corner's cell, the
+// indicator keeping its place at the line's right end.
 static void draw_narrow_top(ChooserState* st) {
   int room = st->inner;  // the top line between its corners
   ScreenCell* cells = st->cells;
@@ -72,10 +73,12 @@ static void draw_narrow_top(ChooserState* st) {
   char text[16];
   if (room >= 6)
     snprintf(text, sizeof text, "\xB4%3d%%\xC3", percent(st));
+  else if (room >= 4)
+    snprintf(text, sizeof text, "%3d%%", percent(st));
   else
-    snprintf(text, sizeof text, "%*d%%", room >= 4 ? 3 : 2, percent(st));
-  int n = (int)strlen(text);
-  for (int k = 0; k < n; k++) cells[room + 1 - n + k] = cell((unsigned char)text[k], FRAME_ATTR);
+    snprintf(text, sizeof text, "%d%%", percent(st));
+  int n = (int)strlen(text), end = n > room ? room + 1 : room;
+  for (int k = 0; k < n; k++) cells[end - n + 1 + k] = cell((unsigned char)text[k], FRAME_ATTR);
   int left = room - n, title = (int)strlen(kTitle);
   int tees = left >= title + 2 ? 1 : 0;
   if (left >= title) {

@@ -280,25 +280,32 @@ TEST_F(NativeScreen, FilterLineAndIndicator) {
 }
 
 // Narrow windows: the title goes first where the top line is short, whole;
-// the percentage keeps its sign down to the smallest window.
+// the percentage keeps its sign down to the smallest window. At 9 columns
+// it shows without padding, and 100% takes the right corner's cell.
 TEST_F(NativeScreen, NarrowTopLine) {
   struct Case {
     int cols, entries, downs;
-    std::string top;  // corners included
+    std::string top;   // corners included
+    std::string back;  // after Up from the last of 100
   } cases[] = {
-      {31, 2, 0, "\xda\xc4\xc4\xc4\xc4\xc4\xb4Vorlix v2.31\xc3\xb4  1%\xc3\xbf"},  // the engine's
-      {30, 2, 0, "\xda\xc4\xc4\xb4Vorlix v2.31\xc3\xc4\xc4\xb4  1%\xc3\xbf"},
-      {26, 2, 0, "\xda\xb4Vorlix v2.31\xc3\xb4  1%\xc3\xbf"},
-      {25, 2, 0, "\xdaVorlix v2.31\xc4\xb4  1%\xc3\xbf"},  // the title without its tees
-      {24, 2, 0, "\xdaVorlix v2.31\xb4  1%\xc3\xbf"},
-      {23, 2, 0, "\xda\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xb4  1%\xc3\xbf"},  // no title
-      {12, 2, 0, "\xda\xb4  1%\xc3\xbf"},
-      {11, 2, 1, "\xda\xc4 51%\xbf"},
-      {10, 2, 0, "\xda  1%\xbf"},
-      {9, 2, 0, "\xda 1%\xbf"},
-      {9, 2, 1, "\xda" "51%\xbf"},
-      {9, 100, 99, "100%\xbf"},  // over the left corner
-      {10, 100, 99, "\xda" "100%\xbf"},
+      {31, 2, 0, "\xda\xc4\xc4\xc4\xc4\xc4\xb4Vorlix v2.31\xc3\xb4  1%\xc3\xbf", ""},  // the engine's
+      {30, 2, 0, "\xda\xc4\xc4\xb4Vorlix v2.31\xc3\xc4\xc4\xb4  1%\xc3\xbf", ""},
+      {26, 2, 0, "\xda\xb4Vorlix v2.31\xc3\xb4  1%\xc3\xbf", ""},
+      {25, 2, 0, "\xdaVorlix v2.31\xc4\xb4  1%\xc3\xbf", ""},  // the title without its tees
+      {24, 2, 0, "\xdaVorlix v2.31\xb4  1%\xc3\xbf", ""},
+      {23, 2, 0, "\xda\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xc4\xb4  1%\xc3\xbf", ""},  // no title
+      {12, 2, 0, "\xda\xb4  1%\xc3\xbf", ""},
+      {12, 2, 1, "\xda\xb4 51%\xc3\xbf", ""},
+      {12, 100, 99, "\xda\xb4" "100%\xc3\xbf", "\xda\xb4 99%\xc3\xbf"},
+      {11, 2, 0, "\xda\xc4  1%\xbf", ""},  // no tees
+      {11, 2, 1, "\xda\xc4 51%\xbf", ""},
+      {11, 100, 99, "\xda\xc4" "100%\xbf", "\xda\xc4 99%\xbf"},
+      {10, 2, 0, "\xda  1%\xbf", ""},
+      {10, 2, 1, "\xda 51%\xbf", ""},
+      {10, 100, 99, "\xda" "100%\xbf", "\xda 99%\xbf"},
+      {9, 2, 0, "\xda\xc4" "1%\xbf", ""},  // no padding
+      {9, 2, 1, "\xda" "51%\xbf", ""},
+      {9, 100, 99, "\xda" "100%", "\xda" "99%\xbf"},  // both corners but for 100
   };
   for (const Case& c : cases) {
     start(c.cols, 10, "C");
@@ -312,11 +319,10 @@ TEST_F(NativeScreen, NarrowTopLine) {
     if (title != std::string::npos) {
       EXPECT_EQ(TITLE_ATTR, screen_cell(2 + (int)title, 2)->attr) << c.cols;
     }
-    if (c.downs == 99) {
-      // Back from 100: the corner again.
+    if (!c.back.empty()) {
       feed(&st, &f.list, {0, SCAN_UP});
       chooser_redraw(&st, &f.list);
-      EXPECT_EQ(c.cols == 9 ? "\xda" "99%\xbf" : "\xda 99%\xbf", row_shown(2, c.cols - 3, 2)) << c.cols;
+      EXPECT_EQ(c.back, row_shown(2, c.cols - 3, 2)) << c.cols;
     }
     chooser_release_state(&st);
     wm_exit();

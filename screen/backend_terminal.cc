@@ -3,12 +3,20 @@
 // screen, the place of the user's cursor) and given back around stops,
 // continues, resizes and signals; its description comes from terminfo.cc.
 //
+// A terminal may ignore the alternate screen it advertises (GNU screen with
+// altscreen off, whatever TERM says inside it), so where there is one our
+// screen may be the user's own: only the window is drawn, only what was
+// drawn is erased, and the screen is never cleared whole, since GNU screen
+// keeps what a clear takes away in its history. On a real alternate screen
+// none of this shows.
+//
 // The user's cursor comes back by the terminal's own save wherever there is
-// one: the alternate screen's (xterm's and tmux's ?1049 keep the place as
-// the user's screen now shows it, after a resize that reflowed it too), or
-// else the saved cursor (sc, rc). Only a terminal with neither is asked
-// where its cursor stands, since an answer that comes after the close
-// would reach the shell as typed input.
+// one: the saved cursor (sc, rc), which GNU screen moves with its lines on
+// a resize, and on leaving a real alternate screen that keeps the place
+// (xterm's and tmux's ?1049, which keep it as the user's screen now shows
+// it, after a resize that reflowed it too) that screen's restore. Only a
+// terminal with neither is asked where its cursor stands, since an answer
+// that comes after the close would reach the shell as typed input.
 #include <errno.h>
 #include <fcntl.h>
 #include <langinfo.h>
@@ -40,15 +48,15 @@ enum {
   // close must not be held up.
   REPLY_WAIT_MS = 200,
   LATE_REPLY_MS = 50,
-  // Erasing the window cell by cell costs more than this only on screens
-  // far larger than any shown; such a screen is cleared instead.
+  // Erasing cell by cell costs more than this only on screens far larger
+  // than any shown; such a screen is cleared instead.
   ERASE_MAX = 1 << 18
 };
 
 // How the user's cursor is put back.
 enum CursorWay {
-  CURSOR_BY_ALTERNATE_SCREEN,  // leaving the alternate screen restores it
   CURSOR_BY_SAVE,              // sc before the screen is taken, rc before it is given back
+  CURSOR_BY_ALTERNATE_SCREEN,  // leaving the alternate screen restores it
   CURSOR_BY_QUERY,             // asked at the start, put back by address
   CURSOR_LOST                  // the terminal offers no way
 };
@@ -59,11 +67,8 @@ struct Terminal {
   struct termios saved_modes;
   int held;     // our modes are set and our screen is up, or about to be
   int entered;  // bytes that put our screen up have reached the terminal
-  int alternate;  // the terminal has an alternate screen
-  // It may ignore it: GNU screen (TERM=screen*) does with altscreen off, its
-  // default, so our screen may be the user's own. Only what the frames drew
-  // is drawn and erased then, never the whole screen.
-  int alternate_unsure;
+  int alternate;  // the terminal has an alternate screen, which it may ignore
+  int wiped;      // the screen has been blanked whole since it was taken
   CursorWay cursor_way;
   // Where the user's cursor stood, as the terminal answered the query.
   int cursor_known, cursor_col, cursor_row;
@@ -104,14 +109,13 @@ static int alternate_saves_cursor(const TermDescription* d) {
   return strstr(d->smcup, "?1049") || (d->sc[0] && strstr(d->smcup, d->sc));
 }
 
-static void choose_cursor_way(const char* term) {
+static void choose_cursor_way(void) {
   const TermDescription* d = &g_term.d;
   g_term.alternate = d->smcup[0] && d->rmcup[0];
-  g_term.alternate_unsure = g_term.alternate && strncmp(term, "screen", 6) == 0;
-  if (g_term.alternate && !g_term.alternate_unsure && alternate_saves_cursor(d))
-    g_term.cursor_way = CURSOR_BY_ALTERNATE_SCREEN;
-  else if (d->sc[0] && d->rc[0])
+  if (d->sc[0] && d->rc[0])
     g_term.cursor_way = CURSOR_BY_SAVE;
+  else if (g_term.alternate && alternate_saves_cursor(d))
+    g_term.cursor_way = CURSOR_BY_ALTERNATE_SCREEN;
   else if (d->cursor_query[0])
     g_term.cursor_way = CURSOR_BY_QUERY;
   else
@@ -120,10 +124,20 @@ static void choose_cursor_way(const char* term) {
 
 static int clamp(int v, int hi) { return v < 0 ? 0 : v > hi ? hi : v; }
 
-// What gives the terminal back: plain text, the cursor shown, the window
-// erased where the screen may be the user's own, the screen cleared
-// elsewhere (the user's screen, where there is no alternate one), the
-// cursor where it stood, and the user's screen. The cursor is put back
+// Blanks the whole screen where it may be the user's own, row by row; clears
+// it elsewhere (or where blanking would cost too much).
+static void wipe_screen(OutBuf* b) {
+  const TermCaps* caps = &g_term.d.caps;
+  g_term.wiped = 1;
+  if (!g_term.alternate ||
+      !frame_wipe(b, caps, &g_term.frame, g_term.term_cols, g_term.term_rows, ERASE_MAX))
+    frame_clear(b, caps, &g_term.frame);
+}
+
+// What gives the terminal back: plain text, the cursor shown, what the
+// frames drew erased where the screen may be the user's own, the screen
+// cleared elsewhere (the user's screen, where there is no alternate one),
+// the cursor where it stood, and the user's screen. The cursor is put back
 // before the alternate screen is left, so that a terminal whose alternate
 // screen restores it has the last word. The crash path writes the same
 // bytes; they are built again after every frame.
@@ -133,14 +147,20 @@ static void build_leave(void) {
   tty_signals_set_reset(NULL, 0);
   b->len = 0;
   out_puts(b, d->caps.sgr0);
-  if (g_term.alternate_unsure &&
-      !frame_erase(b, &d->caps, &g_term.frame, g_term.term_cols, g_term.term_rows, ERASE_MAX))
+  if (g_term.alternate) {
+    // Once the screen has been blanked whole nothing of the user's is left
+    // to keep, and whole lines are blanked: tmux (3.3) brings rows of an
+    // alternate screen drawn wider than the user's screen onto it when it
+    // is left, unless their lines are cleared to the end. The frame's
+    // knowledge stays: these bytes are built again after each frame.
+    if ((g_term.wiped || !frame_erase(b, &d->caps, &g_term.frame, g_term.term_cols,
+                                      g_term.term_rows, ERASE_MAX)) &&
+        !frame_wipe(b, &d->caps, NULL, g_term.term_cols, g_term.term_rows, ERASE_MAX))
+      out_puts(b, d->caps.clear);
+  } else {
     out_puts(b, d->caps.clear);
+  }
   out_puts(b, d->cnorm);
-  // The alternate screen is cleared before it is left too: tmux (3.3)
-  // leaves rows of it drawn wider than the user's screen was on that
-  // screen after a resize.
-  if (!g_term.alternate_unsure) out_puts(b, d->caps.clear);
   if (g_term.cursor_way == CURSOR_BY_SAVE) {
     out_puts(b, d->rc);
   } else if (g_term.cursor_way == CURSOR_BY_QUERY && g_term.cursor_known) {
@@ -265,9 +285,9 @@ static void await_late_report(void) {
 }
 
 // Puts our screen up: the cursor saved, the line-drawing set ready, the
-// alternate screen, the cursor hidden, all cleared (where the screen may be
-// the user's own, taken for blank at first). The bytes go out with the
-// frame that follows.
+// alternate screen, the cursor hidden, and the screen taken for blank at
+// first where it may be the user's own (else cleared, or blanked row by
+// row). The bytes go out with the frame that follows.
 static void put_screen_up(int first) {
   const TermDescription* d = &g_term.d;
   if (first && g_term.cursor_way == CURSOR_BY_SAVE) out_puts(&g_term.out, d->sc);
@@ -275,10 +295,10 @@ static void put_screen_up(int first) {
   out_puts(&g_term.out, d->smcup);
   out_puts(&g_term.out, d->civis);
   frame_forget(&g_term.frame);
-  if (first && g_term.alternate_unsure)
+  if (first && g_term.alternate)
     frame_assume_blank(&g_term.out, &d->caps, &g_term.frame);
   else
-    frame_clear(&g_term.out, &d->caps, &g_term.frame);
+    wipe_screen(&g_term.out);
 }
 
 static void repaint(void) {
@@ -305,6 +325,7 @@ static void take_terminal(void) {
   build_leave();
   g_term.held = 1;
   g_term.entered = 0;
+  g_term.wiped = 0;
   put_screen_up(1);
 }
 
@@ -348,12 +369,14 @@ static void resume_after_stop(void) {
 
 // The terminal changed size: painted again as far as it fits; the window
 // layer hears of it from the key read, and may lay its windows out again.
+// What the terminal shows now is unknown (GNU screen moves its lines down
+// when it grows, and rewraps them), so the whole screen is blanked.
 static void handle_resize(void) {
   if (!g_term.held) return;
   g_term.resized = 1;
   read_size();
   frame_forget(&g_term.frame);
-  frame_clear(&g_term.out, &g_term.d.caps, &g_term.frame);
+  wipe_screen(&g_term.out);
   repaint();
 }
 
@@ -378,7 +401,7 @@ static const char* open_tty(void) {
   setlocale(LC_CTYPE, "");
   int utf8 = strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   const char* problem = terminfo_describe(term, g_term.fd, utf8, &g_term.d);
-  if (!problem) choose_cursor_way(term);
+  if (!problem) choose_cursor_way();
   return problem;
 }
 
@@ -407,14 +430,21 @@ static int terminal_open(int cols, int rows, const char** reason) {
 static void terminal_mirror(const ScreenCell* cells, int cols, int rows) {
   g_term.grid = cells;
   if (cols != g_term.frame.cols || rows != g_term.frame.rows) {
-    // A grid laid out anew: sent whole onto a cleared screen.
+    // A grid laid out anew: what the old one drew is erased, and the new
+    // one sent whole onto a blank screen.
+    int erased = g_term.held && g_term.alternate &&
+                 frame_erase(&g_term.out, &g_term.d.caps, &g_term.frame, g_term.term_cols,
+                             g_term.term_rows, ERASE_MAX);
     frame_state_release(&g_term.frame);
     if (!frame_state_init(&g_term.frame, cols, rows)) {
       g_term.frame.cols = g_term.frame.rows = 0;
       g_term.grid = NULL;
       return;
     }
-    if (g_term.held) frame_clear(&g_term.out, &g_term.d.caps, &g_term.frame);
+    if (erased)
+      frame_assume_blank(&g_term.out, &g_term.d.caps, &g_term.frame);
+    else if (g_term.held)
+      wipe_screen(&g_term.out);
   }
   if (g_term.held) repaint();
 }

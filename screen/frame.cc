@@ -213,6 +213,35 @@ int frame_erase(OutBuf* out, const TermCaps* caps, const FrameState* st, int ter
   return 1;
 }
 
+int frame_wipe(OutBuf* out, const TermCaps* caps, FrameState* st, int term_cols, int term_rows,
+               size_t limit) {
+  size_t start = out->len;
+  out_puts(out, caps->sgr0);
+  size_t el = strlen(caps->el);
+  for (int y = 0; y < term_rows; y++) {
+    int n = caps->last_cell_scrolls && y == term_rows - 1 ? term_cols - 1 : term_cols;
+    if (out->len - start + (el ? el : (size_t)n) + CAP_MAX > limit) {
+      out->len = start;
+      return 0;
+    }
+    char place[CAP_MAX];
+    out_put(out, place, (size_t)caps->move(place, 0, y));
+    if (el)
+      out_put(out, caps->el, el);
+    else
+      for (int x = 0; x < n; x++) out_put(out, " ", 1);
+  }
+  if (!st) return 1;
+  for (size_t i = 0; i < (size_t)st->cols * (size_t)st->rows; i++)
+    st->shown[i] = ScreenCell{' ', DEFAULT_ATTR, 0};
+  st->valid = 1;
+  st->pen = DEFAULT_ATTR;
+  st->line_drawing = 0;
+  st->blank_assumed = 0;
+  st->cx = st->cy = -1;
+  return 1;
+}
+
 void frame_draw(OutBuf* out, const TermCaps* caps, FrameState* st, const ScreenCell* cells,
                 int term_cols, int term_rows) {
   int w = st->cols < term_cols ? st->cols : term_cols;

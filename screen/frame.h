@@ -25,6 +25,7 @@ struct TermCaps {
   char sgr0[CAP_MAX], bold[CAP_MAX], rev[CAP_MAX];
   char smacs[CAP_MAX], rmacs[CAP_MAX];
   char clear[CAP_MAX], home[CAP_MAX];
+  char el[CAP_MAX];  // clears to the end of the line
   char fg[16][CAP_MAX], bg[16][CAP_MAX];  // by PC colour number
   int colors;             // 0 without colours, else 8, or 16 and more
   int last_cell_scrolls;  // writing the bottom-right cell scrolls the screen
@@ -75,6 +76,13 @@ void frame_assume_blank(OutBuf* out, const TermCaps* caps, FrameState* st);
 // unknown or the bytes would pass `limit`.
 int frame_erase(OutBuf* out, const TermCaps* caps, const FrameState* st, int term_cols,
                 int term_rows, size_t limit);
+// Blanks every row of a terminal of term_cols x term_rows line by line,
+// never by a clear of the screen, which GNU screen keeps in its history
+// (and gives back when the window grows); `shown`, when `st` is given, is
+// blank after it. 0, adding nothing, when the bytes would pass `limit` (a
+// terminal without a line clear gets blanks cell by cell).
+int frame_wipe(OutBuf* out, const TermCaps* caps, FrameState* st, int term_cols, int term_rows,
+               size_t limit);
 // Sends what differs between `cells` (st->cols x st->rows) and what is
 // shown, within a terminal of term_cols x term_rows, then parks the cursor.
 void frame_draw(OutBuf* out, const TermCaps* caps, FrameState* st, const ScreenCell* cells,

@@ -84,4 +84,32 @@ TEST(Frame, DrawnCellsOnAScreenTakenForBlank) {
   frame_state_release(&st);
 }
 
+// Blanking the whole screen goes line by line, never by a clear of the
+// screen: each line cleared to its end, or without that capability written
+// over with blanks (but for a bottom-right cell that would scroll). What
+// is shown is blank after it, and a blank drawn next is not sent.
+TEST(Frame, WipeLineByLine) {
+  TermCaps caps = plain_caps();
+  snprintf(caps.sgr0, CAP_MAX, "<0>");
+  snprintf(caps.clear, CAP_MAX, "<CLEAR>");
+  FrameState st;
+  OutBuf out = {};
+  ASSERT_EQ(1, frame_state_init(&st, 3, 2));
+  snprintf(caps.el, CAP_MAX, "<EL>");
+  ASSERT_EQ(1, frame_wipe(&out, &caps, &st, 3, 2, 1000));
+  EXPECT_EQ("<0><0,0><EL><0,1><EL>", sent(&out));
+  std::vector<ScreenCell> cells(6, ScreenCell{' ', DEFAULT_ATTR, 0});
+  cells[4] = {'x', DEFAULT_ATTR, 0};
+  frame_draw(&out, &caps, &st, cells.data(), 3, 2);
+  EXPECT_EQ("<1,1>x<0,0>", sent(&out));
+  caps.el[0] = '\0';
+  caps.last_cell_scrolls = 1;
+  ASSERT_EQ(1, frame_wipe(&out, &caps, NULL, 3, 2, 1000));
+  EXPECT_EQ("<0><0,0>   <0,1>  ", sent(&out));
+  EXPECT_EQ(0, frame_wipe(&out, &caps, &st, 3, 2, 8));  // past the limit: nothing
+  EXPECT_EQ("", sent(&out));
+  out_release(&out);
+  frame_state_release(&st);
+}
+
 }  // namespace

@@ -148,6 +148,7 @@ const char* terminfo_describe(const char* term, int fd, int utf8, TermDescriptio
   copy_cap(caps->rmacs, "rmacs");
   copy_cap(caps->clear, "clear");
   copy_cap(caps->home, "home");
+  copy_cap(caps->el, "el");
   caps->last_cell_scrolls = tigetflag("am") == 1 && tigetflag("xenl") != 1;
   caps->move = terminfo_move;
   describe_colours(caps);

@@ -82,8 +82,10 @@ SCRIPT
 
 # The part of a cursor case after the session has started; SCREEN says what
 # the user's screen is after: restored (the default), cleared or kept (the
-# window erased, the marker line above it still there); RESIZE (any word)
-# makes the pane smaller and larger again while the list is open.
+# window erased, the marker line above it still there); RESIZE "open" makes
+# the pane smaller and larger again while the list is open, a size (WxH)
+# makes it that small while the list is open and 80x25 again once it has
+# closed, when what the terminal kept of the smaller screen comes back.
 #   cursor_steps WHAT DIR [SIGNAL] [SCREEN] [RESIZE]
 cursor_steps() {
   local what=$1 dir=$2 sig=${3-} after=${4:-restored} resize=${5-}
@@ -93,21 +95,37 @@ cursor_steps() {
   keys $DOWN18
   check "$what: list scrolled" wait_for 'PROJ21'
   check "$what: cursor parked after a key" wait_for_cursor "0,0"
-  if [ -n "$resize" ]; then
-    tm resize-window -t "$SESSION" -x 60 -y 20
-    check "$what: smaller" wait_for_size 60 20
-    sleep 0.2
-    tm resize-window -t "$SESSION" -x 80 -y 25
-    check "$what: larger again" wait_for_size 80 25
-    sleep 0.2
-  fi
+  case $resize in
+    open)
+      tm resize-window -t "$SESSION" -x 60 -y 20
+      check "$what: smaller" wait_for_size 60 20
+      sleep 0.2
+      tm resize-window -t "$SESSION" -x 80 -y 25
+      check "$what: larger again" wait_for_size 80 25
+      sleep 0.2
+      ;;
+    ?*)
+      tm resize-window -t "$SESSION" -x "${resize%x*}" -y "${resize#*x}"
+      check "$what: smaller" wait_for_size "${resize%x*}" "${resize#*x}"
+      sleep 0.2
+      ;;
+  esac
   if [ -n "$sig" ]; then kill -s "$sig" "$(cat "$dir/pid")"; else keys Escape; fi
   check "$what: call ends" wait_for_file "$dir/status"
+  if [ -n "$resize" ] && [ "$resize" != open ]; then
+    sleep 0.2
+    tm resize-window -t "$SESSION" -x 80 -y 25
+    check "$what: larger once closed" wait_for_size 80 25
+    sleep 0.2
+  fi
   # Cleared after a resize, GNU screen's screen has no line left to show
   # the place by: its saved cursor keeps the column, the row as screen
-  # moved it with the lines it dropped and took back.
+  # moved it with the lines it dropped and took back. Narrower than the
+  # column, the cursor goes where screen's rewrap of that line puts it.
   if [ "$after" = cleared ] && [ -n "$resize" ]; then
-    check "$what: back in its column" bash -c "tmux -L '$E2E_SOCKET' display-message -p -t '$SESSION' '#{cursor_x}' | grep -qx 9"
+    case $resize in
+      open | 80x*) check "$what: back in its column" bash -c "tmux -L '$E2E_SOCKET' display-message -p -t '$SESSION' '#{cursor_x}' | grep -qx 9" ;;
+    esac
   else
     check "$what: back in its row and column" wait_for_cursor "9,1"
   fi
@@ -145,8 +163,12 @@ done
 cursor_case "cursor, TERM=linux, SIGTERM" "TERM=linux LANG=C.UTF-8" TERM cleared
 
 # GNU screen inside the tmux pane, its alternate screen on or off (off is
-# its default): what tmux shows is screen's window. screen runs with a
-# folder of its own for its sockets and ends with the pane.
+# its default): what tmux shows is screen's window. With it off screen
+# ignores the alternate screen whatever TERM says inside it (a screenrc's
+# term line often makes it xterm-256color), and keeps in its history what
+# a clear of the screen takes away, to give it back when the window grows.
+# screen runs with a folder of its own for its sockets and ends with the
+# pane.
 #   gnu_screen_case WHAT TERM on|off [SIGNAL] [SETUP] [RESIZE]
 gnu_screen_case() {
   local what=$1 term=$2 alt=$3 sig=${4-} setup=${5-} resize=${6-} dir="$E2E_DIR/gnu$RANDOM"
@@ -164,15 +186,22 @@ gnu_screen_case() {
   cursor_steps "$what" "$dir" "$sig" "$after" "$resize"
   SCREENDIR="$dir/sockets" screen -S "vorlix-e2e-$$" -X quit >/dev/null 2>&1
 }
+NATIVE='export VORLIX_ENGINE_FACE=native:$PPID;'
 gnu_screen_case "GNU screen" screen on
-gnu_screen_case "GNU screen, TERM=screen-256color" screen-256color on
+for term in screen-256color xterm-256color; do
+  gnu_screen_case "GNU screen, TERM=$term" "$term" on
+  gnu_screen_case "GNU screen, altscreen off, TERM=$term" "$term" off
+  gnu_screen_case "GNU screen, altscreen off, TERM=$term, vorlix's face" "$term" off "" "$NATIVE"
+  gnu_screen_case "GNU screen, altscreen off, TERM=$term, 80x10 while open" "$term" off "" "" 80x10
+  gnu_screen_case "GNU screen, altscreen on, TERM=$term, resized" "$term" on "" "" open
+done
 gnu_screen_case "GNU screen, altscreen off" screen off
-gnu_screen_case "GNU screen, altscreen off, TERM=screen-256color" screen-256color off
 gnu_screen_case "GNU screen, altscreen off, SIGTERM" screen off TERM
-gnu_screen_case "GNU screen, altscreen off, vorlix's face" screen off "" 'export VORLIX_ENGINE_FACE=native:$PPID;'
-gnu_screen_case "GNU screen, altscreen off, resized" screen off "" "" resize
-gnu_screen_case "GNU screen, altscreen off, vorlix's face resized" screen off "" 'export VORLIX_ENGINE_FACE=native:$PPID;' resize
-gnu_screen_case "GNU screen, altscreen on, resized" screen on "" "" resize
+gnu_screen_case "GNU screen, altscreen off, resized" screen off "" "" open
+gnu_screen_case "GNU screen, altscreen off, vorlix's face resized" screen off "" "$NATIVE" open
+gnu_screen_case "GNU screen, altscreen off, vorlix's face, 80x10 while open" screen off "" "$NATIVE" 80x10
+gnu_screen_case "GNU screen, altscreen off, 8x5 while open" screen off "" "" 8x5
+gnu_screen_case "GNU screen, altscreen on, resized" screen on "" "" open
 
 # A resize while the list is open: tmux reflows the user's screen, so a
 # line that wrapped at 80 columns takes one row at 120, and the cursor's
