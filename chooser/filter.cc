@@ -2,6 +2,9 @@
 
 #include <string.h>
 
+#include "match/text/ascii_fold.h"
+#include "match/text/utf8.h"
+
 int filter_takes(int code) { return (code >= 0x20 && code < 0x7F) || (code >= 0x80 && code <= 0xFF); }
 
 int filter_add(ChooserFilter* f, int code) {
@@ -11,23 +14,9 @@ int filter_add(ChooserFilter* f, int code) {
   return 1;
 }
 
-// The bytes a UTF-8 lead byte announces, or 0 for a byte that leads none.
-static int sequence_length(unsigned char b) {
-  if (b >= 0xC2 && b <= 0xDF) return 2;
-  if (b >= 0xE0 && b <= 0xEF) return 3;
-  if (b >= 0xF0 && b <= 0xF4) return 4;
-  return 0;
-}
-
 int filter_drop_char(ChooserFilter* f, int utf8) {
   if (f->len == 0) return 0;
-  int at = f->len - 1;
-  if (utf8) {
-    int lead = at;
-    while (lead > 0 && f->len - lead < 4 && ((unsigned char)f->text[lead] & 0xC0) == 0x80) lead--;
-    if (sequence_length((unsigned char)f->text[lead]) == f->len - lead) at = lead;
-  }
-  f->len = at;
+  f->len -= utf8 ? utf8_last_char_len(f->text, (size_t)f->len) : 1;
   f->text[f->len] = '\0';
   return 1;
 }
@@ -39,22 +28,17 @@ int filter_clear(ChooserFilter* f) {
   return 1;
 }
 
-static unsigned char shown_folded(unsigned char b) {
-  if (b == '\\') return '/';
-  return b >= 'a' && b <= 'z' ? (unsigned char)(b - 'a' + 'A') : b;
-}
-
-static unsigned char folded(unsigned char b) { return b >= 'a' && b <= 'z' ? (unsigned char)(b - 'a' + 'A') : b; }
+static unsigned char shown_folded(unsigned char b) { return b == '\\' ? '/' : fold_ascii_upper(b); }
 
 int filter_matches(const ChooserFilter* f, const char* path) {
   if (f->len == 0) return 1;
   const unsigned char* p = (const unsigned char*)path;
   const unsigned char* want = (const unsigned char*)f->text;
-  unsigned char first = folded(want[0]);
+  unsigned char first = fold_ascii_upper(want[0]);
   for (; *p; p++) {
     if (shown_folded(*p) != first) continue;
     int i = 1;
-    while (i < f->len && p[i] && shown_folded(p[i]) == folded(want[i])) i++;
+    while (i < f->len && p[i] && shown_folded(p[i]) == fold_ascii_upper(want[i])) i++;
     if (i == f->len) return 1;
   }
   return 0;

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "index/fold_search.h"
 #include "index/line_rules.h"
 #include "index/narrow.h"
 #include "match/entry.h"
+#include "match/text/fold_search.h"
 
 typedef std::vector<std::string> Lines;
 

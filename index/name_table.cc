@@ -1,11 +1,12 @@
 #include "index/name_table.h"
 
+#include "match/text/last_component.h"
+
 enum { FIRST_SLOTS = 256 };
 
 std::string_view line_last_component(const char* text, size_t len) {
-  const char* slash = (const char*)memrchr(text, '\\', len);
-  const char* comp = slash ? slash + 1 : text;
-  return std::string_view(comp, len - (size_t)(comp - text));
+  size_t start = last_component_start(text, len, INDEX_SEPARATOR);
+  return std::string_view(text + start, len - start);
 }
 
 bool NameTable::grow() {

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
-#include "index/fold_search.h"
 #include "index/line_rules.h"
 #include "index/name_table.h"
 #include "match/name_key.h"
+#include "match/text/fold_search.h"
 #include "sys/mapped_file.h"
 #include "sys/open_file.h"
 #include "sys/path.h"

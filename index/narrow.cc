@@ -10,9 +10,10 @@
 
 #include <algorithm>
 
-#include "index/fold_search.h"
 #include "index/line_rules.h"
 #include "match/order.h"
+#include "match/text/fold_search.h"
+#include "match/text/last_component.h"
 #include "sys/file_io.h"
 #include "sys/mapped_file.h"
 #include "sys/open_file.h"
@@ -149,8 +150,7 @@ static int consider_line(Candidates* c, const char* line, size_t len, const Entr
 // 1 when the key occurs in the line's last component, the only place the
 // engine looks; a cheap test before the engine's rule decides.
 static int key_in_last_component(const char* line, size_t len, const EntryPattern* p) {
-  const char* slash = (const char*)memrchr(line, '\\', len);
-  size_t start = slash ? (size_t)(slash - line) + 1 : 0;
+  size_t start = last_component_start(line, len, INDEX_SEPARATOR);
   size_t comp = len - start;
   if (p->exact) return comp == p->key_len || (comp == p->key_len + 1 && line[len - 1] == '\r');
   return fold_search(line + start, comp, 0, p->key, p->key_len) < comp;

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "index/fold_search.h"
+#include "match/text/fold_search.h"
 #include "tests/scratch_dir.h"
 
 namespace {
@@ -102,27 +102,6 @@ TEST_P(Narrow, DuplicatesGoAndTheLimitStops) {
   EXPECT_EQ(2u, c.items.size());
   candidates_free(&c);
   entry_pattern_free(&p);
-}
-
-TEST(FoldSearch, FindsEveryPlaceInEitherCase) {
-  struct Case {
-    const char* hay;
-    const char* key;
-    size_t want;  // (size_t)-1: not found
-  } cases[] = {
-      {"abcdef", "DEF", 3},
-      {"ABCDEF", "DEF", 3},
-      {"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxdOcxx", "DOC", 30},  // past the first block
-      {"xxxxxxxxxxxxxxxxDO", "DOC", (size_t)-1},           // cut at the end
-      {"[{", "{", 1},                                      // only letters fold
-      {"@`", "`", 1},
-      {"caf\x84", "CAF\x8E", (size_t)-1},                  // nor bytes above 0x7F
-  };
-  for (const Case& c : cases) {
-    size_t n = strlen(c.hay);
-    size_t got = fold_search(c.hay, n, 0, c.key, strlen(c.key));
-    EXPECT_EQ(c.want == (size_t)-1 ? n : c.want, got) << c.hay << " / " << c.key;
-  }
 }
 
 // Random indexes: narrowing gives exactly the entries the engine's own rule

@@ -3,7 +3,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "index/fold_search.h"
+#include "match/text/ascii_fold.h"
+#include "match/text/fold_search.h"
+#include "match/text/last_component.h"
 
 int path_words_make(PathWords* w, const char* const* words, size_t count) {
   w->keys = NULL, w->ends = NULL, w->count = 0;
@@ -21,7 +23,7 @@ int path_words_make(PathWords* w, const char* const* words, size_t count) {
     if (n == 0) continue;
     for (size_t k = 0; k < n; k++) {
       char ch = words[i][k];
-      w->keys[at++] = ch == '/' ? '\\' : ch >= 'a' && ch <= 'z' ? (char)(ch - 'a' + 'A') : ch;
+      w->keys[at++] = ch == '/' ? '\\' : (char)fold_ascii_upper((unsigned char)ch);
     }
     w->ends[w->count++] = at;
   }
@@ -36,9 +38,8 @@ void path_words_free(PathWords* w) {
 
 int path_words_match(const PathWords* w, const char* line, size_t len) {
   if (w->count == 0) return 1;
-  const char* slash = (const char*)memrchr(line, '\\', len);
-  if (!slash) return 0;
-  size_t above = (size_t)(slash - line) + 1, from = 0, start = 0;
+  size_t above = last_component_start(line, len, INDEX_SEPARATOR), from = 0, start = 0;
+  if (above == 0) return 0;
   for (size_t i = 0; i < w->count; i++) {
     size_t m = w->ends[i] - start;
     // The leftmost place of each word leaves the most room for the rest.

@@ -3,10 +3,7 @@
 
 #include <stddef.h>
 
-// Upper-cases a to z only; locale-independent on purpose.
-inline unsigned char fold_ascii_upper(unsigned char c) {
-  return (c >= 'a' && c <= 'z') ? (unsigned char)(c - 0x20) : c;
-}
+#include "match/text/ascii_fold.h"
 
 // Writes the name key of `text` (its last backslash-separated component,
 // a to z upper-cased) into `key`, which holds LINE_BUF_SIZE bytes.

@@ -3,37 +3,11 @@
 #include <string.h>
 #include <wchar.h>
 
+#include "match/text/utf8.h"
 #include "screen/cell_text.h"
 
 // A lone combining mark stands on a dotted circle, as such marks are shown.
 static const char kMarkBase[] = "\xE2\x97\x8C";
-
-struct Decoded {
-  int len;    // 0: no valid character starts here
-  unsigned u;
-};
-
-static int cont(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// One well-formed UTF-8 character (no overlong form, surrogate or value
-// past U+10FFFF), or len 0.
-static Decoded decode(const unsigned char* s, size_t left) {
-  Decoded none = {0, 0};
-  unsigned char c = s[0];
-  if (c < 0x80) return Decoded{1, c};
-  int n;
-  unsigned lo = 0x80, hi = 0xBF, u;
-  if (c >= 0xC2 && c <= 0xDF) n = 2, u = c & 0x1Fu;
-  else if (c >= 0xE0 && c <= 0xEF) n = 3, u = c & 0x0Fu, lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
-  else if (c >= 0xF0 && c <= 0xF4) n = 4, u = c & 0x07u, lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
-  else return none;
-  if (left < (size_t)n || s[1] < lo || s[1] > hi) return none;
-  for (int i = 1; i < n; i++) {
-    if (!cont(s[i])) return none;
-    u = (u << 6) | (s[i] & 0x3Fu);
-  }
-  return Decoded{n, u};
-}
 
 // A character's cells by wcwidth: -1 for one that is not printable.
 static int width_of(unsigned u) { return u < 0x80 ? (u >= 0x20 && u < 0x7F ? 1 : -1) : wcwidth((wchar_t)u); }
@@ -50,17 +24,17 @@ static Piece piece_at(const unsigned char* s, size_t len, size_t at, TextStyle s
     if (s[at] >= 0x20 && s[at] < 0x7F) one_byte.as_byte = 0;
     return one_byte;
   }
-  Decoded d = decode(s + at, len - at);
+  Utf8Char d = utf8_decode((const char*)s + at, len - at);
   if (!d.len) return one_byte;
-  int w = width_of(d.u);
+  int w = width_of(d.code);
   if (w < 0) return one_byte;
   Piece p = {d.len, w, w == 0, 0};
   if (p.orphan) p.cells = 1;
   // Marks that follow join it, as long as a cell can hold them all.
   int room = CELL_TEXT_BYTES_MAX - (p.orphan ? (int)sizeof kMarkBase - 1 : 0);
   while (at + (size_t)p.len < len) {
-    Decoded m = decode(s + at + p.len, len - at - p.len);
-    if (!m.len || m.u < 0x80 || width_of(m.u) != 0 || p.len + m.len > room) break;
+    Utf8Char m = utf8_decode((const char*)s + at + p.len, len - at - p.len);
+    if (!m.len || m.code < 0x80 || width_of(m.code) != 0 || p.len + m.len > room) break;
     p.len += m.len;
   }
   return p;

@@ -2,22 +2,11 @@
 
 #include <string.h>
 
+#include "match/text/utf8.h"
+
 // The bytes of a UTF-8 character that starts at `s` (of `n` left), or 0
-// when none does: overlong forms, surrogates and stray bytes are none.
-static size_t utf8_length(const unsigned char* s, size_t n) {
-  unsigned char c = s[0];
-  size_t len;
-  unsigned char lo = 0x80, hi = 0xBF;  // the second byte's range
-  if (c < 0x80) return 1;
-  if (c >= 0xC2 && c <= 0xDF) len = 2;
-  else if (c >= 0xE0 && c <= 0xEF) len = 3, lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
-  else if (c >= 0xF0 && c <= 0xF4) len = 4, lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
-  else return 0;
-  if (n < len || s[1] < lo || s[1] > hi) return 0;
-  for (size_t i = 2; i < len; i++)
-    if (s[i] < 0x80 || s[i] > 0xBF) return 0;
-  return len;
-}
+// when none does.
+static size_t utf8_length(const unsigned char* s, size_t n) { return (size_t)utf8_decode((const char*)s, n).len; }
 
 // Where bash's %q turns to $'...': a byte that is no printable character.
 static int needs_ansi_c(const unsigned char* s, size_t n) {

@@ -1,4 +1,4 @@
-#include "index/fold_search.h"
+#include "match/text/fold_search.h"
 
 #include <emmintrin.h>
 #include <immintrin.h>
@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-#include "match/name_key.h"
+#include "match/text/ascii_fold.h"
 
 // 1 when a[0..m) equals the upper-cased key with a to z folded.
 static int fold_equal(const char* a, const char* key, size_t m) {

@@ -2,8 +2,8 @@
 // enough to run over the whole index before any line is looked at.
 // By hand (SSE2, sixteen places at a time) because neither memmem nor
 // std::search folds case, and a byte-by-byte search is several times slower.
-#ifndef VORLIX_INDEX_FOLD_SEARCH_H
-#define VORLIX_INDEX_FOLD_SEARCH_H
+#ifndef VORLIX_MATCH_TEXT_FOLD_SEARCH_H
+#define VORLIX_MATCH_TEXT_FOLD_SEARCH_H
 
 #include <stddef.h>
 

@@ -1,0 +1,78 @@
+#include "match/text/fold_search.h"
+
+#include <string.h>
+
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "match/text/ascii_fold.h"
+
+namespace {
+
+TEST(FoldSearch, FindsEveryPlaceInEitherCase) {
+  struct Case {
+    const char* hay;
+    const char* key;
+    size_t want;  // (size_t)-1: not found
+  } cases[] = {
+      {"abcdef", "DEF", 3},
+      {"ABCDEF", "DEF", 3},
+      {"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxdOcxx", "DOC", 30},  // past the first block
+      {"xxxxxxxxxxxxxxxxDO", "DOC", (size_t)-1},           // cut at the end
+      {"[{", "{", 1},                                      // only letters fold
+      {"@`", "`", 1},
+      {"caf\x84", "CAF\x8E", (size_t)-1},                  // nor bytes above 0x7F
+  };
+  for (const Case& c : cases) {
+    size_t n = strlen(c.hay);
+    size_t got = fold_search(c.hay, n, 0, c.key, strlen(c.key));
+    EXPECT_EQ(c.want == (size_t)-1 ? n : c.want, got) << c.hay << " / " << c.key;
+  }
+}
+
+// The first place at or after `from` where the key lies whole in the last
+// component of its line, found one place at a time.
+size_t plain_last_component(const std::string& buf, size_t from, const std::string& key) {
+  for (size_t i = from; i + key.size() <= buf.size(); i++) {
+    size_t k = 0;
+    while (k < key.size() && fold_ascii_upper((unsigned char)buf[i + k]) == (unsigned char)key[k]) k++;
+    if (k < key.size()) continue;
+    size_t end = buf.find_first_of("\\\n", i + key.size());
+    if (end == std::string::npos || buf[end] == '\n') return i;
+  }
+  return buf.size();
+}
+
+class FoldSearchWidths : public ::testing::TestWithParam<FoldSearchWidth> {
+ protected:
+  void SetUp() override { fold_search_use(GetParam()); }
+  void TearDown() override { fold_search_use(FOLD_SEARCH_WIDEST); }
+};
+
+// Buffers dense in delimiters and near misses, keys short and long (past
+// the 32 bytes where the quick test of a block's places stops), every
+// place in turn: the search agrees with the plain procedure.
+TEST_P(FoldSearchWidths, LastComponentAsThePlainProcedure) {
+  std::mt19937 rng(11);
+  const std::string alphabet = "aAbB\\\n\x80\xe1x";
+  for (int round = 0; round < 300; round++) {
+    std::string buf;
+    size_t n = rng() % 400;
+    for (size_t i = 0; i < n; i++) buf += alphabet[rng() % alphabet.size()];
+    std::string key;
+    size_t m = 1 + rng() % (round % 5 == 0 ? 40 : 4);
+    for (size_t i = 0; i < m; i++) key += "ABX\x80"[rng() % 4];  // upper-cased, as keys are
+    if (round % 7 == 0 && buf.size() > m) buf.replace(rng() % (buf.size() - m), m, key);
+    for (size_t from = 0; from <= buf.size(); from += 1 + rng() % 9) {
+      size_t want = plain_last_component(buf, from, key);
+      ASSERT_EQ(want, fold_search_last_component(buf.data(), buf.size(), from, key.data(), m))
+          << "round " << round << " from " << from;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, FoldSearchWidths, ::testing::Values(FOLD_SEARCH_WIDEST, FOLD_SEARCH_SSE2));
+
+}  // namespace
