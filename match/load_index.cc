@@ -18,11 +18,34 @@ static char* copy_path(const char* line, size_t len) {
   return path;
 }
 
+// 1 when some lines may not match, so that the stream can pass over them
+// unread: not under "*" nor an empty key, which every entry matches; a key
+// with a line feed is in no entry, and goes the plain way.
+static int lines_may_miss(const EntryPattern* p) {
+  return !p->all && (!p->key || (p->key_len > 0 && !memchr(p->key, '\n', p->key_len)));
+}
+
+// Entries that do not match, passed over by their number.
+static void add_misses(CandidateList* list, int count) {
+  if (list->length + count > MAX_DIRS) overflow_stop();
+  for (int i = 0; i < count; i++) list->entries[list->length++] = Candidate{NULL, NO_MATCH};
+}
+
 int load_index(TextStream* s, const EntryPattern* pattern, CandidateList* list) {
   char line[LINE_BUF_SIZE];
-  int n;
-  while ((n = text_stream_piece(s, line, LINE_BUF_SIZE)) > 0) {
-    if (line[n - 1] == '\n') line[--n] = '\0';
+  int passing = lines_may_miss(pattern), at_line_start = 1;
+  for (;;) {
+    if (passing && at_line_start) {
+      int passed = text_stream_pass_lines(s, pattern->key, pattern->key_len, LINE_BUF_SIZE);
+      if (passed) {
+        add_misses(list, passed);
+        continue;
+      }
+    }
+    int n = text_stream_piece(s, line, LINE_BUF_SIZE);
+    if (n <= 0) break;
+    at_line_start = line[n - 1] == '\n';
+    if (at_line_start) line[--n] = '\0';
     if (list->length + 1 > MAX_DIRS) overflow_stop();
     // The entry's text ends at its first NUL.
     size_t length = s->piece_has_nul ? strlen(line) : (size_t)n;

@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "match/text/fold_search.h"
+#include "match/text/short_lines.h"
+
 enum { CTRL_Z = 0x1A };
 
 void text_stream_attach(TextStream* s, int fd, RawReadFn read_fn) {
@@ -71,12 +74,16 @@ static int fill(TextStream* s) {
 
 // Notes a NUL among `count` bytes from pos. The next NUL's offset is kept,
 // so that each stretch of the buffer is searched once.
-static void note_nul(TextStream* s, int count) {
+static int next_nul(TextStream* s) {
   if (s->next_nul < s->pos) {
     const void* z = memchr(s->buf + s->pos, '\0', (size_t)(s->len - s->pos));
     s->next_nul = z ? (int)((const unsigned char*)z - s->buf) : s->len;
   }
-  if (s->next_nul < s->pos + count) s->piece_has_nul = 1;
+  return s->next_nul;
+}
+
+static void note_nul(TextStream* s, int count) {
+  if (next_nul(s) < s->pos + count) s->piece_has_nul = 1;
 }
 
 // Moves the next stretch of the piece into `line`: up to `room` bytes, or
@@ -113,6 +120,22 @@ int text_stream_piece(TextStream* s, char* line, int cap) {
   }
   line[n] = '\0';
   return n == 0 ? -1 : n;
+}
+
+int text_stream_pass_lines(TextStream* s, const char* key, size_t m, int cap) {
+  if (!fill(s)) return 0;
+  int end = settled_end(s);
+  if (next_nul(s) < end) end = s->next_nul;
+  const char* from = (const char*)s->buf + s->pos;
+  size_t n = (size_t)(end - s->pos);
+  // Lines before the first place of the key: the line that holds it, and
+  // one the buffer cuts, are read piece by piece.
+  size_t upto = key ? fold_search_last_component(from, n, 0, key, m) : n;
+  const char* lf = upto ? (const char*)memrchr(from, '\n', upto) : NULL;
+  if (!lf) return 0;
+  LineRun run = short_lines(from, (size_t)(lf - from) + 1, (size_t)cap - 2);
+  s->pos += (int)run.end;
+  return (int)run.lines;
 }
 
 void text_stream_close(TextStream* s) {

@@ -33,6 +33,14 @@ void text_stream_attach(TextStream* s, int fd, RawReadFn read_fn);
 // LF, then a NUL. Returns the number of bytes stored, or -1 when nothing is left.
 int text_stream_piece(TextStream* s, char* line, int cap);
 
+// Passes over the whole lines from the stream's position, which must be a
+// line's start, that cannot match `key` (m bytes, a to z upper-cased, no
+// line feed; NULL when no line can): each fits one piece of `cap`, holds
+// no NUL and has no place in its last component where the key occurs, a
+// to z folded. Returns how many; 0 when the next line may match, is
+// longer, holds a NUL or is not read whole yet.
+int text_stream_pass_lines(TextStream* s, const char* key, size_t m, int cap);
+
 void text_stream_close(TextStream* s);
 
 #endif

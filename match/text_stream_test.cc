@@ -5,12 +5,16 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "match/load_index.h"
+#include "match/name_key.h"
+#include "match/score.h"
+#include "match/text/fold_search.h"
 
 namespace {
 
@@ -176,6 +180,71 @@ TEST(IndexFile, FloodsOfSpecialBytesReadAsTheRulesSay) {
       EXPECT_EQ(want, load(&s, "*", 0).paths) << "round " << round << ", reads of " << chunk;
       text_stream_close(&s);
     }
+    unlink(path.c_str());
+  }
+}
+
+// Random index files, read as the engine reads them, score and keep what
+// the plain procedure does: the rules' entries one by one, each given its
+// name key and its score. Lines short and long (pieces of lines over 1999
+// bytes), NUL, CR before LF and alone, a final Ctrl-Z, bytes from 0x80 up,
+// places of the name at every offset, far past 1023 too, in the last
+// component and before it; names that match often, rarely or never.
+TEST(IndexFile, ScoresAsThePlainProcedureOnRandomFiles) {
+  std::mt19937 rng(3);
+  const char* tokens[] = {"doc", "DOC", "Doc", "docs", "d", "x", "\\", "\\", "\\", "\r",
+                          "\x84", "\x8e", "\xe1", "caf\x84", "ab", "D\x84", "\x1a", "*"};
+  const char* names[] = {"doc", "DOC", "x", "ab", "*", "", "a\\", "a\\doc", "\x84", "d\x84",
+                         "c\r", "do\nc", "docs", "zzzz", "q"};
+  std::string too_long(LINE_BUF_SIZE, 'd');
+  for (int round = 0; round < 24; round++) {
+    std::string bytes;
+    int lines = 1 + (int)(rng() % 3000);
+    for (int i = 0; i < lines; i++) {
+      std::string line = "\\home";
+      int kind = (int)(rng() % 40);
+      // A long stretch of one component: past offset 1023, or past a piece.
+      size_t stretch = kind == 0 ? 1000 + rng() % 1100 : kind == 1 ? 1990 + rng() % 2200 : 0;
+      if (stretch) line += "\\" + std::string(stretch, "xd"[rng() % 2]);
+      // Lines of about a piece: one fits, the next is cut.
+      if (kind == 2) line = "\\home\\" + std::string(1991 + rng() % 10, 'd');
+      int count = kind == 2 ? 0 : (int)(rng() % 6);
+      for (int k = 0; k < count; k++) line += tokens[rng() % (sizeof tokens / sizeof *tokens)];
+      if (rng() % 50 == 0) line.insert(rng() % line.size(), 1, '\0');
+      bytes += line;
+      if (i + 1 < lines || rng() % 2) bytes += rng() % 4 == 0 ? "\r\n" : "\n";
+    }
+    if (round % 3 == 0) bytes += '\x1a';
+    Paths entries = reference_entries(bytes);
+    std::string path = write_temp(bytes);
+    for (const char* name : names) {
+      for (int exact = 0; exact < 2; exact++) {
+        char key[LINE_BUF_SIZE];
+        schnipp(key, name);
+        Loaded want;
+        for (const std::string& e : entries) {
+          char line_key[LINE_BUF_SIZE];
+          int score = strcmp(key, "*") == 0 ? 1 : (schnipp(line_key, e.c_str()), compare_char_order(line_key, key, exact));
+          want.scores.push_back(score);
+          want.paths.push_back(score == NO_MATCH ? "(not kept)" : e);
+        }
+        for (size_t chunk : {(size_t)1 << 20, (size_t)700}) {
+          static TextStream s;
+          ASSERT_EQ(1, text_stream_open(&s, path.c_str()));
+          s.read_fn = chunked_read;
+          g_chunk = chunk;
+          Loaded got = load(&s, name, exact);
+          text_stream_close(&s);
+          ASSERT_EQ(want.scores, got.scores) << "round " << round << " name " << name << " exact " << exact;
+          ASSERT_EQ(want.paths, got.paths) << "round " << round << " name " << name << " exact " << exact;
+        }
+      }
+    }
+    // A name too long to hold matches nothing.
+    static TextStream s;
+    ASSERT_EQ(1, text_stream_open(&s, path.c_str()));
+    EXPECT_EQ(std::vector<int>(entries.size(), NO_MATCH), load(&s, NULL, 0).scores);
+    text_stream_close(&s);
     unlink(path.c_str());
   }
 }

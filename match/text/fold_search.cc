@@ -3,6 +3,14 @@
 #include <emmintrin.h>
 #include <immintrin.h>
 #include <string.h>
+// The C library's header is C: C++ under clang has no _Bool.
+#if defined(__clang__) && !defined(_Bool)
+#define _Bool bool
+#include <sys/platform/x86.h>
+#undef _Bool
+#else
+#include <sys/platform/x86.h>
+#endif
 
 #include <atomic>
 
@@ -266,9 +274,10 @@ size_t fold_search_last_component(const char* buf, size_t n, size_t from, const 
                                   size_t m) {
   if (m == 0 || m > n || from > n - m) return n;
   KeyProbes kp = probes_for(key, m);
-  // Asked once, safely also when parts of an index are narrowed at once.
-  static const int avx2 = __builtin_cpu_supports("avx2");
-  if (avx2 && g_width.load(std::memory_order_relaxed) == FOLD_SEARCH_WIDEST)
+  // The C library has asked the processor already; asking it is a load,
+  // with no guard when parts of an index are narrowed at once, and no
+  // start-up of its own (cpuid is slow in a virtual machine).
+  if (CPU_FEATURE_ACTIVE(AVX2) && g_width.load(std::memory_order_relaxed) == FOLD_SEARCH_WIDEST)
     return last_component_avx2(buf, n, from, key, m, kp);
   return last_component_sse2(buf, n, from, key, m, kp);
 }
