@@ -34,13 +34,19 @@ static void add_misses(CandidateList* list, int count) {
 int load_index(TextStream* s, const EntryPattern* pattern, CandidateList* list) {
   char line[LINE_BUF_SIZE];
   int passing = lines_may_miss(pattern), at_line_start = 1;
+  // Where line after line may match, asking costs more than it spares:
+  // after each fruitless pass the next waits for twice as many lines.
+  int wait = 0, backoff = 1;
   for (;;) {
-    if (passing && at_line_start) {
+    if (passing && at_line_start && --wait < 0) {
       int passed = text_stream_pass_lines(s, pattern->key, pattern->key_len, LINE_BUF_SIZE);
       if (passed) {
+        backoff = 1;
         add_misses(list, passed);
         continue;
       }
+      wait = backoff;
+      if (backoff < 64) backoff *= 2;
     }
     int n = text_stream_piece(s, line, LINE_BUF_SIZE);
     if (n <= 0) break;
