@@ -134,6 +134,28 @@ static void BM_NativeKeystroke(benchmark::State& state) {
 }
 BENCHMARK(BM_NativeKeystroke)->Unit(benchmark::kMicrosecond);
 
+// The first keystroke after the list opened: the same, with the chooser's
+// state fresh each time, so that the filter has its paths still to fold.
+static void BM_NativeFirstKeystroke(benchmark::State& state) {
+  std::vector<Candidate> entries;
+  for (const std::string& l : lines()) entries.push_back({(char*)l.c_str(), 1});
+  CandidateList list = {entries.data(), (int)entries.size()};
+  screen_use_headless(80, 25, NULL, 0, NULL);
+  wm_init(2);
+  for (auto _ : state) {
+    state.PauseTiming();
+    ChooserState st;
+    if (!chooser_init_native(&st, &list, 80, 25, TextStyle{1, 1})) state.SkipWithError("no memory");
+    state.ResumeTiming();
+    chooser_filter_key(&st, &list, '1');
+    state.PauseTiming();
+    chooser_release_state(&st);
+    state.ResumeTiming();
+  }
+  wm_exit();
+}
+BENCHMARK(BM_NativeFirstKeystroke)->Unit(benchmark::kMicrosecond);
+
 // The engine's own face: one Down and its redraw, for comparison.
 static void BM_EngineKeystroke(benchmark::State& state) {
   std::vector<Candidate> entries;

@@ -46,6 +46,11 @@ static int key_loop(ChooserState* st, const CandidateList* list) {
 // out for its new size; one too small for it keeps the old layout, painted
 // as far as it fits. A window lost for want of memory is a cancel.
 static int native_key_loop(ChooserState* st, const CandidateList* list) {
+  // The first frame goes out, then the filter folds the paths while it is
+  // looked at, so that the first key costs what every other does.
+  chooser_redraw(st, list);
+  screen_sync();
+  filter_prepare(&st->filter, list, st->matches);
   for (;;) {
     if (st->redraw) chooser_redraw(st, list);
     int code = _read_kbd(0, 1, 0);

@@ -1,9 +1,30 @@
 #include "chooser/filter.h"
 
+#include <stdlib.h>
 #include <string.h>
 
-#include "match/text/ascii_fold.h"
 #include "match/text/utf8.h"
+
+void filter_init(ChooserFilter* f, int utf8) {
+  f->len = 0;
+  f->text[0] = '\0';
+  f->utf8 = utf8;
+  f->last.count = 0;
+  f->fared = NULL;
+  f->paths = NULL;
+  f->path_ends = NULL;
+  f->entries = 0;
+}
+
+void filter_release(ChooserFilter* f) {
+  free(f->fared);
+  free(f->paths);
+  free(f->path_ends);
+  f->fared = NULL;
+  f->paths = NULL;
+  f->path_ends = NULL;
+  f->entries = 0;
+}
 
 int filter_takes(int code) { return (code >= 0x20 && code < 0x7F) || (code >= 0x80 && code <= 0xFF); }
 
@@ -28,30 +49,98 @@ int filter_clear(ChooserFilter* f) {
   return 1;
 }
 
-static unsigned char shown_folded(unsigned char b) { return b == '\\' ? '/' : fold_ascii_upper(b); }
+// The path as shown, folded, into out (room for len * LETTER_FOLD_GROWTH).
+static size_t shown_folded(const char* path, size_t len, int utf8, char* out) {
+  size_t n = letter_fold(path, len, utf8, out);
+  // No folded character holds the byte of a backslash but the backslash.
+  for (size_t i = 0; i < n; i++) out[i] = out[i] == '\\' ? '/' : out[i];
+  return n;
+}
 
 int filter_matches(const ChooserFilter* f, const char* path) {
-  if (f->len == 0) return 1;
-  const unsigned char* p = (const unsigned char*)path;
-  const unsigned char* want = (const unsigned char*)f->text;
-  unsigned char first = fold_ascii_upper(want[0]);
-  for (; *p; p++) {
-    if (shown_folded(*p) != first) continue;
-    int i = 1;
-    while (i < f->len && p[i] && shown_folded(p[i]) == fold_ascii_upper(want[i])) i++;
-    if (i == f->len) return 1;
+  FilterTerms terms;
+  filter_terms_read(&terms, f->text, f->len, f->utf8);
+  size_t len = strlen(path);
+  char* folded = (char*)malloc(len * LETTER_FOLD_GROWTH + 1);
+  if (!folded) return 1;
+  int fared = filter_terms_test(&terms, folded, shown_folded(path, len, f->utf8, folded));
+  free(folded);
+  return fared != TERMS_FAIL;
+}
+
+// Folds the paths of the first `matches` entries once, for every change
+// after; 0 when memory runs out (nothing is kept then).
+static int make_paths(ChooserFilter* f, const CandidateList* list, int matches) {
+  size_t room = 64 * (size_t)(matches > 0 ? matches : 1), used = 0;
+  f->fared = (unsigned char*)malloc((size_t)(matches > 0 ? matches : 1));
+  f->path_ends = (size_t*)malloc(sizeof(size_t) * (size_t)(matches > 0 ? matches : 1));
+  f->paths = (char*)malloc(room);
+  for (int i = 0; i < matches && f->fared && f->path_ends && f->paths; i++) {
+    const char* path = list->entries[i].path;
+    size_t len = strlen(path), need = used + len * LETTER_FOLD_GROWTH;
+    if (need > room) {
+      while (room < need) room *= 2;
+      char* grown = (char*)realloc(f->paths, room);
+      if (!grown) break;
+      f->paths = grown;
+    }
+    used += shown_folded(path, len, f->utf8, f->paths + used);
+    f->path_ends[i] = used;
+    f->entries = i + 1;
   }
+  if (f->entries == matches && f->fared && f->path_ends && f->paths) {
+    // As every entry fares with nothing typed.
+    memset(f->fared, TERMS_PASS_CONTIGUOUS, (size_t)matches);
+    f->last.count = 0;
+    return 1;
+  }
+  filter_release(f);
   return 0;
 }
 
-int filter_narrow(const ChooserFilter* f, const CandidateList* list, int* shown, int count) {
-  int kept = 0;
-  for (int i = 0; i < count; i++)
-    if (filter_matches(f, list->entries[shown[i]].path)) shown[kept++] = shown[i];
-  return kept;
+void filter_prepare(ChooserFilter* f, const CandidateList* list, int matches) {
+  if (f->entries != matches) {
+    filter_release(f);
+    make_paths(f, list, matches);
+  }
 }
 
-int filter_entries(const ChooserFilter* f, const CandidateList* list, int matches, int* shown) {
-  for (int i = 0; i < matches; i++) shown[i] = i;
-  return filter_narrow(f, list, shown, matches);
+// How entry i fares: from the folded paths when they are made, else
+// folded now.
+static int entry_fares(const ChooserFilter* f, const FilterTerms* terms, const CandidateList* list, int i) {
+  if (f->entries) {
+    size_t start = i ? f->path_ends[i - 1] : 0;
+    return filter_terms_test(terms, f->paths + start, f->path_ends[i] - start);
+  }
+  char folded[LINE_BUF_SIZE * LETTER_FOLD_GROWTH];
+  const char* path = list->entries[i].path;
+  return filter_terms_test(terms, folded, shown_folded(path, strlen(path), f->utf8, folded));
+}
+
+int filter_entries(ChooserFilter* f, const CandidateList* list, int matches, int* shown) {
+  FilterTerms terms;
+  filter_terms_read(&terms, f->text, f->len, f->utf8);
+  int kept = 0;
+  if (terms.count == 0) {
+    for (int i = 0; i < matches; i++) shown[kept++] = i;
+    if (f->entries) memset(f->fared, TERMS_PASS_CONTIGUOUS, (size_t)f->entries);
+    f->last.count = 0;
+    return kept;
+  }
+  int narrowing = f->entries == matches && filter_terms_narrow(&terms, &f->last);
+  filter_prepare(f, list, matches);
+  if (!f->entries) {
+    // No memory for the folded paths: each is folded as it is tested.
+    for (int want = TERMS_PASS_CONTIGUOUS; want >= TERMS_PASS; want--)
+      for (int i = 0; i < matches; i++)
+        if (entry_fares(f, &terms, list, i) == want) shown[kept++] = i;
+    return kept;
+  }
+  for (int i = 0; i < matches; i++)
+    if (!narrowing || f->fared[i] != TERMS_FAIL) f->fared[i] = (unsigned char)entry_fares(f, &terms, list, i);
+  for (int want = TERMS_PASS_CONTIGUOUS; want >= TERMS_PASS; want--)
+    for (int i = 0; i < matches; i++)
+      if (f->fared[i] == want) shown[kept++] = i;
+  memcpy(&f->last, &terms, sizeof terms);
+  return kept;
 }

@@ -44,32 +44,70 @@ std::vector<std::string> numbered(const char* format, int n) {
   return v;
 }
 
-ChooserFilter filter_of(const char* text) {
-  ChooserFilter f = {};
+ChooserFilter filter_of(const char* text, int utf8 = 1) {
+  ChooserFilter f;
+  filter_init(&f, utf8);
   for (const char* p = text; *p; p++) filter_add(&f, (unsigned char)*p);
   return f;
 }
 
-TEST(NativeFilter, Matching) {
+TEST(NativeFilter, TermsAsFzfReadsThem) {
   struct Case {
     const char* filter;
     const char* path;
     int want;
   } cases[] = {
       {"alp", "C:\\WORK\\ALPHA\\SRC", 1},  {"ALP", "c:\\work\\alpha", 1},
-      {"k/al", "C:\\WORK\\ALPHA", 1},      {"k\\al", "C:\\WORK\\ALPHA", 0},
-      {"alpx", "C:\\ALPHA", 0},            {"a b", "C:\\A B", 1},
-      {"caf\xc3\xa9", "C:\\CAF\xc3\xa9", 1}, {"\xc3\xa9", "C:\\CAF\xc3\x89", 0},  // only a-z fold
-      {"", "C:\\X", 1},                     {"ha\\", "C:\\ALPHA", 0},
+      {"k/al", "C:\\WORK\\ALPHA", 1},      {"k\\al", "C:\\WORK\\ALPHA", 0},  // as shown
+      {"", "C:\\X", 1},                     {"   ", "C:\\X", 1},
+      // A plain term: its characters in order, anywhere.
+      {"wsrc", "\\home\\webapp\\src", 1},  {"wsrcx", "\\home\\webapp\\src", 0},
+      {"crsw", "\\home\\webapp\\src", 0},  {"web src", "\\home\\webapp\\src", 1},
+      {"src web", "\\home\\webapp\\src", 1}, {"src lib", "\\home\\webapp\\src", 0},
+      // 'term: contiguous.
+      {"'wsrc", "\\home\\webapp\\src", 0}, {"'app/s", "\\home\\webapp\\src", 1},
+      // ^term at the start of the path as shown, term$ at its end, both: the whole.
+      {"^/home", "\\home\\webapp", 1},      {"^home", "\\home\\webapp", 0},
+      {"^/HOME/W", "\\home\\webapp", 1},    {"app$", "\\home\\webapp", 1},
+      {"web$", "\\home\\webapp", 0},        {"^/home/webapp$", "\\home\\webapp", 1},
+      {"^/home$", "\\home\\webapp", 0},     {"^/home/webapp/$", "\\home\\webapp", 0},
+      // !term: the path does not hold it, contiguous; with ^ or $ anchored.
+      {"!node", "\\x\\node_modules", 0},   {"!node", "\\x\\src", 1},
+      {"!nde", "\\x\\node_modules", 1},    {"src !node", "\\x\\node\\src", 0},
+      {"!^/x", "\\x\\src", 0},             {"!^/src", "\\x\\src", 1},
+      {"!src$", "\\x\\src", 0},            {"!src$", "\\x\\srcs", 1},
+      {"!^/x/src$", "\\x\\src", 0},        {"!^/x$", "\\x\\src", 1},
+      // As fzf combines them: 'x$ is x anywhere, !'x is not x as a subsequence.
+      {"'ap$", "\\home\\webapp", 1},       {"'ap$", "\\home\\webapp\\src", 1},
+      {"!'wsc", "\\home\\webapp\\src", 0}, {"!'wsz", "\\home\\webapp\\src", 1},
+      // Operators alone ask for nothing; a lone $ is a character.
+      {"! ^ ' !^ ^$", "\\x", 1},            {"$", "\\x", 0},
+      {"$", "\\a$b", 1},                    {"a$b", "\\a$b", 1},
+      // Letters of every script fold, Latin ones without their accents.
+      {"cafe", "C:\\CAF\xc3\x89", 1},        {"CAF\xc3\x89", "C:\\cafe", 1},
+      {"caf\xc3\xa9", "C:\\Cafe\xcc\x81", 1}, {"cafe$", "C:\\caf\xc3\xa9", 1},
+      {"stra\xc3\x9f" "e", "\\STRASSE", 1},   {"\xcf\x89", "\\\xce\xa9", 1},
+      {"\xce\xb1", "\\\xce\xac", 0},          // Greek keeps its accents
+      // Characters beyond ASCII match whole, in order, four bytes too.
+      {"\xe6\x97\xa5\xe6\x9c\xac", "\\\xe6\x97\xa5x\xe6\x9c\xac", 1},
+      {"\xe6\x97\xa5\xe6\x9c\xac", "\\\xe6\x9c\xac\xe6\x97\xa5", 0},
+      {"x\xf0\x9f\x98\x80", "\\ax\xf0\x9f\x98\x80", 1}, {"\xf0\x9f\x98\x80", "\\\xf0\x9f\x98\x81", 0},
+      {"\xf4\x8f\xbf\xbf", "\\a\xf4\x8f\xbf\xbf", 1},   {"\xf0\x90\x90\x80", "\\\xf0\x90\x90\xa8", 1},
+      // A character still being typed waits for its last byte.
+      {"caf\xc3", "C:\\cafe", 1},           {"caf\xc3\xa9", "C:\\cafx", 0},
   };
   for (const Case& c : cases) {
     ChooserFilter f = filter_of(c.filter);
     EXPECT_EQ(c.want, filter_matches(&f, c.path)) << c.filter << " in " << c.path;
   }
+  // Without UTF-8 each byte is a character of its own, and only a to z fold.
+  ChooserFilter bytes = filter_of("\xc3\xa9", 0);
+  EXPECT_EQ(0, filter_matches(&bytes, "C:\\CAF\xc3\x89"));
+  EXPECT_EQ(1, filter_matches(&bytes, "C:\\CAF\xc3\xa9"));
 }
 
 TEST(NativeFilter, TypingAndTakingAway) {
-  ChooserFilter f = {};
+  ChooserFilter f = filter_of("");
   EXPECT_EQ(0, filter_add(&f, '\t'));
   EXPECT_EQ(0, filter_add(&f, PC_DEL));
   EXPECT_EQ(0, filter_add(&f, -1));
@@ -86,6 +124,63 @@ TEST(NativeFilter, TypingAndTakingAway) {
   EXPECT_EQ(0, filter_drop_char(&f, 1));
   for (int i = 0; i < FILTER_MAX + 5; i++) filter_add(&f, 'x');
   EXPECT_EQ(FILTER_MAX - 1, f.len);
+}
+
+std::vector<int> entries_shown(ChooserFilter* f, const Fixture& fx) {
+  std::vector<int> shown(fx.entries.size());
+  shown.resize((size_t)filter_entries(f, &fx.list, (int)fx.entries.size() - 1, shown.data()));
+  return shown;
+}
+
+TEST(NativeFilter, ContiguousFirstThenTheRestEachInTheListsOrder) {
+  Fixture fx({"\\a\\w-s-r-c", "\\b\\wsrc", "\\c\\nothing", "\\d\\web\\src", "\\e\\wsrcx", "\\f\\WSRC"});
+  struct Case {
+    const char* filter;
+    std::vector<int> shown;
+  } cases[] = {
+      {"wsrc", {1, 4, 5, 0, 3}},
+      {"ws rc", {1, 4, 5, 0, 3}},
+      {"src w", {1, 3, 4, 5, 0}},  // w is one character: contiguous wherever it is
+      {"'wsrc", {1, 4, 5}},        // no plain term: one group
+      {"wsrc !^/b", {4, 5, 0, 3}},
+      {"", {0, 1, 2, 3, 4, 5}},
+  };
+  for (const Case& c : cases) {
+    ChooserFilter f = filter_of(c.filter);
+    EXPECT_EQ(c.shown, entries_shown(&f, fx)) << c.filter;
+    filter_release(&f);
+  }
+}
+
+// Typing on, Backspace and Ctrl+U, in every operator: what each change
+// shows is what a fresh filter of the same text shows, whether the last
+// one was narrowed (typing at the end of a term) or not (a ! term grows).
+TEST(NativeFilter, EveryChangeShowsWhatAFreshFilterWould) {
+  std::vector<std::string> paths;
+  const char* parts[] = {"\\home", "\\src", "\\web", "\\node", "\\caf\xc3\xa9", "\\x$", "\\s", "\\rc"};
+  for (int i = 0; i < 200; i++) {
+    std::string p;
+    for (int k = 0, n = 1 + i % 4; k < n; k++) p += parts[(i * 7 + k * 3 + k * i) % 8];
+    paths.push_back(p);
+  }
+  Fixture fx(paths);
+  const char* keys = "src !no^de$ 'we\x7f\x7f\x7f" "b\x15^/home s$ !'sc\x7f" "e caf\xc3\xa9 !x";
+  for (int prepared = 0; prepared < 2; prepared++) {
+    ChooserFilter typing;
+    filter_init(&typing, 1);
+    // The chooser folds the paths before the first key.
+    if (prepared) filter_prepare(&typing, &fx.list, (int)fx.entries.size() - 1);
+    for (const char* k = keys; *k; k++) {
+      if (*k == '\x7f') filter_drop_char(&typing, 1);
+      else if (*k == '\x15') filter_clear(&typing);
+      else filter_add(&typing, (unsigned char)*k);
+      std::vector<int> got = entries_shown(&typing, fx);
+      ChooserFilter fresh = filter_of(typing.text);
+      EXPECT_EQ(entries_shown(&fresh, fx), got) << typing.text << (prepared ? ", prepared" : "");
+      filter_release(&fresh);
+    }
+    filter_release(&typing);
+  }
 }
 
 struct View {
@@ -142,7 +237,7 @@ TEST(NativeKeys, FilterAndView) {
       {"PgDn twice: top within the list", {0, PGDN, 0, PGDN}, {40, 38, 21}},
       {"fewer shown than the page: PgDn keeps top 0", join({typed("alpha"), {0, PGDN}}), {10, 9, 0}},
       {"fewer shown than the page: Ctrl+End keeps top 0", join({typed("alpha"), {0, END}}), {10, 9, 0}},
-      {"a space types once something is typed", typed("a 1"), {0, 0, 0}},
+      {"a space types once something is typed: two terms", typed("a 1"), {13, 0, 0}},
       {"tab and control codes type nothing", join({typed("alpha"), {9, 1, 31}}), {10, 0, 0}},
   };
   for (const Case& c : cases) {
@@ -264,9 +359,9 @@ TEST_F(NativeScreen, FilterLineAndIndicator) {
   Fixture f(numbered("C:\\DIR%03d", 30));
   ChooserState st;
   ASSERT_EQ(1, chooser_setup(&st, &f.list, 80, 25, 1));
-  feed(&st, &f.list, typed("r01"));
+  feed(&st, &f.list, typed("'r01"));
   chooser_redraw(&st, &f.list);
-  EXPECT_EQ("\xc0\xc4\xb4r01\xc3\xc4", row_shown(2, 9, 22));
+  EXPECT_EQ("\xc0\xc4\xb4'r01\xc3\xc4", row_shown(2, 10, 22));
   EXPECT_EQ("\xb4  1%\xc3", row_shown(71, 76, 2));
   EXPECT_EQ(" C:/DIR010 ", row_shown(3, 13, 3));
   EXPECT_EQ(std::string(74, ' '), row_shown(3, 76, 13));  // 10 shown, the window keeps its rows

@@ -154,9 +154,8 @@ int chooser_filter_key(ChooserState* st, const CandidateList* list, int code) {
     if (!filter_clear(&st->filter)) return 0;
     st->count = filter_entries(&st->filter, list, st->matches, st->shown);
   } else {
-    // A longer filter lets through only entries the shorter one did.
     if (!filter_add(&st->filter, code)) return 0;
-    st->count = filter_narrow(&st->filter, list, st->shown, st->count);
+    st->count = filter_entries(&st->filter, list, st->matches, st->shown);
   }
   st->sel = st->top = st->hoff = 0;
   st->redraw = 1;

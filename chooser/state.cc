@@ -38,8 +38,7 @@ void chooser_init_state(ChooserState* st, const CandidateList* list, int cols, i
   st->matches = st->count;
   st->shown = NULL;
   st->cells = NULL;
-  st->filter.len = 0;
-  st->filter.text[0] = '\0';
+  filter_init(&st->filter, 0);
 }
 
 int chooser_init_native(ChooserState* st, const CandidateList* list, int cols, int rows,
@@ -47,6 +46,7 @@ int chooser_init_native(ChooserState* st, const CandidateList* list, int cols, i
   chooser_init_state(st, list, cols, rows);
   st->native = 1;
   st->style = style;
+  st->filter.utf8 = style.utf8;
   st->shown = (int*)malloc(sizeof(int) * (size_t)(st->matches > 0 ? st->matches : 1));
   // A row's cells, or a frame line's with its corners.
   st->cells = (ScreenCell*)malloc(sizeof(ScreenCell) * (size_t)(st->inner > 0 ? st->inner + 2 : 3));
@@ -59,6 +59,7 @@ int chooser_init_native(ChooserState* st, const CandidateList* list, int cols, i
 }
 
 void chooser_release_state(ChooserState* st) {
+  filter_release(&st->filter);
   free(st->shown);
   free(st->cells);
   st->shown = NULL;

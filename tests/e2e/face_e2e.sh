@@ -172,7 +172,7 @@ load_j() {
   fi
 }
 
-# vorlix src: 40 rows, slashes, every character in its cells; typing alp
+# vorlix src: 40 rows, slashes, every character in its cells; typing 'alp
 # leaves the alpha row, Backspace brings the rest back, Enter goes there.
 case_chooser_face() {
   sh_run plain "builtin cd -- $(shell_word "$H")"
@@ -185,16 +185,18 @@ case_chooser_face() {
   for p in "${PARENTS[@]:1:4}"; do
     check "$SH_KIND: the row of $p in its cells" row_in_cells "$p"
   done
-  sh_type alp
-  check "$SH_KIND: the filter in the bottom line" sh_wait_for pane "└─┤alp├" 5
-  check "$SH_KIND: typing alp leaves the alpha rows" wait_rows "$(rows_holding alp)"
+  # The quote asks for alp as it stands: a plain word's letters may also be
+  # met one by one in the scratch folder's random name.
+  sh_type "'alp"
+  check "$SH_KIND: the filter in the bottom line" sh_wait_for pane "└─┤'alp├" 5
+  check "$SH_KIND: typing 'alp leaves the alpha rows" wait_rows "$(rows_holding alp)"
   check "$SH_KIND: the frame keeps its size while filtered" frame_aligned
   sh_keys BSpace
   check "$SH_KIND: Backspace takes one letter" wait_rows "$(rows_holding al)"
-  sh_keys BSpace BSpace
+  sh_keys BSpace BSpace BSpace
   check "$SH_KIND: Backspace brings the rest back" wait_rows "$(rows_holding /)"
-  sh_type alp
-  check "$SH_KIND: typing alp again" wait_rows "$(rows_holding alp)"
+  sh_type "'alp"
+  check "$SH_KIND: typing 'alp again" wait_rows "$(rows_holding alp)"
   sh_keys Enter
   sh_end
   check "$SH_KIND: Enter goes to the row shown" ended_in "$T/alpha/src"
