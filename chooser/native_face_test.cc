@@ -126,6 +126,35 @@ TEST(NativeFilter, TypingAndTakingAway) {
   EXPECT_EQ(FILTER_MAX - 1, f.len);
 }
 
+// Four-byte characters type byte by byte and go with one Backspace, up to
+// U+10FFFF; past it the bytes are no character, and go one at a time.
+TEST(NativeFilter, FourByteCharactersUpToTheLastCodePoint) {
+  struct Case {
+    const char* what;
+    std::string typed;
+    std::vector<std::string> after_each_backspace;
+  } cases[] = {
+      {"U+1F600", "a\xf0\x9f\x98\x80", {"a", ""}},
+      {"U+10000, the first", "a\xf0\x90\x80\x80", {"a", ""}},
+      {"U+10FFFF, the last", "a\xf4\x8f\xbf\xbf", {"a", ""}},
+      {"two of them", "\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf", {"\xf0\x9f\x98\x80", ""}},
+      {"just past U+10FFFF", "a\xf4\x90\x80\x80", {"a\xf4\x90\x80", "a\xf4\x90", "a\xf4", "a", ""}},
+      {"a lead byte past F4", "a\xf5\x80\x80\x80", {"a\xf5\x80\x80", "a\xf5\x80", "a\xf5", "a", ""}},
+      {"an overlong form", "a\xf0\x8f\xbf\xbf", {"a\xf0\x8f\xbf", "a\xf0\x8f", "a\xf0", "a", ""}},
+      {"five continuation bytes", "\xf0\x9f\x98\x80\x80", {"\xf0\x9f\x98\x80", ""}},
+  };
+  for (const Case& c : cases) {
+    ChooserFilter f = filter_of("");
+    for (unsigned char b : c.typed) EXPECT_EQ(1, filter_add(&f, b)) << c.what;
+    EXPECT_EQ(c.typed, f.text) << c.what;
+    for (const std::string& want : c.after_each_backspace) {
+      EXPECT_EQ(1, filter_drop_char(&f, 1)) << c.what;
+      EXPECT_EQ(want, std::string(f.text, (size_t)f.len)) << c.what;
+    }
+    EXPECT_EQ(0, filter_drop_char(&f, 1)) << c.what;
+  }
+}
+
 std::vector<int> entries_shown(ChooserFilter* f, const Fixture& fx) {
   std::vector<int> shown(fx.entries.size());
   shown.resize((size_t)filter_entries(f, &fx.list, (int)fx.entries.size() - 1, shown.data()));
@@ -371,6 +400,37 @@ TEST_F(NativeScreen, FilterLineAndIndicator) {
   feed(&st, &f.list, {PC_CTRL_U});
   chooser_redraw(&st, &f.list);
   EXPECT_EQ("\xc0" + std::string(74, '\xc4') + "\xd9", row_shown(2, 77, 22));
+  chooser_release_state(&st);
+}
+
+// The bottom line holds 71 cells of filter on 80 columns: a longer one
+// shows its end after the left marker, its tees in place and the corners
+// untouched.
+TEST_F(NativeScreen, FilterLongerThanItsLineShowsItsEnd) {
+  start(80, 25, "C.UTF-8");
+  Fixture f(numbered("C:\\DIR%03d", 30));
+  for (int length : {70, 71, 72, 100, FILTER_MAX - 1}) {
+    std::string filter;
+    for (int i = 0; i < length; i++) filter += (char)('a' + i % 26);
+    ChooserState st;
+    ASSERT_EQ(1, chooser_setup(&st, &f.list, 80, 25, 1));
+    feed(&st, &f.list, typed(filter.c_str()));
+    chooser_redraw(&st, &f.list);
+    std::string shown = filter.size() > 71 ? "\x1b" + filter.substr(filter.size() - 70) : filter;
+    std::string rule(71 - shown.size(), '\xc4');
+    EXPECT_EQ("\xc0\xc4\xb4" + shown + "\xc3" + rule + "\xd9", row_shown(2, 77, 22)) << length;
+    chooser_release_state(&st);
+    wm_exit();
+    ASSERT_EQ(1, wm_init(2));
+  }
+  // Wide characters: 36 of them take 72 cells; 35 show after the marker.
+  std::string wide;
+  for (int i = 0; i < 36; i++) wide += "\xe6\x97\xa5";
+  ChooserState st;
+  ASSERT_EQ(1, chooser_setup(&st, &f.list, 80, 25, 1));
+  feed(&st, &f.list, typed(wide.c_str()));
+  chooser_redraw(&st, &f.list);
+  EXPECT_EQ("\xc0\xc4\xb4\x1b" + wide.substr(3) + "\xc3\xd9", row_shown(2, 77, 22));
   chooser_release_state(&st);
 }
 
