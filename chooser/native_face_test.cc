@@ -93,6 +93,8 @@ TEST(NativeFilter, TermsAsFzfReadsThem) {
       {"\xe6\x97\xa5\xe6\x9c\xac", "\\\xe6\x9c\xac\xe6\x97\xa5", 0},
       {"x\xf0\x9f\x98\x80", "\\ax\xf0\x9f\x98\x80", 1}, {"\xf0\x9f\x98\x80", "\\\xf0\x9f\x98\x81", 0},
       {"\xf4\x8f\xbf\xbf", "\\a\xf4\x8f\xbf\xbf", 1},   {"\xf0\x90\x90\x80", "\\\xf0\x90\x90\xa8", 1},
+      // A byte that is no UTF-8 is a character of its own.
+      {"\xff" "a", "\\\xffxa", 1},
       // A character still being typed waits for its last byte.
       {"caf\xc3", "C:\\cafe", 1},           {"caf\xc3\xa9", "C:\\cafx", 0},
   };
@@ -172,6 +174,7 @@ TEST(NativeFilter, ContiguousFirstThenTheRestEachInTheListsOrder) {
       {"src w", {1, 3, 4, 5, 0}},  // w is one character: contiguous wherever it is
       {"'wsrc", {1, 4, 5}},        // no plain term: one group
       {"wsrc !^/b", {4, 5, 0, 3}},
+      {"wsrc !'zq", {1, 4, 5, 0, 3}},  // a ! term stands apart from the groups
       {"", {0, 1, 2, 3, 4, 5}},
   };
   for (const Case& c : cases) {

@@ -35,6 +35,8 @@ TEST(LetterFold, CaseOfEveryLetterAccentsOfLatinOnes) {
       {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},        // no letter
       {"\xcc\x81x", "\xcc\x81x"},                      // a mark with nothing before it
       {"1\xcc\x81", "1\xcc\x81"},                      // or after a digit
+      {"{\xcc\x81", "{\xcc\x81"},                      // or after a byte past z
+      {"\xc3\xb8\xcc\x81", "\xc3\xb8\xcc\x81"},          // or after ø
       {"\xff\xc3", "\xff\xc3"},                        // no UTF-8: as it is
       {"a\\B/C", "a\\b/c"},
       // Long runs of ASCII fold eight bytes at a time: the letters' edges.
