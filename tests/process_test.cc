@@ -352,6 +352,11 @@ TEST(Process, IndexSizeLimit) {
   EXPECT_EQ(1, over.status);
   EXPECT_EQ("Sorry, but you exceeded the maximum number of directories (10000).\n", over.out);
   EXPECT_EQ("", over.err);
+  // So do lines that cannot match, which are counted, not read one by one.
+  Outcome passed = box.run({box.file("passed", lines(10001)), "zzz"});
+  EXPECT_EQ(1, passed.status);
+  EXPECT_EQ("Sorry, but you exceeded the maximum number of directories (10000).\n", passed.out);
+  EXPECT_EQ(kNone, box.run({box.file("passed-full", lines(10000)), "zzz"}).out);
   // A final line without line end still counts as a line.
   Outcome tail = box.run({box.file("tail", lines(10000) + "C:\\LAST"), "LAST"});
   EXPECT_EQ(1, tail.status);
