@@ -1946,6 +1946,41 @@ TEST_F(ToolSandbox, ALookupFoldsALongVisitsLog) {
   EXPECT_EQ(b + "\n" + a + "\n", run({"/list", "src"}).out);
 }
 
+// A lookup never waits for the lock: where another holds it, the visits
+// fold and the new folder gone to are left, silently, and a later lookup
+// does them. (Waiting, it would give up after 10 s with a message.)
+TEST_F(ToolSandbox, ALookupLeavesItsWritesWhenTheLockIsBusy) {
+  // The visits are of another name, so that the lookup has one candidate.
+  std::string a = mkdirs("f/a/src"), b = mkdirs("f/b/lib"), work = mkdirs("work"), fresh = mkdirs("work/fresh");
+  std::string log, line = "1767500000 " + line_of(b) + "\n";
+  while (log.size() <= 256 * 1024) log += line;
+  struct Case {
+    const char* what;
+    std::string visits, name, cwd, to, index_after;
+  } cases[] = {
+      {"a long visits log", log, "src", "", a, line_of(a) + "\n" + line_of(b) + "\n"},
+      {"a new folder gone to", "", "fresh", work, fresh, line_of(a) + "\n" + line_of(fresh) + "\n"},
+  };
+  for (const Case& c : cases) {
+    spit(index, line_of(a) + "\n");
+    spit(index + ".visits", c.visits);
+    unlink((index + ".uses").c_str());
+    int holder = open((index + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(0, flock(holder, LOCK_EX));
+    Outcome busy = run({"--from-glue=bash", c.name}, {}, c.cwd);
+    close(holder);
+    EXPECT_EQ(0, busy.status) << c.what;
+    EXPECT_EQ("", busy.err) << c.what;
+    EXPECT_EQ(c.to + "\nvorlix-cd", busy.fd3) << c.what;
+    EXPECT_EQ(line_of(a) + "\n", slurp(index)) << c.what;
+    EXPECT_EQ(c.visits, slurp(index + ".visits")) << c.what;
+    Outcome later = run({"--from-glue=bash", c.name}, {}, c.cwd);
+    EXPECT_EQ(c.to + "\nvorlix-cd", later.fd3) << c.what << later.err;
+    EXPECT_EQ(c.index_after, slurp(index)) << c.what;
+    EXPECT_EQ("", slurp(index + ".visits")) << c.what;
+  }
+}
+
 // The import the README shows, from zoxide itself where it is installed:
 // zoxide query -l -s | vorlix /add - keeps zoxide's order.
 TEST_F(ToolSandbox, ImportsZoxidesRanks) {

@@ -280,6 +280,10 @@ int change_index(Context* cx, const IndexChange* ch, volatile sig_atomic_t* stop
   return change_index_with(cx, ch, LockWait{0, stop}, UnderLock{NULL, NULL});
 }
 
+int change_index_at_once(Context* cx, const IndexChange* ch) {
+  return change_index_with(cx, ch, kLockAtOnce, UnderLock{NULL, NULL});
+}
+
 // A line written with CR LF is the same entry as one without.
 static int is_gone(const Line* line, void* ctx) {
   const LineList* gone = (const LineList*)ctx;
