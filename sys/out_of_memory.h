@@ -11,4 +11,19 @@
 // "vorlix: out of memory" and end the process with status 1.
 void out_of_memory_handler_install();
 
+// Once a command's file is renamed into place the command has succeeded,
+// and what it still makes is a cache of that file. Between these two, a
+// failed allocation (on any thread) instead removes `cache` and the lock
+// file `lock` (names in the directory `dir_fd`, so that no lookup trusts a
+// cache half made and no lock file is left), prints `said` and ends with
+// status 0. The strings must outlive the window; windows do not nest.
+struct OutOfMemorySoft {
+  int dir_fd;
+  const char* cache;
+  const char* lock;  // NULL: no lock file to remove
+  const char* said;  // a whole line, LF included
+};
+void out_of_memory_soft_begin(const OutOfMemorySoft* soft);
+void out_of_memory_soft_end();
+
 #endif

@@ -1451,6 +1451,34 @@ TEST_F(ToolSandbox, AddFromStandardInputKeepsMemoryBounded) {
   stdin_text = "";
 }
 
+// Once the index is renamed into place the command has succeeded: memory
+// that runs out while the names file is made (a million names under a
+// limit that the index's own rewrite fits in) drops the old names file and
+// the lock file, and the command ends with status 0.
+TEST_F(ToolSandbox, MemoryRunningOutAfterTheIndexIsWrittenIsNoFailure) {
+#ifdef VORLIX_SANITIZED
+  GTEST_SKIP() << "the sanitizers' runtime reserves more address space than the limit leaves";
+#endif
+  std::string first = mkdirs("first"), added = mkdirs("added");
+  std::string big;
+  char line[64];
+  for (int i = 0; i < 1000000; i++) big.append(line, (size_t)snprintf(line, sizeof line, "\\x\\y\\dir%07d\n", i));
+  spit(index, big);
+  ASSERT_EQ(0, run({"/add", first}).status);
+  ASSERT_EQ(0, access((index + ".names").c_str(), F_OK)) << "the names file to be dropped";
+  std::string prog = dir + "/limited";
+  spit(prog, "#!/bin/sh\nulimit -v 70000; exec '" + program + "' \"$@\"\n");
+  chmod(prog.c_str(), 0755);
+  Outcome o = run({"/add", added}, {}, "", prog);
+  EXPECT_EQ(0, o.status) << o.err;
+  EXPECT_EQ("vorlix: out of memory after the index was written; its names file will be made again\n", o.err);
+  std::string now = slurp(index);
+  EXPECT_NE(std::string::npos, now.find(line_of(added) + "\n"));
+  EXPECT_EQ(big.size() + line_of(first).size() + line_of(added).size() + 2, now.size());
+  EXPECT_NE(0, access((index + ".names").c_str(), F_OK));
+  EXPECT_NE(0, access((index + ".lock").c_str(), F_OK));
+}
+
 // Run at a terminal without the glue, a lookup prints the path and says
 // that the shell stayed, with the line that loads the glue for the shell
 // that ran it, else for $SHELL.
