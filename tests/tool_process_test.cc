@@ -615,9 +615,19 @@ TEST_F(ToolSandbox, ALockHeldForEverIsGivenUp) {
   ASSERT_EQ(0, flock(holder, LOCK_EX));
   std::string gave_up = "vorlix: gave up after 10 s waiting for the lock file " + index + ".lock beside " +
                         index + ": Resource temporarily unavailable; it is unchanged\n";
+  // md takes back the directory it made, but not one that something came
+  // into while it waited.
   Outcome md = run({"md", "new"}, {}, work);
   EXPECT_EQ(1, md.status);
+  EXPECT_EQ(gave_up + "vorlix: new is removed again, as the index could not take it\n", md.err);
+  EXPECT_NE(0, access((work + "/new").c_str(), F_OK));
+  pid_t pid = start({"md", "new"}, {}, work);
+  while (access((work + "/new").c_str(), F_OK) != 0) usleep(10000);
+  spit(work + "/new/file", "x");
+  md = finish(pid);
+  EXPECT_EQ(1, md.status);
   EXPECT_EQ(gave_up, md.err);
+  EXPECT_EQ("x", slurp(work + "/new/file"));
   // A lookup with something to prune answers at once and says nothing:
   // the prune is left for a later lookup.
   Outcome look = run({"--from-glue=bash", "doc"});
@@ -967,6 +977,29 @@ TEST_F(ToolSandbox, ListShowsControlBytesEscapedOnATerminal) {
   for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) got.append(buf, (size_t)n);
   close(master);
   EXPECT_EQ(dir + "/x/pro\\x1b]0;T\\x07j\r\n", got);
+}
+
+// md makes the directory and its line together: where the index cannot
+// be written, the directory it made goes again, and md run again fails
+// the same way rather than with "File exists".
+TEST_F(ToolSandbox, MdTakesItsDirectoryBackWhenTheIndexCannotBeWritten) {
+  std::string work = mkdirs("work"), folder = mkdirs("folder/index");
+  struct Case {
+    const char* what;
+    std::string index_at;
+  } cases[] = {
+      {"the root as the index", "/"},
+      {"a directory as the index", folder},
+  };
+  for (const Case& c : cases) {
+    for (int round = 0; round < 2; round++) {
+      Outcome o = run({"md", "new"}, {"VORLIX_INDEX=" + c.index_at}, work);
+      EXPECT_EQ(1, o.status) << c.what << round;
+      std::string said = "; it is unchanged\nvorlix: new is removed again, as the index could not take it\n";
+      EXPECT_NE(std::string::npos, o.err.find(said)) << c.what << round << ": " << o.err;
+      EXPECT_NE(0, access((work + "/new").c_str(), F_OK)) << c.what << round;
+    }
+  }
 }
 
 TEST_F(ToolSandbox, MdAndRdKeepTheIndex) {
