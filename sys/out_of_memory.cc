@@ -9,6 +9,21 @@
 
 static std::atomic<const OutOfMemorySoft*> g_soft{nullptr};
 
+struct MadeDir {
+  const char* path;
+  struct stat made;
+};
+static MadeDir g_made;
+static std::atomic<const MadeDir*> g_undo{nullptr};
+
+static void undo_made_dir() {
+  const MadeDir* d = g_undo.load();
+  struct stat now;
+  if (d && lstat(d->path, &now) == 0 && S_ISDIR(now.st_mode) && now.st_dev == d->made.st_dev &&
+      now.st_ino == d->made.st_ino)
+    (void)rmdir(d->path);
+}
+
 // No allocation here: there is no memory to be had. _exit rather than
 // exit, as the destructors and buffers of a process stopped part way
 // through owe nothing to the files.
@@ -20,6 +35,7 @@ static void out_of_memory() {
     (void)!write(2, soft->said, strlen(soft->said));
     _exit(0);
   }
+  undo_made_dir();
   static const char kSaid[] = "vorlix: out of memory\n";
   (void)!write(2, kSaid, sizeof kSaid - 1);
   _exit(1);
@@ -30,3 +46,10 @@ void out_of_memory_handler_install() { std::set_new_handler(out_of_memory); }
 void out_of_memory_soft_begin(const OutOfMemorySoft* soft) { g_soft.store(soft); }
 
 void out_of_memory_soft_end() { g_soft.store(nullptr); }
+
+void out_of_memory_undo_begin(const char* path, const struct stat* made) {
+  g_made = MadeDir{path, *made};
+  g_undo.store(&g_made);
+}
+
+void out_of_memory_undo_end() { g_undo.store(nullptr); }

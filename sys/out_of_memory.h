@@ -7,6 +7,8 @@
 #ifndef VORLIX_SYS_OUT_OF_MEMORY_H
 #define VORLIX_SYS_OUT_OF_MEMORY_H
 
+#include <sys/stat.h>
+
 // Makes every failed operator new (std::vector, std::string...) print
 // "vorlix: out of memory" and end the process with status 1.
 void out_of_memory_handler_install();
@@ -25,5 +27,12 @@ struct OutOfMemorySoft {
 };
 void out_of_memory_soft_begin(const OutOfMemorySoft* soft);
 void out_of_memory_soft_end();
+
+// Until out_of_memory_undo_end, running out of memory outside such a
+// window (the command fails) first removes the directory `path` the
+// command made, if it is still that one (`made`) and empty. `path` must
+// outlive the undo.
+void out_of_memory_undo_begin(const char* path, const struct stat* made);
+void out_of_memory_undo_end();
 
 #endif

@@ -1000,6 +1000,23 @@ TEST_F(ToolSandbox, MdTakesItsDirectoryBackWhenTheIndexCannotBeWritten) {
       EXPECT_NE(0, access((work + "/new").c_str(), F_OK)) << c.what << round;
     }
   }
+#ifndef VORLIX_SANITIZED  // the sanitizers' runtime reserves more address space than the limit leaves
+  // Memory that runs out on the way, with a million lines to merge.
+  std::string big;
+  char line[64];
+  for (int i = 0; i < 1000000; i++) big.append(line, (size_t)snprintf(line, sizeof line, "\\x\\y\\dir%07d\n", i));
+  spit(index, big);
+  std::string prog = dir + "/limited";
+  spit(prog, "#!/bin/sh\nulimit -v 20000; exec '" + program + "' \"$@\"\n");
+  chmod(prog.c_str(), 0755);
+  for (int round = 0; round < 2; round++) {
+    Outcome o = run({"md", "new"}, {}, work, prog);
+    EXPECT_EQ(1, o.status) << round << ": " << o.err;
+    EXPECT_EQ(std::string::npos, o.err.find("File exists")) << round << ": " << o.err;
+    EXPECT_NE(0, access((work + "/new").c_str(), F_OK)) << round;
+  }
+  EXPECT_EQ(big, slurp(index));
+#endif
 }
 
 TEST_F(ToolSandbox, MdAndRdKeepTheIndex) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "index/line_rules.h"
+#include "sys/out_of_memory.h"
 #include "sys/path.h"
 #include "tool/index_rewrite.h"
 #include "tool/say.h"
@@ -85,7 +86,10 @@ int command_md(Context* cx, const char* dir) {
     return STATUS_CHANGED;
   }
   IndexChange change = {NULL, NULL, line, len};
-  if (change_index(cx, &change, NULL)) return STATUS_CHANGED;
+  if (have_made) out_of_memory_undo_begin(dir, &made);
+  int ok = change_index(cx, &change, NULL);
+  out_of_memory_undo_end();
+  if (ok) return STATUS_CHANGED;
   if (have_made) unmake(dir, &made);
   return STATUS_NOTHING;
 }
