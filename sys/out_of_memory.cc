@@ -28,6 +28,10 @@ static void undo_made_dir() {
 // exit, as the destructors and buffers of a process stopped part way
 // through owe nothing to the files.
 static void out_of_memory() {
+  // Threads that run out together: the first ends the process, once.
+  static std::atomic<int> ending{0};
+  if (ending.exchange(1))
+    for (;;) pause();
   if (const OutOfMemorySoft* soft = g_soft.load()) {
     (void)unlinkat(soft->dir_fd, soft->cache, 0);
     // The lock goes as a release lets it go: unlinked while still held.

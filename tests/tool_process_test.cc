@@ -1502,9 +1502,9 @@ TEST_F(ToolSandbox, AddFromStandardInputKeepsMemoryBounded) {
 }
 
 // Once the index is renamed into place the command has succeeded: memory
-// that runs out while the names file is made (a million names under a
-// limit that the index's own rewrite fits in) drops the old names file and
-// the lock file, and the command ends with status 0.
+// that runs out while the names file is made (a million lines, a thousand
+// names, under a limit that the index's own rewrite fits in) drops the old
+// names file and the lock file, and the command ends with status 0.
 TEST_F(ToolSandbox, MemoryRunningOutAfterTheIndexIsWrittenIsNoFailure) {
 #ifdef VORLIX_SANITIZED
   GTEST_SKIP() << "the sanitizers' runtime reserves more address space than the limit leaves";
@@ -1512,7 +1512,8 @@ TEST_F(ToolSandbox, MemoryRunningOutAfterTheIndexIsWrittenIsNoFailure) {
   std::string first = mkdirs("first"), added = mkdirs("added");
   std::string big;
   char line[64];
-  for (int i = 0; i < 1000000; i++) big.append(line, (size_t)snprintf(line, sizeof line, "\\x\\y\\dir%07d\n", i));
+  for (int i = 0; i < 1000000; i++)
+    big.append(line, (size_t)snprintf(line, sizeof line, "\\x\\p%03d\\d%04d\n", i / 5000, i % 5000));
   spit(index, big);
   ASSERT_EQ(0, run({"/add", first}).status);
   ASSERT_EQ(0, access((index + ".names").c_str(), F_OK)) << "the names file to be dropped";
