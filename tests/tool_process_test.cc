@@ -545,8 +545,27 @@ TEST_F(ToolSandbox, AFifoInPlaceOfAFileIsRefusedAtOnce) {
     ASSERT_EQ(0, mkfifo(c.fifo.c_str(), 0600)) << c.what;
     Outcome o = run(c.args);
     EXPECT_EQ(1, o.status) << c.what;
-    EXPECT_NE(std::string::npos, o.err.find(c.said + ": Invalid argument")) << c.what << ": " << o.err;
+    EXPECT_NE(std::string::npos, o.err.find(c.said + ": it is a FIFO, not a file of ours")) << c.what << ": " << o.err;
     unlink(c.fifo.c_str());
+  }
+}
+
+// An index named wrongly is refused with what is wrong with it: no link
+// is blamed where none was met.
+TEST_F(ToolSandbox, AWrongIndexSaysWhatIsWrong) {
+  std::string folder = mkdirs("folder");
+  struct Case {
+    std::string index_at, said;
+  } cases[] = {
+      {"/", "vorlix: cannot read /: Is a directory\n"},
+      {folder + "/", "vorlix: cannot read " + folder + "/: Is a directory\n"},
+      {folder, "vorlix: cannot read " + folder + ": Is a directory\n"},
+      {"/dev/null", "vorlix: cannot read /dev/null: it is a character device, not a file of ours\n"},
+  };
+  for (const Case& c : cases) {
+    Outcome o = run({"/list", "doc"}, {"VORLIX_INDEX=" + c.index_at});
+    EXPECT_EQ(1, o.status) << c.index_at;
+    EXPECT_EQ(c.said, o.err) << c.index_at;
   }
 }
 

@@ -42,7 +42,7 @@ static int narrow_visits(Candidates* c, const char* path, const EntryPattern* pa
   SysError why = {0, NULL};
   if (!read_file(path, raw, &why)) {
     bytes_free(raw);
-    return why.code == ENOENT || why.code == ENOTDIR || sys_fail(err, why.code, why.step);
+    return why.code == ENOENT || why.code == ENOTDIR || sys_fail_why(err, why.code, why.step, why.why);
   }
   *existed = 1;
   Bytes lines;
