@@ -348,7 +348,7 @@ int narrow_file(Candidates* c, const char* path, const EntryPattern* p, int* exi
   SysError open_err = {0, NULL};
   int fd = open_file(path, FILE_READ, &st, &open_err);
   if (fd < 0)
-    return open_err.code == ENOENT || open_err.code == ENOTDIR || sys_fail(err, open_err.code, open_err.step);
+    return open_err.code == ENOENT || open_err.code == ENOTDIR || sys_fail_why(err, open_err.code, open_err.step, open_err.why);
   *existed = 1;
   int r = -1;
   MappedFile m = {NULL, 0};

@@ -64,7 +64,7 @@ bool use_store_read(const char* path, Bytes* out, SysError* err) {
   if (read_file(path, out, &why)) return true;
   bytes_free(out);
   if (why.code == ENOENT || why.code == ENOTDIR) return true;
-  return sys_fail(err, why.code, why.step);
+  return sys_fail_why(err, why.code, why.step, why.why);
 }
 
 // The rank in thousandths, as the store writes it: no locale's decimal

@@ -68,7 +68,7 @@ int make_dirs(const char* dir, SysError* err) {
   UniqueFd made;
   SysError why = {0, NULL};
   if (reach_dir(dir, MakeDirs::kYes, &made, &why)) return 1;
-  return sys_fail(err, why.code, why.step ? why.step : "cannot make the directory");
+  return sys_fail_why(err, why.code, why.step ? why.step : "cannot make the directory", why.why);
 }
 
 void sync_dir_of(const char* path) {

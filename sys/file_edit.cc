@@ -42,13 +42,13 @@ static int read_target(FileEdit* e, mode_t new_mode, int map, SysError* err) {
     e->mode = new_mode;
     return 1;
   }
-  if (fd < 0) return sys_fail(err, open_err.code, open_err.step);
+  if (fd < 0) return sys_fail_why(err, open_err.code, open_err.step, open_err.why);
   SysError why = {0, NULL};
   if (map) {
     MappedFile m;
     int ok = map_file(fd, (size_t)st.st_size, &m, &why);
     close(fd);
-    if (!ok) return sys_fail(err, why.code, "cannot read");
+    if (!ok) return sys_fail_why(err, why.code, "cannot read", why.why);
     took(e, (char*)m.data, m.len, &st);
     e->mapped = 1;
     return 1;
@@ -57,7 +57,7 @@ static int read_target(FileEdit* e, mode_t new_mode, int map, SysError* err) {
   close(fd);
   if (!ok) {
     bytes_free(&bytes);
-    return sys_fail(err, why.code, "cannot read");
+    return sys_fail_why(err, why.code, "cannot read", why.why);
   }
   took(e, bytes.data, bytes.len, &st);
   return 1;
@@ -78,7 +78,7 @@ static int begin(FileEdit* e, const char* path, mode_t new_mode, LockWait wait, 
   PathParent at;
   SysError why = {0, NULL};
   if (!reach_parent(e->target, MakeDirs::kNo, &at, &why))
-    return sys_fail(err, why.code, why.step ? why.step : "cannot read");
+    return sys_fail_why(err, why.code, why.step ? why.step : "cannot read", why.why);
   e->dir = std::move(at.dir);
   e->name = std::move(at.name);
   char lock[SYS_PATH_MAX];
@@ -193,7 +193,7 @@ static int replace(FileEdit* e, int (*produce)(FileSink*, void*), void* ctx, Sys
   if (failed.code || given_up) {
     unlinkat(e->dir.get(), temp.c_str(), 0);
     if (!failed.code) *err = SysError{0, NULL};
-    return failed.code ? sys_fail(err, failed.code, failed.step) : 0;
+    return failed.code ? sys_fail_why(err, failed.code, failed.step, failed.why) : 0;
   }
   return 1;
 }

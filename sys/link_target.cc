@@ -44,7 +44,10 @@ int link_target(const char* path, char* out, size_t cap, SysError* err) {
     if (!reach_parent(cur.c_str(), MakeDirs::kNo, &p, &why)) {
       // A directory not made yet holds no link: this is where the file goes.
       if (!why.step && (why.code == ENOENT || why.code == ENOTDIR)) return copy_out(cur, out, cap, err);
-      return sys_fail(err, why.code, why.step ? why.step : kStep);
+      // No link was refused: the path itself is wrong ("/", "index/"), or
+      // a directory on it cannot be walked.
+      if (!why.step) why.step = why.code == EISDIR ? "cannot read" : "cannot reach";
+      return sys_fail_why(err, why.code, why.step, why.why);
     }
     char probe[1];
     // EINVAL: no symlink; ENOENT: nothing there yet. Either way this is the file.
@@ -53,7 +56,7 @@ int link_target(const char* path, char* out, size_t cap, SysError* err) {
       return sys_fail(err, errno, kStep);
     }
     std::string to;
-    if (!follow_link_at(p.dir, p.name, &to, &why)) return sys_fail(err, why.code, why.step ? why.step : kStep);
+    if (!follow_link_at(p.dir, p.name, &to, &why)) return sys_fail_why(err, why.code, why.step ? why.step : kStep, why.why);
     step(&cur, to);
     if (cur.size() >= SYS_PATH_MAX) return sys_fail(err, ENAMETOOLONG, kStep);
   }

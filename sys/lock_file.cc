@@ -82,12 +82,12 @@ int lock_file_take_at(const UniqueFd& dir, const char* name, const char* lock_pa
   for (int tries = 0; tries < MAX_TRIES; tries++) {
     SysError opening = {0, NULL};
     int fd = open_file_at(dir, name, FILE_LOCK, NULL, &opening);
-    if (fd < 0) return sys_fail(err, opening.code, open_failed(opening.step, lock_path)), -1;
+    if (fd < 0) return sys_fail_why(err, opening.code, open_failed(opening.step, lock_path), opening.why), -1;
     SysError why = {0, NULL};
     if (!lock_take(fd, 0, wait, &why)) {
       close(fd);
       int waited = why.code == EWOULDBLOCK && !wait.at_once;
-      return sys_fail(err, why.code, waited ? gave_up(lock_path) : why.step), -1;
+      return sys_fail_why(err, why.code, waited ? gave_up(lock_path) : why.step, why.why), -1;
     }
     // A releasing holder unlinks the path before closing, so a waiter may
     // wake on a file nobody else will ever lock again.
@@ -101,7 +101,7 @@ int lock_file_take(const char* lock_path, LockWait wait, SysError* err) {
   PathParent at;
   SysError why = {0, NULL};
   if (!reach_parent(lock_path, MakeDirs::kNo, &at, &why))
-    return sys_fail(err, why.code, open_failed(why.step, lock_path)), -1;
+    return sys_fail_why(err, why.code, open_failed(why.step, lock_path), why.why), -1;
   return lock_file_take_at(at.dir, at.name.c_str(), lock_path, wait, err);
 }
 

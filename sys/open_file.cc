@@ -34,10 +34,20 @@ static const char* step_for(FileUse use) {
   return "cannot read";
 }
 
+// What a file that is not a regular one is, as a message says it.
+static const char* not_a_file(mode_t mode) {
+  if (S_ISFIFO(mode)) return "it is a FIFO, not a file of ours";
+  if (S_ISCHR(mode)) return "it is a character device, not a file of ours";
+  if (S_ISBLK(mode)) return "it is a block device, not a file of ours";
+  if (S_ISSOCK(mode)) return "it is a socket, not a file of ours";
+  return "it is not a regular file, so not a file of ours";
+}
+
 // The open file is a regular one of ours, in a directory of ours: refused otherwise.
 static int usable(int fd, const UniqueFd& dir, FileUse use, struct stat* st, SysError* err) {
   if (fstat(fd, st) != 0) return sys_fail(err, errno, step_for(use));
-  if (!S_ISREG(st->st_mode)) return sys_fail(err, S_ISDIR(st->st_mode) ? EISDIR : EINVAL, step_for(use));
+  if (S_ISDIR(st->st_mode)) return sys_fail(err, EISDIR, step_for(use));
+  if (!S_ISREG(st->st_mode)) return sys_fail_why(err, EINVAL, step_for(use), not_a_file(st->st_mode));
   if (!owner_trusted(st->st_uid, geteuid())) return sys_fail(err, EACCES, "will not use another user's file");
   if (!dir_trusted(dir, err)) return 0;
   int fl = fcntl(fd, F_GETFL);
@@ -49,8 +59,14 @@ int open_file_at(const UniqueFd& dir, const char* name, FileUse use, struct stat
   // a directory that is refused.
   if (!dir_trusted(dir, err)) return -1;
   int fd = openat(dir.get(), name, flags_for(use), 0600);
-  // ENXIO: a FIFO opened for writing that nobody reads.
-  if (fd < 0) return sys_fail(err, errno == ENXIO ? EINVAL : errno, step_for(use)), -1;
+  // ENXIO: a FIFO opened for writing that nobody reads (or a device
+  // without its driver).
+  if (fd < 0 && errno == ENXIO) {
+    struct stat there;
+    const char* why = fstatat(dir.get(), name, &there, AT_SYMLINK_NOFOLLOW) == 0 ? not_a_file(there.st_mode) : NULL;
+    return sys_fail_why(err, EINVAL, step_for(use), why), -1;
+  }
+  if (fd < 0) return sys_fail(err, errno, step_for(use)), -1;
   struct stat own;
   if (usable(fd, dir, use, st ? st : &own, err)) return fd;
   close(fd);
@@ -66,7 +82,7 @@ int open_file(const char* path, FileUse use, struct stat* st, SysError* err) {
   PathParent at;
   SysError why = {0, NULL};
   if (!reach_parent(path, MakeDirs::kNo, &at, &why))
-    return sys_fail(err, why.code, why.step ? why.step : step_for(use)), -1;
+    return sys_fail_why(err, why.code, why.step ? why.step : step_for(use), why.why), -1;
   return open_file_at(at.dir, at.name.c_str(), use, st, err);
 }
 
@@ -104,7 +120,7 @@ int open_new_temp(char* templ, SysError* err) {
   PathParent at;
   SysError why = {0, NULL};
   if (!reach_parent(templ, MakeDirs::kNo, &at, &why))
-    return sys_fail(err, why.code, why.step ? why.step : kTempStep), -1;
+    return sys_fail_why(err, why.code, why.step ? why.step : kTempStep, why.why), -1;
   int fd = open_new_temp_at(at.dir, &at.name, err);
   if (fd >= 0) memcpy(templ + strlen(templ) - 6, at.name.c_str() + at.name.size() - 6, 6);
   return fd;

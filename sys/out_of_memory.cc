@@ -1,16 +1,59 @@
 #include "sys/out_of_memory.h"
 
+#include <fcntl.h>
+#include <string.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <new>
+
+static std::atomic<const OutOfMemorySoft*> g_soft{nullptr};
+
+struct MadeDir {
+  const char* path;
+  struct stat made;
+};
+static MadeDir g_made;
+static std::atomic<const MadeDir*> g_undo{nullptr};
+
+static void undo_made_dir() {
+  const MadeDir* d = g_undo.load();
+  struct stat now;
+  if (d && lstat(d->path, &now) == 0 && S_ISDIR(now.st_mode) && now.st_dev == d->made.st_dev &&
+      now.st_ino == d->made.st_ino)
+    (void)rmdir(d->path);
+}
 
 // No allocation here: there is no memory to be had. _exit rather than
 // exit, as the destructors and buffers of a process stopped part way
 // through owe nothing to the files.
 static void out_of_memory() {
+  // Threads that run out together: the first ends the process, once.
+  static std::atomic<int> ending{0};
+  if (ending.exchange(1))
+    for (;;) pause();
+  if (const OutOfMemorySoft* soft = g_soft.load()) {
+    (void)unlinkat(soft->dir_fd, soft->cache, 0);
+    // The lock goes as a release lets it go: unlinked while still held.
+    if (soft->lock) (void)unlinkat(soft->dir_fd, soft->lock, 0);
+    (void)!write(2, soft->said, strlen(soft->said));
+    _exit(0);
+  }
+  undo_made_dir();
   static const char kSaid[] = "vorlix: out of memory\n";
   (void)!write(2, kSaid, sizeof kSaid - 1);
   _exit(1);
 }
 
 void out_of_memory_handler_install() { std::set_new_handler(out_of_memory); }
+
+void out_of_memory_soft_begin(const OutOfMemorySoft* soft) { g_soft.store(soft); }
+
+void out_of_memory_soft_end() { g_soft.store(nullptr); }
+
+void out_of_memory_undo_begin(const char* path, const struct stat* made) {
+  g_made = MadeDir{path, *made};
+  g_undo.store(&g_made);
+}
+
+void out_of_memory_undo_end() { g_undo.store(nullptr); }

@@ -7,8 +7,32 @@
 #ifndef VORLIX_SYS_OUT_OF_MEMORY_H
 #define VORLIX_SYS_OUT_OF_MEMORY_H
 
+#include <sys/stat.h>
+
 // Makes every failed operator new (std::vector, std::string...) print
 // "vorlix: out of memory" and end the process with status 1.
 void out_of_memory_handler_install();
+
+// Once a command's file is renamed into place the command has succeeded,
+// and what it still makes is a cache of that file. Between these two, a
+// failed allocation (on any thread) instead removes `cache` and the lock
+// file `lock` (names in the directory `dir_fd`, so that no lookup trusts a
+// cache half made and no lock file is left), prints `said` and ends with
+// status 0. The strings must outlive the window; windows do not nest.
+struct OutOfMemorySoft {
+  int dir_fd;
+  const char* cache;
+  const char* lock;  // NULL: no lock file to remove
+  const char* said;  // a whole line, LF included
+};
+void out_of_memory_soft_begin(const OutOfMemorySoft* soft);
+void out_of_memory_soft_end();
+
+// Until out_of_memory_undo_end, running out of memory outside such a
+// window (the command fails) first removes the directory `path` the
+// command made, if it is still that one (`made`) and empty. `path` must
+// outlive the undo.
+void out_of_memory_undo_begin(const char* path, const struct stat* made);
+void out_of_memory_undo_end();
 
 #endif

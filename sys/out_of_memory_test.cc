@@ -1,10 +1,17 @@
 #include "sys/out_of_memory.h"
 
+#include <fcntl.h>
 #include <stddef.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
 
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/scratch_dir.h"
 
 namespace {
 
@@ -30,6 +37,42 @@ TEST(OutOfMemoryTest, AFailedAllocationSaysSoAndEndsWithStatus1) {
         _exit(0);
       },
       ::testing::ExitedWithCode(1), "^vorlix: out of memory\n$");
+#endif
+}
+
+// Asks for more than any machine has, inside a window on `dir`'s "cache"
+// and "lock" that is still open (`open`) or already closed.
+void run_out_in_window(const char* dir, bool open_window) {
+  out_of_memory_handler_install();
+  OutOfMemorySoft soft = {open(dir, O_RDONLY | O_DIRECTORY), "cache", "lock",
+                          "vorlix: the cache will be made again\n"};
+  out_of_memory_soft_begin(&soft);
+  if (!open_window) out_of_memory_soft_end();
+  // volatile, so the size is not known early.
+  volatile size_t n = (size_t)1 << 60;
+  std::vector<char> v;
+  v.reserve(n);
+  _exit(2);
+}
+
+// Inside the window a failed allocation removes the cache and the lock
+// file, says the line it was given and ends with status 0.
+TEST(OutOfMemoryTest, AfterTheWorkIsDoneItDropsTheCacheAndEndsWithStatus0) {
+#ifdef VORLIX_ASAN
+  GTEST_SKIP() << "AddressSanitizer's allocator reports a huge allocation itself";
+#else
+  std::string d = scratch_dir_make("oom");
+  ASSERT_NE("", d);
+  const char* dir = d.c_str();
+  for (const char* name : {"/cache", "/lock", "/kept"}) close(open((d + name).c_str(), O_CREAT | O_WRONLY, 0600));
+  EXPECT_EXIT(run_out_in_window(dir, true), ::testing::ExitedWithCode(0),
+              "^vorlix: the cache will be made again\n$");
+  EXPECT_NE(0, access((d + "/cache").c_str(), F_OK));
+  EXPECT_NE(0, access((d + "/lock").c_str(), F_OK));
+  EXPECT_EQ(0, access((d + "/kept").c_str(), F_OK));
+  // Once the window ends, running out is a failure again.
+  EXPECT_EXIT(run_out_in_window(dir, false), ::testing::ExitedWithCode(1), "^vorlix: out of memory\n$");
+  scratch_dir_remove(d);
 #endif
 }
 

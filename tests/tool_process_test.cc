@@ -545,8 +545,27 @@ TEST_F(ToolSandbox, AFifoInPlaceOfAFileIsRefusedAtOnce) {
     ASSERT_EQ(0, mkfifo(c.fifo.c_str(), 0600)) << c.what;
     Outcome o = run(c.args);
     EXPECT_EQ(1, o.status) << c.what;
-    EXPECT_NE(std::string::npos, o.err.find(c.said + ": Invalid argument")) << c.what << ": " << o.err;
+    EXPECT_NE(std::string::npos, o.err.find(c.said + ": it is a FIFO, not a file of ours")) << c.what << ": " << o.err;
     unlink(c.fifo.c_str());
+  }
+}
+
+// An index named wrongly is refused with what is wrong with it: no link
+// is blamed where none was met.
+TEST_F(ToolSandbox, AWrongIndexSaysWhatIsWrong) {
+  std::string folder = mkdirs("folder");
+  struct Case {
+    std::string index_at, said;
+  } cases[] = {
+      {"/", "vorlix: cannot read /: Is a directory\n"},
+      {folder + "/", "vorlix: cannot read " + folder + "/: Is a directory\n"},
+      {folder, "vorlix: cannot read " + folder + ": Is a directory\n"},
+      {"/dev/null", "vorlix: cannot read /dev/null: it is a character device, not a file of ours\n"},
+  };
+  for (const Case& c : cases) {
+    Outcome o = run({"/list", "doc"}, {"VORLIX_INDEX=" + c.index_at});
+    EXPECT_EQ(1, o.status) << c.index_at;
+    EXPECT_EQ(c.said, o.err) << c.index_at;
   }
 }
 
@@ -615,9 +634,19 @@ TEST_F(ToolSandbox, ALockHeldForEverIsGivenUp) {
   ASSERT_EQ(0, flock(holder, LOCK_EX));
   std::string gave_up = "vorlix: gave up after 10 s waiting for the lock file " + index + ".lock beside " +
                         index + ": Resource temporarily unavailable; it is unchanged\n";
+  // md takes back the directory it made, but not one that something came
+  // into while it waited.
   Outcome md = run({"md", "new"}, {}, work);
   EXPECT_EQ(1, md.status);
+  EXPECT_EQ(gave_up + "vorlix: new is removed again, as the index could not take it\n", md.err);
+  EXPECT_NE(0, access((work + "/new").c_str(), F_OK));
+  pid_t pid = start({"md", "new"}, {}, work);
+  while (access((work + "/new").c_str(), F_OK) != 0) usleep(10000);
+  spit(work + "/new/file", "x");
+  md = finish(pid);
+  EXPECT_EQ(1, md.status);
   EXPECT_EQ(gave_up, md.err);
+  EXPECT_EQ("x", slurp(work + "/new/file"));
   // A lookup with something to prune answers at once and says nothing:
   // the prune is left for a later lookup.
   Outcome look = run({"--from-glue=bash", "doc"});
@@ -967,6 +996,46 @@ TEST_F(ToolSandbox, ListShowsControlBytesEscapedOnATerminal) {
   for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) got.append(buf, (size_t)n);
   close(master);
   EXPECT_EQ(dir + "/x/pro\\x1b]0;T\\x07j\r\n", got);
+}
+
+// md makes the directory and its line together: where the index cannot
+// be written, the directory it made goes again, and md run again fails
+// the same way rather than with "File exists".
+TEST_F(ToolSandbox, MdTakesItsDirectoryBackWhenTheIndexCannotBeWritten) {
+  std::string work = mkdirs("work"), folder = mkdirs("folder/index");
+  struct Case {
+    const char* what;
+    std::string index_at;
+  } cases[] = {
+      {"the root as the index", "/"},
+      {"a directory as the index", folder},
+  };
+  for (const Case& c : cases) {
+    for (int round = 0; round < 2; round++) {
+      Outcome o = run({"md", "new"}, {"VORLIX_INDEX=" + c.index_at}, work);
+      EXPECT_EQ(1, o.status) << c.what << round;
+      std::string said = "; it is unchanged\nvorlix: new is removed again, as the index could not take it\n";
+      EXPECT_NE(std::string::npos, o.err.find(said)) << c.what << round << ": " << o.err;
+      EXPECT_NE(0, access((work + "/new").c_str(), F_OK)) << c.what << round;
+    }
+  }
+#ifndef VORLIX_SANITIZED  // the sanitizers' runtime reserves more address space than the limit leaves
+  // Memory that runs out on the way, with a million lines to merge.
+  std::string big;
+  char line[64];
+  for (int i = 0; i < 1000000; i++) big.append(line, (size_t)snprintf(line, sizeof line, "\\x\\y\\dir%07d\n", i));
+  spit(index, big);
+  std::string prog = dir + "/limited";
+  spit(prog, "#!/bin/sh\nulimit -v 20000; exec '" + program + "' \"$@\"\n");
+  chmod(prog.c_str(), 0755);
+  for (int round = 0; round < 2; round++) {
+    Outcome o = run({"md", "new"}, {}, work, prog);
+    EXPECT_EQ(1, o.status) << round << ": " << o.err;
+    EXPECT_EQ(std::string::npos, o.err.find("File exists")) << round << ": " << o.err;
+    EXPECT_NE(0, access((work + "/new").c_str(), F_OK)) << round;
+  }
+  EXPECT_EQ(big, slurp(index));
+#endif
 }
 
 TEST_F(ToolSandbox, MdAndRdKeepTheIndex) {
@@ -1449,6 +1518,35 @@ TEST_F(ToolSandbox, AddFromStandardInputKeepsMemoryBounded) {
     EXPECT_EQ(c.added ? "\\old\n" + line_of(a) + "\n" + line_of(b) + "\n" : "\\old\n", slurp(index)) << c.what;
   }
   stdin_text = "";
+}
+
+// Once the index is renamed into place the command has succeeded: memory
+// that runs out while the names file is made (a million lines, a thousand
+// names, under a limit that the index's own rewrite fits in) drops the old
+// names file and the lock file, and the command ends with status 0.
+TEST_F(ToolSandbox, MemoryRunningOutAfterTheIndexIsWrittenIsNoFailure) {
+#ifdef VORLIX_SANITIZED
+  GTEST_SKIP() << "the sanitizers' runtime reserves more address space than the limit leaves";
+#endif
+  std::string first = mkdirs("first"), added = mkdirs("added");
+  std::string big;
+  char line[64];
+  for (int i = 0; i < 1000000; i++)
+    big.append(line, (size_t)snprintf(line, sizeof line, "\\x\\p%03d\\d%04d\n", i / 5000, i % 5000));
+  spit(index, big);
+  ASSERT_EQ(0, run({"/add", first}).status);
+  ASSERT_EQ(0, access((index + ".names").c_str(), F_OK)) << "the names file to be dropped";
+  std::string prog = dir + "/limited";
+  spit(prog, "#!/bin/sh\nulimit -v 70000; exec '" + program + "' \"$@\"\n");
+  chmod(prog.c_str(), 0755);
+  Outcome o = run({"/add", added}, {}, "", prog);
+  EXPECT_EQ(0, o.status) << o.err;
+  EXPECT_EQ("vorlix: out of memory after the index was written; its names file will be made again\n", o.err);
+  std::string now = slurp(index);
+  EXPECT_NE(std::string::npos, now.find(line_of(added) + "\n"));
+  EXPECT_EQ(big.size() + line_of(first).size() + line_of(added).size() + 2, now.size());
+  EXPECT_NE(0, access((index + ".names").c_str(), F_OK));
+  EXPECT_NE(0, access((index + ".lock").c_str(), F_OK));
 }
 
 // Run at a terminal without the glue, a lookup prints the path and says
@@ -1944,6 +2042,41 @@ TEST_F(ToolSandbox, ALookupFoldsALongVisitsLog) {
   EXPECT_EQ(line_of(a) + "\n" + line_of(b) + "\n", slurp(index));
   EXPECT_EQ(std::to_string(visits) + " 1767500000 " + line_of(b) + "\n", slurp(index + ".uses"));
   EXPECT_EQ(b + "\n" + a + "\n", run({"/list", "src"}).out);
+}
+
+// A lookup never waits for the lock: where another holds it, the visits
+// fold and the new folder gone to are left, silently, and a later lookup
+// does them. (Waiting, it would give up after 10 s with a message.)
+TEST_F(ToolSandbox, ALookupLeavesItsWritesWhenTheLockIsBusy) {
+  // The visits are of another name, so that the lookup has one candidate.
+  std::string a = mkdirs("f/a/src"), b = mkdirs("f/b/lib"), work = mkdirs("work"), fresh = mkdirs("work/fresh");
+  std::string log, line = "1767500000 " + line_of(b) + "\n";
+  while (log.size() <= 256 * 1024) log += line;
+  struct Case {
+    const char* what;
+    std::string visits, name, cwd, to, index_after;
+  } cases[] = {
+      {"a long visits log", log, "src", "", a, line_of(a) + "\n" + line_of(b) + "\n"},
+      {"a new folder gone to", "", "fresh", work, fresh, line_of(a) + "\n" + line_of(fresh) + "\n"},
+  };
+  for (const Case& c : cases) {
+    spit(index, line_of(a) + "\n");
+    spit(index + ".visits", c.visits);
+    unlink((index + ".uses").c_str());
+    int holder = open((index + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(0, flock(holder, LOCK_EX));
+    Outcome busy = run({"--from-glue=bash", c.name}, {}, c.cwd);
+    close(holder);
+    EXPECT_EQ(0, busy.status) << c.what;
+    EXPECT_EQ("", busy.err) << c.what;
+    EXPECT_EQ(c.to + "\nvorlix-cd", busy.fd3) << c.what;
+    EXPECT_EQ(line_of(a) + "\n", slurp(index)) << c.what;
+    EXPECT_EQ(c.visits, slurp(index + ".visits")) << c.what;
+    Outcome later = run({"--from-glue=bash", c.name}, {}, c.cwd);
+    EXPECT_EQ(c.to + "\nvorlix-cd", later.fd3) << c.what << later.err;
+    EXPECT_EQ(c.index_after, slurp(index)) << c.what;
+    EXPECT_EQ("", slurp(index + ".visits")) << c.what;
+  }
 }
 
 // The import the README shows, from zoxide itself where it is installed:

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "index/line_rules.h"
+#include "sys/out_of_memory.h"
 #include "sys/path.h"
 #include "tool/index_rewrite.h"
 #include "tool/say.h"
@@ -49,6 +50,18 @@ static int missing_parent(const char* dir, char* out, size_t cap) {
   return found;
 }
 
+// md makes the directory and its line together: where the index cannot
+// take the line, the directory goes again, so that md can be run again.
+// Only if it is still the one made (not replaced meanwhile) and still
+// empty, which rmdir sees to.
+static void unmake(const char* dir, const struct stat* made) {
+  struct stat now;
+  if (lstat(dir, &now) != 0 || !S_ISDIR(now.st_mode) || now.st_dev != made->st_dev ||
+      now.st_ino != made->st_ino)
+    return;
+  if (rmdir(dir) == 0) say("%s is removed again, as the index could not take it", dir);
+}
+
 int command_md(Context* cx, const char* dir) {
   if (!context_paths(cx)) return STATUS_NOTHING;
   if (mkdir(dir, 0777) != 0) {
@@ -60,6 +73,8 @@ int command_md(Context* cx, const char* dir) {
       say("cannot make %s: %s", dir, strerror(code));
     return STATUS_NOTHING;
   }
+  struct stat made;
+  int have_made = lstat(dir, &made) == 0;
   char real[SYS_PATH_MAX], line[INDEX_LINE_MAX + 1];
   size_t len;
   if (!realpath(dir, real)) {
@@ -71,7 +86,12 @@ int command_md(Context* cx, const char* dir) {
     return STATUS_CHANGED;
   }
   IndexChange change = {NULL, NULL, line, len};
-  return change_index(cx, &change, NULL) ? STATUS_CHANGED : STATUS_NOTHING;
+  if (have_made) out_of_memory_undo_begin(dir, &made);
+  int ok = change_index(cx, &change, NULL);
+  out_of_memory_undo_end();
+  if (ok) return STATUS_CHANGED;
+  if (have_made) unmake(dir, &made);
+  return STATUS_NOTHING;
 }
 
 int command_rd(Context* cx, const char* dir) {

@@ -20,8 +20,30 @@
 #include "sys/file_io.h"
 #include "sys/mapped_file.h"
 #include "sys/open_file.h"
+#include "sys/out_of_memory.h"
 #include "tool/say.h"
 #include "tool/use_counts.h"
+
+// Once the new index is in place the command has done its work: running
+// out of memory while its names file is made then drops that file (a
+// lookup reads the index instead until a rewrite makes it again) and ends
+// the command with status 0.
+class AfterIndexWritten {
+ public:
+  explicit AfterIndexWritten(const FileEdit& e)
+      : names_(e.name + ".names"), lock_(e.name + ".lock"),
+        soft_{e.dir.get(), names_.c_str(), lock_.c_str(),
+              "vorlix: out of memory after the index was written; its names file will be made again\n"} {
+    out_of_memory_soft_begin(&soft_);
+  }
+  ~AfterIndexWritten() { out_of_memory_soft_end(); }
+  AfterIndexWritten(const AfterIndexWritten&) = delete;
+  AfterIndexWritten& operator=(const AfterIndexWritten&) = delete;
+
+ private:
+  std::string names_, lock_;
+  OutOfMemorySoft soft_;
+};
 
 static int merged_contents(FileEdit* e, VisitsTaken* t, int (*change)(LineList*, void*), void* ctx,
                            char** out, size_t* out_len) {
@@ -72,7 +94,10 @@ int rewrite_index_until(Context* cx, int (*change)(LineList*, void*), void* ctx,
   } else if (ok && !(ok = file_edit_commit(&e, data, len, &err))) {
     say_failure(&err, e.target, "; it is unchanged");
   }
-  if (ok) names_file_refresh(e.target, data, len);
+  if (ok) {
+    AfterIndexWritten written(e);
+    names_file_refresh(e.target, data, len);
+  }
   // The store counts the visits once the index holds them; until the taken
   // file goes, a fold killed here gives them back to be counted again.
   if (ok) uses_fold(cx, &t);
@@ -188,7 +213,10 @@ static int write_sorted_whole(FileEdit* e, const VisitsTaken* t, const IndexChan
     ok = (data = line_list_join(&lines, &len)) != NULL;
   }
   int r = ok ? (file_edit_commit(e, data, len, err) ? 1 : 2) : 0;
-  if (r == 1) names_file_refresh(e->target, data, len);
+  if (r == 1) {
+    AfterIndexWritten written(*e);
+    names_file_refresh(e->target, data, len);
+  }
   free(data);
   free(copy);
   return r;
@@ -264,7 +292,12 @@ static int change_index_with(Context* cx, const IndexChange* ch, LockWait wait, 
   // A streamed merge knows where every line went: the names file is carried
   // over from the old one or built from the pieces it wrote.
   int streamed = ok && s.result == MERGE_DONE;
-  if (names_done(&s, streamed) == NAMES_NO_START && streamed) names_from_file(e.target);
+  if (streamed) {
+    AfterIndexWritten written(e);
+    if (names_done(&s, 1) == NAMES_NO_START) names_from_file(e.target);
+  } else {
+    names_done(&s, 0);
+  }
   // The store counts the visits once the index holds them; until the taken
   // file goes, a fold killed here gives them back to be counted again.
   if (ok) uses_fold(cx, &t);
@@ -278,6 +311,10 @@ static int change_index_with(Context* cx, const IndexChange* ch, LockWait wait, 
 
 int change_index(Context* cx, const IndexChange* ch, volatile sig_atomic_t* stop) {
   return change_index_with(cx, ch, LockWait{0, stop}, UnderLock{NULL, NULL});
+}
+
+int change_index_at_once(Context* cx, const IndexChange* ch) {
+  return change_index_with(cx, ch, kLockAtOnce, UnderLock{NULL, NULL});
 }
 
 // A line written with CR LF is the same entry as one without.

@@ -28,6 +28,10 @@ struct IndexChange {
 // waits for the lock. Returns 1, or 0 after saying why (nothing changed).
 int change_index(Context* cx, const IndexChange* change, volatile sig_atomic_t* stop);
 
+// The same, but only when the lock is had without waiting, as a lookup
+// writes: where another holds it, 0 with nothing said and nothing changed.
+int change_index_at_once(Context* cx, const IndexChange* change);
+
 // Rewrites the index without `gone` (index lines), as a lookup prunes:
 // only when the lock is had without waiting, and without the lines whose
 // directory, looked at again under the lock, is no longer shown gone.

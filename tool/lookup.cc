@@ -42,7 +42,7 @@ static int narrow_visits(Candidates* c, const char* path, const EntryPattern* pa
   SysError why = {0, NULL};
   if (!read_file(path, raw, &why)) {
     bytes_free(raw);
-    return why.code == ENOENT || why.code == ENOTDIR || sys_fail(err, why.code, why.step);
+    return why.code == ENOENT || why.code == ENOTDIR || sys_fail_why(err, why.code, why.step, why.why);
   }
   *existed = 1;
   Bytes lines;
@@ -227,13 +227,14 @@ static size_t keep_existing(Candidates* c, LineList* gone) {
 // Once the visits since the last fold pass this many bytes (some 4,000
 // visits), a lookup folds them into the index and the use store itself: a
 // user who never scans would otherwise have every lookup read a log that
-// only grows, and uses that never age.
+// only grows, and uses that never age. A lookup never waits: where another
+// holds the lock, a later command folds them.
 enum { FOLD_VISITS_ABOVE = 256 * 1024 };
 
 static void fold_long_visits(Context* cx, size_t visits_len) {
   if (visits_len <= FOLD_VISITS_ABOVE) return;
   IndexChange none = {NULL, NULL, NULL, 0};
-  change_index(cx, &none, NULL);
+  change_index_at_once(cx, &none);
 }
 
 // Takes the lines proven gone out of the index, and says so; returns those
@@ -252,13 +253,15 @@ static LineList prune_gone(Context* cx, const LineList& gone) {
   return pruned;
 }
 
-// A new folder below the current directory, once gone to, is indexed.
+// A new folder below the current directory, once gone to, is indexed;
+// where another holds the lock, the shell's hook records the visit and a
+// later fold adds it.
 static void index_if_new(Context* cx, const Line* l, const std::unordered_set<std::string>& fresh) {
   if (!fresh.count(std::string(l->text, l->len))) return;
   std::string add(l->text, l->len);
   add += '\n';
   IndexChange change = {NULL, NULL, add.data(), add.size()};
-  change_index(cx, &change, NULL);
+  change_index_at_once(cx, &change);
 }
 
 static int go_to_line(Context* cx, const Line* l) {

@@ -66,5 +66,5 @@ int usage_error(const char* fmt, ...) {
 }
 
 void say_failure(const SysError* err, const char* path, const char* then) {
-  say("%s %s: %s%s", err->step ? err->step : "cannot read", path, strerror(err->code), then);
+  say("%s %s: %s%s", err->step ? err->step : "cannot read", path, sys_error_text(err), then);
 }
