@@ -1715,11 +1715,12 @@ TEST_F(NamesRebuild, KilledItLeavesTheIndexAsItWas) {
 namespace {
 
 // The lines of a use store, each "RANK TIME LINE", as rank and line with
-// the time checked to lie in [from, to].
+// the time checked to lie in [from, to]; the marks of folds are no uses.
 std::string uses_in(const std::string& text, long long from, long long to) {
   std::string out;
   std::istringstream in(text);
   for (std::string l; std::getline(in, l);) {
+    if (l.rfind("folded ", 0) == 0) continue;
     size_t a = l.find(' '), b = l.find(' ', a + 1);
     long long when = atoll(l.substr(a + 1, b - a - 1).c_str());
     EXPECT_TRUE(when >= from && when <= to) << l;
@@ -1942,8 +1943,56 @@ TEST_F(ToolSandbox, ALookupFoldsALongVisitsLog) {
   run({"src"});
   EXPECT_EQ("", slurp(index + ".visits"));
   EXPECT_EQ(line_of(a) + "\n" + line_of(b) + "\n", slurp(index));
-  EXPECT_EQ(std::to_string(visits) + " 1767500000 " + line_of(b) + "\n", slurp(index + ".uses"));
+  EXPECT_EQ(std::to_string(visits) + " " + line_of(b) + "\n", uses_in(slurp(index + ".uses"), 1767500000, 1767500000));
   EXPECT_EQ(b + "\n" + a + "\n", run({"/list", "src"}).out);
+}
+
+// The strace on PATH that can trace here, or "" (no strace, or no ptrace).
+static std::string usable_strace() {
+  const char* path = getenv("PATH");
+  std::istringstream dirs(path ? path : "");
+  for (std::string d; std::getline(dirs, d, ':');) {
+    std::string exe = d + "/strace";
+    if (access(exe.c_str(), X_OK) != 0) continue;
+    std::string probe = "'" + exe + "' -qq -o /dev/null true 2>/dev/null";
+    return system(probe.c_str()) == 0 ? exe : "";
+  }
+  return "";
+}
+
+// A fold killed (kill -9) before each call of every system call that
+// reads, writes, moves or removes a file of its, then one that finishes,
+// with the hook recording between them: every visit is counted once, only
+// whole visit lines reach the index, and nothing is left beside it.
+TEST_F(ToolSandbox, FoldsKilledAtEveryStepCountEachVisitOnce) {
+  std::string strace = usable_strace();
+  if (strace.empty()) GTEST_SKIP() << "no strace that can trace here";
+  std::string went = mkdirs("k/went"), music = mkdirs("k/Music");
+  spit(index, "");
+  std::string log;
+  for (int i = 0; i < 300; i++) log += "1767500000 " + line_of(went) + "\n";
+  spit(index + ".visits", log);
+  int visits = 300, kills = 0;
+  for (const char* call : {"openat", "read", "write", "fsync", "flock", "renameat", "unlinkat", "close", "getdents64"}) {
+    for (int n = 1;; n++) {
+      std::string inject = std::string("inject=") + call + ":signal=KILL:when=" + std::to_string(n);
+      Outcome o = run({"-f", "-qq", "-o", "/dev/null", "-e", inject, program, "/add", music}, {}, "", strace);
+      ASSERT_EQ(0, run({"--visit"}, {}, went).status);
+      visits++;
+      if (o.status != 128 + SIGKILL) break;
+      kills++;
+      // Another fold killed at the same step would find more files each
+      // time (the asides left): the next is the one that finishes.
+      ASSERT_EQ(0, run({"/add", music}).status);
+    }
+  }
+  EXPECT_GT(kills, 50) << "the folds were killed at every step";
+  ASSERT_EQ(0, run({"/add", music}).status);
+  EXPECT_EQ(std::to_string(visits) + " " + line_of(went) + "\n",
+            uses_in(slurp(index + ".uses"), 1767500000, (long long)time(NULL)));
+  EXPECT_EQ(line_of(music) + "\n" + line_of(went) + "\n", slurp(index));
+  for (const std::string& name : names_in(index.substr(0, index.rfind('/'))))
+    EXPECT_EQ(std::string::npos, name.find(".visits")) << name << " is left";
 }
 
 // The import the README shows, from zoxide itself where it is installed:
