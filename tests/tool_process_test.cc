@@ -1798,10 +1798,12 @@ TEST_F(ToolSandbox, LookupsOrderByUse) {
 
 // The glue's --jump goes to the first of the order when it was used more
 // than every other candidate; otherwise (no uses, a tie) the list opens,
-// here with no terminal to open on. NAMEi's --no-jump always lists.
+// here with no terminal to open on. NAMEi's --always-list always lists,
+// for one match too, and every directory when no name is given; the
+// --no-jump of glue loaded before lists as it did.
 TEST_F(ToolSandbox, JumpGoesToAClearFavourite) {
-  std::string a = mkdirs("j/a/src"), b = mkdirs("j/b/src");
-  spit(index, line_of(a) + "\n" + line_of(b) + "\n");
+  std::string a = mkdirs("j/a/src"), b = mkdirs("j/b/src"), only = mkdirs("j/only");
+  spit(index, line_of(a) + "\n" + line_of(b) + "\n" + line_of(only) + "\n");
   long long now = (long long)time(NULL);
   struct Case {
     const char* what;
@@ -1815,7 +1817,11 @@ TEST_F(ToolSandbox, JumpGoesToAClearFavourite) {
       {"b used more", "1 " + std::to_string(now) + " " + line_of(a) + "\n2 " + std::to_string(now) + " " + line_of(b) + "\n",
        {"--from-glue=bash", "--jump", "src"}, b + "\nvorlix-cd"},
       {"without --jump", "5 " + std::to_string(now) + " " + line_of(b) + "\n", {"--from-glue=bash", "src"}, ""},
-      {"NAMEi", "5 " + std::to_string(now) + " " + line_of(b) + "\n", {"--from-glue=bash", "--jump", "--no-jump", "src"}, ""},
+      {"NAMEi", "5 " + std::to_string(now) + " " + line_of(b) + "\n", {"--from-glue=bash", "--jump", "--always-list", "src"}, ""},
+      {"older NAMEi", "5 " + std::to_string(now) + " " + line_of(b) + "\n", {"--from-glue=bash", "--jump", "--no-jump", "src"}, ""},
+      {"one match", "", {"--from-glue=bash", "--jump", "only"}, only + "\nvorlix-cd"},
+      {"one match, NAMEi", "", {"--from-glue=bash", "--jump", "--always-list", "only"}, ""},
+      {"NAMEi alone", "", {"--from-glue=bash", "--jump", "--always-list"}, ""},
   };
   for (const Case& c : cases) {
     spit(index + ".uses", c.uses);
