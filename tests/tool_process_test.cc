@@ -1232,7 +1232,7 @@ TEST_F(ToolSandbox, InitAndClearEditOneLine) {
   EXPECT_EQ(0, init.status) << init.err;
   EXPECT_NE(std::string::npos, init.err.find(rc + " now loads vorlix"));
   std::string line = "if [ -x '" + program + "' ]; then eval \"$('" + program +
-                     "' init bash)\"; fi  # /init ended the line above  # added by vorlix /init\n";
+                     "' init bash)\"; fi  # added by vorlix /init, which ended the line above\n";
   EXPECT_EQ("export A=1\n" + line, slurp(rc));
   EXPECT_NE(std::string::npos, run({"/init", "bash"}).err.find("already loads vorlix"));
   EXPECT_EQ("export A=1\n" + line, slurp(rc));
@@ -1244,7 +1244,7 @@ TEST_F(ToolSandbox, InitAndClearEditOneLine) {
   // The shell the glue runs in is the default.
   EXPECT_EQ(0, run({"--from-glue=zsh", "/init"}).status);
   EXPECT_NE(std::string::npos,
-            slurp(home + "/.zshrc").find("init zsh)\"; fi  # /init made the file  # added by vorlix /init"));
+            slurp(home + "/.zshrc").find("init zsh)\"; fi  # added by vorlix /init, which made the file"));
   Outcome nu = run({"/init"}, {"SHELL=/usr/bin/nu"});
   EXPECT_EQ(2, nu.status);
   EXPECT_EQ(0u, nu.err.find("vorlix: the login shell nu has no glue; name a shell that has: bash, zsh, "))
