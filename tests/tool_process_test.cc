@@ -1872,7 +1872,8 @@ TEST_F(ToolSandbox, NewFoldersBelowAndAGonePrevious) {
 
 // zoxide query -l -s prints each directory after its rank: /add - takes the
 // rank into the use store, replacing what it had, with its last use now,
-// so that the order zoxide had stays; running the import again succeeds.
+// so that the order zoxide had stays; running the import again succeeds,
+// and says the ranks were set though it adds nothing.
 TEST_F(ToolSandbox, AddTakesRankedLines) {
   std::string a = mkdirs("r/a"), b = mkdirs("r/b"), c = mkdirs("r/c");
   spit(index, line_of(a) + "\n");
@@ -1882,6 +1883,9 @@ TEST_F(ToolSandbox, AddTakesRankedLines) {
     long long start = (long long)time(NULL);
     Outcome o = run({"/add", "-"});
     EXPECT_EQ(0, o.status) << o.err;
+    EXPECT_EQ(round ? "vorlix: 3 were in the index already\nvorlix: 0 directories added to the index\nvorlix: 2 ranks set\n"
+                    : "vorlix: 1 was in the index already\nvorlix: 2 directories added to the index\nvorlix: 2 ranks set\n",
+              o.err);
     std::string store = slurp(index + ".uses");
     std::string when = store.substr(2, store.find(' ', 2) - 2);
     EXPECT_GE(atoll(when.c_str()), start);
