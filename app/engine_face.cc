@@ -16,12 +16,15 @@ static int pid_is(const char* digits, long parent) {
 }
 
 EngineFace engine_face_from(const char* value, long parent) {
-  EngineFace engine = {0, 0};
+  EngineFace engine = {0, 0, 0};
   if (!value) return engine;
   static const struct {
     const char* word;
     EngineFace face;
-  } kFaces[] = {{"native:", {1, 0}}, {"native-mono:", {1, 1}}};
+  } kFaces[] = {{"native:", {1, 0, 0}},
+                {"native-mono:", {1, 1, 0}},
+                {"native-list:", {1, 0, 1}},
+                {"native-mono-list:", {1, 1, 1}}};
   for (const auto& f : kFaces) {
     size_t n = strlen(f.word);
     if (strncmp(value, f.word, n) == 0 && pid_is(value + n, parent)) return f.face;

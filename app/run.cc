@@ -35,7 +35,10 @@ int myc_w_scroll(const char* index_path, const char* name, int exact) {
     return 1;
   }
   result[0] = '\0';
-  switch (lookup_outcome(&list)) {
+  int outcome = lookup_outcome(&list);
+  // Asked to, the list opens for one match too.
+  if (outcome == OUTCOME_ONE_MATCH && face.always_list) outcome = OUTCOME_SEVERAL;
+  switch (outcome) {
     case OUTCOME_NO_MATCH: fputs("No directories...\n", stdout); break;
     case OUTCOME_ONE_MATCH:
       store_result(result, list.entries[0].path);

@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
@@ -120,7 +121,17 @@ struct StoreEdit {
 
 }  // namespace
 
-bool use_store_change(const char* path, const std::function<bool(UseTable&)>& change, SysError* err) {
+static const char kFolded[] = "folded ";
+
+static bool file_gone(const std::string& path) {
+  SysError err = {0, NULL};
+  int fd = open_file(path.c_str(), FILE_READ_HERE, NULL, &err);
+  if (fd >= 0) close(fd);
+  return fd < 0 && err.code == ENOENT;
+}
+
+bool use_store_change_marked(const char* path, const std::function<bool(UseTable&, FoldMarks&)>& change,
+                             SysError* err) {
   StoreEdit e;
   if (!file_edit_begin(&e.edit, path, 0600, kLockWait, NULL, err)) return false;
   e.begun = true;
@@ -131,8 +142,29 @@ bool use_store_change(const char* path, const std::function<bool(UseTable&)>& ch
     kept.rank += use.rank;
     kept.last = std::max(kept.last, use.last);
   });
-  if (!change(table)) return true;
+  FoldMarks marks;
+  std::string_view all(e.edit.data ? e.edit.data : "", e.edit.len);
+  for (size_t at = 0; at < all.size();) {
+    size_t lf = all.find('\n', at);
+    // A last line without its LF is no mark: the store is written whole.
+    if (lf == std::string_view::npos) break;
+    std::string_view line = all.substr(at, lf - at);
+    if (line.substr(0, sizeof kFolded - 1) == kFolded) marks.emplace_back(line.substr(sizeof kFolded - 1));
+    at = lf + 1;
+  }
+  // A mark outlives its file only until the store is next written: the
+  // name is never made again.
+  std::string dir(path, strrchr(path, '/') ? (size_t)(strrchr(path, '/') - path) + 1 : 0);
+  size_t before = marks.size();
+  marks.erase(std::remove_if(marks.begin(), marks.end(), [&dir](const std::string& m) { return file_gone(dir + m); }),
+              marks.end());
+  if (!change(table, marks) && marks.size() == before) return true;
   use_table_age(&table);
   std::string text = use_store_text(table);
+  for (const std::string& m : marks) text += kFolded + m + '\n';
   return file_edit_commit(&e.edit, text.data(), text.size(), err);
+}
+
+bool use_store_change(const char* path, const std::function<bool(UseTable&)>& change, SysError* err) {
+  return use_store_change_marked(path, [&change](UseTable& table, FoldMarks&) { return change(table); }, err);
 }

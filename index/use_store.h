@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "sys/error.h"
 #include "sys/file_io.h"
@@ -57,10 +58,20 @@ std::string use_store_text(const UseTable& table);
 // Scales the ranks down as kUseRankMost says.
 void use_table_age(UseTable* table);
 
+// The names of the visits files a fold counted into the store, recorded
+// in it (a line "folded NAME" each, which no reader takes for a use) until
+// the next fold: a fold killed before those files went leaves them, and
+// the next one must not count them again.
+using FoldMarks = std::vector<std::string>;
+
 // Reads the store under its lock, lets `change` change it (false: nothing
 // is written), ages it and writes it back. Returns false with *err set when
 // it cannot be read or written; the store is then as it was.
 bool use_store_change(const char* path, const std::function<bool(UseTable& table)>& change,
                       SysError* err);
+// The same, with the fold's marks to read and set.
+bool use_store_change_marked(const char* path,
+                             const std::function<bool(UseTable& table, FoldMarks& marks)>& change,
+                             SysError* err);
 
 #endif

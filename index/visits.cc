@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <errno.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -77,52 +76,56 @@ static size_t whole_lines(const char* data, size_t len) {
   return last ? (size_t)(last - data) + 1 : 0;
 }
 
-// Puts taken lines back (whole lines, each with its LF).
-static int give_back(const char* path, const char* data, size_t len) {
-  return len == 0 || append_bytes(path, data, len, NULL);
-}
-
-// The pid a fold wrote into its aside name, or 0 when `name` is no aside
-// of the visits file called `base`.
-static long aside_owner(const char* name, const char* base) {
+// Whether `name` is an aside of the visits file called `base`: the
+// marker, then the pid of the fold that made it, and a number of that fold
+// (older folds wrote the pid alone).
+static bool is_aside_of(const char* name, const char* base) {
   size_t n = strlen(base);
-  if (strncmp(name, base, n) != 0 || strncmp(name + n, kAside, sizeof kAside - 1) != 0) return 0;
-  const char* digits = name + n + sizeof kAside - 1;
-  char* end;
-  long pid = strtol(digits, &end, 10);
-  return end != digits && *end == '\0' && pid > 0 ? pid : 0;
+  if (strncmp(name, base, n) != 0 || strncmp(name + n, kAside, sizeof kAside - 1) != 0) return false;
+  const char* p = name + n + sizeof kAside - 1;
+  int parts = 0;
+  while (*p) {
+    if (*p < '0' || *p > '9') return false;
+    while (*p >= '0' && *p <= '9') p++;
+    if (++parts > 2 || (*p == '.' && !p[1])) return false;
+    if (*p == '.') p++;
+  }
+  return parts > 0;
 }
 
-// Gives back the visits of an aside file whose fold ended without finishing
-// (its process died, or it could not put them back): its lines go to the
-// visits file again, then it goes. A live fold holds its lock, so it is left.
-static void recover_aside(const char* visits_path, const char* aside) {
+// Reads an aside locked on `fd`: its whole lines.
+static bool read_aside(TakenAside* a, size_t size_hint, SysError* err) {
+  Bytes taken = {NULL, 0, 0};
+  bool ok = read_whole(a->fd.get(), read, size_hint, &taken, err);
+  if (ok) a->raw.assign(taken.data, whole_lines(taken.data, taken.len));
+  bytes_free(&taken);
+  return ok;
+}
+
+// Takes an aside a fold left (it died, or the index could not be written):
+// its lines are owed to the index and, unless the store says it counted
+// them, to the store. A fold still running holds its lock: it is left.
+static void take_left(const std::string& dir, const char* name, VisitsTaken* t) {
+  TakenAside a;
+  a.name = name;
+  a.path = dir + name;
   struct stat st;
-  int fd = open_file(aside, FILE_READ_HERE, &st, NULL);
-  if (fd < 0) return;
+  a.fd.reset(open_file(a.path.c_str(), FILE_READ_HERE, &st, NULL));
   // Only a fold of this user's leaves an aside of this user's: another's
   // lines (root's aside is no one else's either) must never reach the index.
-  if (st.st_uid != geteuid()) {
-    close(fd);
+  if (!a.fd.valid() || st.st_uid != geteuid()) return;
+  if (!lock_take(a.fd.get(), 0, kLockAtOnce, NULL)) {
+    t->busy.push_back(a.name);
     return;
   }
-  Bytes taken = {NULL, 0, 0};
-  if (lock_take(fd, 0, kLockAtOnce, NULL) && read_whole(fd, read, 0, &taken, NULL) &&
-      give_back(visits_path, taken.data, whole_lines(taken.data, taken.len)))
-    remove_here(aside, NULL);
-  bytes_free(&taken);
-  close(fd);
+  if (read_aside(&a, (size_t)st.st_size, NULL)) t->asides.push_back(std::move(a));
 }
 
-// Looks beside the visits file for asides of folds that are not running.
-static void recover_stale(const char* visits_path) {
-  char dir[SYS_PATH_MAX];
+// Looks beside the visits file for asides of folds that did not finish.
+static void take_left_asides(const char* visits_path, VisitsTaken* t) {
   const char* slash = strrchr(visits_path, '/');
-  size_t dir_len = slash ? (size_t)(slash - visits_path) + 1 : 0;
-  if (dir_len >= sizeof dir) return;
-  memcpy(dir, visits_path, dir_len);
-  dir[dir_len] = '\0';
-  const char* base = visits_path + dir_len;
+  std::string dir(visits_path, slash ? (size_t)(slash - visits_path) + 1 : 0);
+  const char* base = visits_path + dir.size();
   // Listed through the directory the walk reaches, as every file of ours is.
   PathParent at;
   if (!reach_parent(visits_path, MakeDirs::kNo, &at, NULL)) return;
@@ -132,17 +135,9 @@ static void recover_stale(const char* visits_path) {
     if (listing >= 0) close(listing);
     return;
   }
-  long me = (long)getpid();
   struct dirent* ent;
-  while ((ent = readdir(d)) != NULL) {
-    long pid = aside_owner(ent->d_name, base);
-    if (pid == 0) continue;
-    // Our own aside, left by an undo that failed, is ours to recover.
-    if (pid != me && !(kill((pid_t)pid, 0) != 0 && errno == ESRCH)) continue;
-    char aside[SYS_PATH_MAX + 256];
-    snprintf(aside, sizeof aside, "%s%s", dir, ent->d_name);
-    recover_aside(visits_path, aside);
-  }
+  while ((ent = readdir(d)) != NULL)
+    if (is_aside_of(ent->d_name, base)) take_left(dir, ent->d_name, t);
   closedir(d);
 }
 
@@ -176,7 +171,9 @@ void visits_each(const char* data, size_t len, long long untimed,
     size_t n = (size_t)((nl ? nl : end) - p);
     long long when;
     size_t at = visit_line_split(p, n, untimed, &when);
-    each(std::string_view(p + at, n - at), when);
+    // What is neither form is the wreck of a line, no visit: made into an
+    // index line it would name a directory no one has.
+    if (at < n && p[at] == '\\') each(std::string_view(p + at, n - at), when);
     p = nl ? nl + 1 : end;
   }
 }
@@ -193,92 +190,71 @@ int visits_index_lines(const char* data, size_t len, Bytes* out, SysError* err) 
   return 1;
 }
 
-static void taken_clear(VisitsTaken* t) {
-  t->data = NULL;
-  t->len = 0;
-  t->fd = -1;
-  t->raw = NULL;
-  t->raw_len = 0;
-  t->taken_at = (long long)time(NULL);
+// The aside this fold moves the visits file to: a name no fold had
+// before, as the use store records the names it counted.
+static bool new_aside_name(const char* visits_path, std::string* path) {
+  static unsigned long folds;
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  char buf[SYS_PATH_MAX];
+  int w = snprintf(buf, sizeof buf, "%s%s%ld.%lld%09ld%lu", visits_path, kAside, (long)getpid(),
+                   (long long)now.tv_sec, now.tv_nsec, folds++);
+  if (w < 0 || (size_t)w >= sizeof buf) return false;
+  path->assign(buf, (size_t)w);
+  return true;
 }
 
-static int take_empty(VisitsTaken* t, SysError* err) {
-  t->data = (char*)malloc(1);
-  t->len = 0;
-  t->fd = -1;
-  return t->data != NULL || sys_fail(err, ENOMEM, "cannot read");
-}
-
-int visits_take(const char* visits_path, VisitsTaken* t, SysError* err) {
-  taken_clear(t);
-  int w = snprintf(t->aside, sizeof t->aside, "%s%s%ld", visits_path, kAside, (long)getpid());
-  if (w < 0 || (size_t)w >= sizeof t->aside) return sys_fail(err, ENAMETOOLONG, "cannot read");
-  recover_stale(visits_path);
-  // Our own aside still there means a fold of ours holds it: moving the
-  // file onto it would throw its visits away.
-  if (access(t->aside, F_OK) == 0) return sys_fail(err, EBUSY, "cannot read");
+// Moves the visits file aside and reads it; 1 with nothing added when
+// there is none.
+static int take_current(const char* visits_path, VisitsTaken* t, SysError* err) {
+  TakenAside a;
+  if (!new_aside_name(visits_path, &a.path)) return sys_fail(err, ENAMETOOLONG, "cannot read");
+  a.name = a.path.substr(a.path.rfind('/') + 1);
   // A file not ours is not even moved: putting it back later could drop
   // what a hook has begun meanwhile.
   SysError probe_err = {0, NULL};
   int probe = open_file(visits_path, FILE_READ_HERE, NULL, &probe_err);
-  if (probe < 0 && probe_err.code == ENOENT) return take_empty(t, err);
+  if (probe < 0 && probe_err.code == ENOENT) return 1;
   if (probe < 0) return sys_fail(err, probe_err.code, probe_err.step);
   close(probe);
   // Hooks that open the path from now on make a new file.
   SysError moving = {0, NULL};
-  if (!rename_here(visits_path, t->aside, &moving))
-    return moving.code == ENOENT ? take_empty(t, err) : sys_fail(err, moving.code, "cannot read");
+  if (!rename_here(visits_path, a.path.c_str(), &moving))
+    return moving.code == ENOENT ? 1 : sys_fail(err, moving.code, "cannot read");
   struct stat st;
-  int fd = open_file(t->aside, FILE_READ_HERE, &st, err);
-  if (fd < 0) {
+  a.fd.reset(open_file(a.path.c_str(), FILE_READ_HERE, &st, err));
+  if (!a.fd.valid()) {
     // Not ours to take (a symlink, a FIFO, another user's): left as it was.
-    (void)rename_here(t->aside, visits_path, NULL);
+    (void)rename_here(a.path.c_str(), visits_path, NULL);
     return 0;
   }
   // Waits only for hooks that had the file open before the rename and are
-  // mid-write; the lock is kept until the fold is done or undone.
-  Bytes taken = {NULL, 0, 0};
-  if (!lock_take(fd, 0, kLockWait, err) || !read_whole(fd, read, (size_t)st.st_size, &taken, err)) {
-    bytes_free(&taken);
-    close(fd);
-    return 0;
-  }
-  Bytes lines;
-  if (!visits_index_lines(taken.data, whole_lines(taken.data, taken.len), &lines, err)) {
-    // Left aside, as a failed read leaves them: the next take recovers them.
-    bytes_free(&taken);
-    close(fd);
-    return 0;
-  }
-  t->raw = taken.data;
-  t->raw_len = whole_lines(taken.data, taken.len);
-  t->data = lines.data;
-  t->len = lines.len;
-  t->fd = fd;
+  // mid-write. A failed read leaves it aside, for the next fold.
+  if (!lock_take(a.fd.get(), 0, kLockWait, err) || !read_aside(&a, (size_t)st.st_size, err)) return 0;
+  t->asides.push_back(std::move(a));
   return 1;
 }
 
-static void taken_free(VisitsTaken* t) {
-  t->fd = -1;
-  free(t->data);
-  free(t->raw);
-  t->data = t->raw = NULL;
-  t->len = t->raw_len = 0;
+int visits_take(const char* visits_path, VisitsTaken* t, SysError* err) {
+  *t = VisitsTaken{};
+  t->taken_at = (long long)time(NULL);
+  take_left_asides(visits_path, t);
+  if (!take_current(visits_path, t, err)) {
+    // Every aside stays for a fold that can read them all.
+    *t = VisitsTaken{};
+    return 0;
+  }
+  for (const TakenAside& a : t->asides)
+    visits_each(a.raw.data(), a.raw.size(), 0, [t](std::string_view line, long long) {
+      t->lines.append(line);
+      t->lines += '\n';
+    });
+  return 1;
 }
 
 void visits_fold_done(VisitsTaken* t) {
-  if (t->fd >= 0) {
-    remove_here(t->aside, NULL);
-    close(t->fd);
-  }
-  taken_free(t);
+  for (const TakenAside& a : t->asides) remove_here(a.path.c_str(), NULL);
+  *t = VisitsTaken{};
 }
 
-void visits_fold_undo(const char* visits_path, VisitsTaken* t) {
-  if (t->fd >= 0) {
-    // Left in place when they cannot go back: the next take recovers them.
-    if (give_back(visits_path, t->raw, t->raw_len)) remove_here(t->aside, NULL);
-    close(t->fd);
-  }
-  taken_free(t);
-}
+void visits_fold_undo(VisitsTaken* t) { *t = VisitsTaken{}; }

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -48,7 +49,7 @@ class VisitsTest : public ::testing::Test {
     visits = dir + "/index.visits";
   }
   void TearDown() override { scratch_dir_remove(dir); }
-  std::string taken(const VisitsTaken& t) { return std::string(t.data, t.len); }
+  std::string taken(const VisitsTaken& t) { return t.lines; }
 
   std::string dir, visits;
 };
@@ -63,15 +64,16 @@ TEST_F(VisitsTest, AppendedLinesAreTakenAndGoWhenDone) {
   VisitsTaken t;
   ASSERT_EQ(1, visits_take(visits.c_str(), &t, NULL));
   EXPECT_EQ("\\a\n\\b c\n", taken(t));
-  EXPECT_GE(t.fd, 0);
-  EXPECT_EQ(std::string::npos, std::string(t.aside).find('/', dir.size() + 1)) << "beside the file";
+  ASSERT_EQ(1u, t.asides.size());
+  EXPECT_TRUE(t.asides[0].fd.valid());
+  EXPECT_EQ(dir + "/" + t.asides[0].name, t.asides[0].path) << "beside the file";
   EXPECT_EQ("(missing)", file_bytes(visits));
   visits_fold_done(&t);
   EXPECT_EQ(std::vector<std::string>{}, names_in(dir));
 
   ASSERT_EQ(1, visits_take(visits.c_str(), &t, NULL));
   EXPECT_EQ("", taken(t));
-  EXPECT_EQ(-1, t.fd);
+  EXPECT_TRUE(t.asides.empty());
   visits_fold_done(&t);
 }
 
@@ -97,17 +99,19 @@ TEST(VisitLines, TheTimeBeforeTheIndexLine) {
 }
 
 // A fold takes the index lines for the index and the lines as recorded,
-// which an undo gives back as they were.
+// which an undo leaves aside for the next fold.
 TEST_F(VisitsTest, TimedLinesAreTakenAsIndexLines) {
   ASSERT_EQ(1, append(visits, "1767500000 \\a"));
   ASSERT_EQ(1, append(visits, "\\old"));
   VisitsTaken t;
   ASSERT_EQ(1, visits_take(visits.c_str(), &t, NULL));
   EXPECT_EQ("\\a\n\\old\n", taken(t));
-  EXPECT_EQ("1767500000 \\a\n\\old\n", std::string(t.raw, t.raw_len));
+  ASSERT_EQ(1u, t.asides.size());
+  EXPECT_EQ("1767500000 \\a\n\\old\n", t.asides[0].raw);
   EXPECT_GT(t.taken_at, 1767500000);
-  visits_fold_undo(visits.c_str(), &t);
-  EXPECT_EQ("1767500000 \\a\n\\old\n", file_bytes(visits));
+  std::string aside = t.asides[0].path;
+  visits_fold_undo(&t);
+  EXPECT_EQ("1767500000 \\a\n\\old\n", file_bytes(aside));
 }
 
 TEST_F(VisitsTest, LinesOfAnyLengthGoInWhole) {
@@ -131,17 +135,19 @@ TEST_F(VisitsTest, AppendDuringAFoldGoesToANewFile) {
   visits_fold_done(&t);
 }
 
-TEST_F(VisitsTest, UndoPutsTheTakenLinesBack) {
+// An undone fold writes nothing: its aside stays, and the next fold takes
+// it with what was recorded meanwhile.
+TEST_F(VisitsTest, UndoLeavesTheLinesForTheNextFold) {
   struct Case {
     const char* what;
     std::string before;  // the visits file as the fold finds it
     std::string during;  // a line recorded while the fold runs ("" for none)
-    std::string after;   // the visits file once the fold is undone
+    std::string next;    // what the next fold takes
   } cases[] = {
-      {"lines come back", "\\a\n\\b\n", "", "\\a\n\\b\n"},
-      {"a visit made meanwhile is kept", "\\a\n", "\\c", "\\c\n\\a\n"},
-      {"a last line without LF, cut short, is no visit", "\\a\n\\b", "\\c", "\\c\n\\a\n"},
-      {"an empty file leaves nothing", "", "", "(missing)"},
+      {"lines stay", "\\a\n\\b\n", "", "\\a\n\\b\n"},
+      {"a visit made meanwhile is kept", "\\a\n", "\\c", "\\a\n\\c\n"},
+      {"a last line without LF, cut short, is no visit", "\\a\n\\b", "\\c", "\\a\n\\c\n"},
+      {"an empty file leaves nothing", "", "", ""},
   };
   for (const Case& c : cases) {
     put_file(visits, c.before);
@@ -150,12 +156,36 @@ TEST_F(VisitsTest, UndoPutsTheTakenLinesBack) {
     if (!c.during.empty()) {
       ASSERT_EQ(1, append(visits, c.during)) << c.what;
     }
-    visits_fold_undo(visits.c_str(), &t);
-    EXPECT_EQ(-1, t.fd) << c.what;
-    EXPECT_EQ(c.after, file_bytes(visits)) << c.what;
-    unlink(visits.c_str());
+    visits_fold_undo(&t);
+    EXPECT_TRUE(t.asides.empty()) << c.what;
+    ASSERT_EQ(1, visits_take(visits.c_str(), &t, NULL)) << c.what;
+    std::string next = taken(t);
+    std::sort(next.begin(), next.end());
+    std::string want = c.next;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(want, next) << c.what;
+    visits_fold_done(&t);
     EXPECT_EQ(std::vector<std::string>{}, names_in(dir)) << c.what;
   }
+}
+
+// Lines no hook writes whole: the wreck of one cut short with the next
+// appended to it, or bytes that are no visit, reach neither the index nor
+// the store.
+TEST(VisitLines, LinesOfNeitherFormAreSkipped) {
+  std::string data =
+      "1767500000 \\a\n"
+      "2 1799030349 \\tmp\\b\n"
+      "\\old\n"
+      "\n"
+      "x\\c\n"
+      "12 \n"
+      "99 \\d";
+  std::vector<std::string> seen;
+  visits_each(data.data(), data.size(), 7, [&](std::string_view line, long long when) {
+    seen.push_back(std::string(line) + "@" + std::to_string(when));
+  });
+  EXPECT_EQ((std::vector<std::string>{"\\a@1767500000", "\\old@7", "\\d@99"}), seen);
 }
 
 TEST_F(VisitsTest, AppendNeverWaitsOnAnExclusiveLock) {
@@ -199,20 +229,35 @@ TEST_F(VisitsTest, TakeWaitsForAHookMidWrite) {
   visits_fold_done(&run.t);
 }
 
-TEST_F(VisitsTest, AsideOfAFoldThatDiedIsTakenAgain) {
+// Asides a fold left (it died, or could not write the index) are taken
+// with the visits file; one a running fold holds the lock of is not, nor a
+// file that only looks like one.
+TEST_F(VisitsTest, AsidesLeftAreTakenAgain) {
   std::string dead = visits + ".fold." + std::to_string(dead_pid());
-  std::string live = visits + ".fold." + std::to_string(getppid());
+  std::string newer = visits + ".fold.7.123";
+  std::string live = visits + ".fold.8.5";
   put_file(dead, "\\lost\n");
+  put_file(newer, "\\left\n\\cut");
   put_file(live, "\\busy\n");
   put_file(visits + ".fold.x", "\\other\n");
+  put_file(visits + ".fold.1.2.3", "\\other\n");
+  int holder = open(live.c_str(), O_RDONLY);
+  ASSERT_EQ(0, flock(holder, LOCK_EX));
   ASSERT_EQ(1, append(visits, "\\new"));
   VisitsTaken t;
   ASSERT_EQ(1, visits_take(visits.c_str(), &t, NULL));
-  EXPECT_EQ("\\new\n\\lost\n", taken(t));
+  std::vector<std::string> lines;
+  for (const TakenAside& a : t.asides) lines.push_back(a.raw);
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ((std::vector<std::string>{"\\left\n", "\\lost\n", "\\new\n"}), lines);
+  EXPECT_EQ(std::vector<std::string>{"index.visits.fold.8.5"}, t.busy);
   visits_fold_done(&t);
+  close(holder);
   EXPECT_EQ("(missing)", file_bytes(dead));
+  EXPECT_EQ("(missing)", file_bytes(newer));
   EXPECT_EQ("\\busy\n", file_bytes(live));
   EXPECT_EQ("\\other\n", file_bytes(visits + ".fold.x"));
+  EXPECT_EQ("\\other\n", file_bytes(visits + ".fold.1.2.3"));
 }
 
 // What another user may plant beside the visits: a symlink to a secret
@@ -253,20 +298,21 @@ TEST_F(VisitsTest, AnAppendCutShortLeavesNothing) {
   EXPECT_EQ("\\a\n\\b\n", file_bytes(visits));
 }
 
-TEST_F(VisitsTest, SecondTakeWhileAFoldRunsIsRefused) {
+// Each fold holds what it took until it is done: a second one meanwhile
+// takes only what came after.
+TEST_F(VisitsTest, SecondTakeWhileAFoldRunsLeavesTheFirstsAside) {
   ASSERT_EQ(1, append(visits, "\\a"));
   VisitsTaken first, second;
   ASSERT_EQ(1, visits_take(visits.c_str(), &first, NULL));
   ASSERT_EQ(1, append(visits, "\\b"));
-  EXPECT_EQ(0, visits_take(visits.c_str(), &second, NULL));
-  EXPECT_EQ(-1, second.fd);
-  EXPECT_EQ("\\a\n", file_bytes(first.aside));
-  EXPECT_EQ("\\b\n", file_bytes(visits));
-  visits_fold_done(&second);
-  visits_fold_done(&first);
   ASSERT_EQ(1, visits_take(visits.c_str(), &second, NULL));
   EXPECT_EQ("\\b\n", taken(second));
+  ASSERT_EQ(1u, first.asides.size());
+  EXPECT_EQ(std::vector<std::string>{first.asides[0].name}, second.busy);
+  EXPECT_EQ("\\a\n", file_bytes(first.asides[0].path));
   visits_fold_done(&second);
+  visits_fold_done(&first);
+  EXPECT_EQ(std::vector<std::string>{}, names_in(dir));
 }
 
 // Hooks in many processes record while folds keep taking: every line a

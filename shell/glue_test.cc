@@ -55,10 +55,10 @@ TEST(Glue, CommandNameInItsSlots) {
 TEST(Glue, JumpInItsSlotsAndPart) {
   const char* text =
       "@CMD@() { p --from-glue=bash@JUMP@; }\n\n"
-      "# --- jump part ---\n@CMD@i() { \\@CMD@ --no-jump; }\n# --- end of part ---\n"
+      "# --- jump part ---\n@CMD@i() { \\@CMD@ --always-list; }\n# --- end of part ---\n"
       "init bash@CMD_OPTION@\n";
   EXPECT_EQ("z() { p --from-glue=bash --jump; }\n\n"
-            "# --- jump part ---\nzi() { \\z --no-jump; }\n# --- end of part ---\n"
+            "# --- jump part ---\nzi() { \\z --always-list; }\n# --- end of part ---\n"
             "init bash --jump --cmd z\n",
             expanded(&kBashGlue, text, "/v", "z", 1));
   EXPECT_EQ("vorlix() { p --from-glue=bash; }\ninit bash\n", expanded(&kBashGlue, text, "/v"));

@@ -120,7 +120,7 @@ __vorlix_complete() {
 # most of those it could mean; @CMD@i always opens the list, and completes
 # as @CMD@ does.
 @CMD@i() {
-  \@CMD@ --no-jump "$@"
+  \@CMD@ --always-list "$@"
 }
 \builtin complete -o nosort -o filenames -o default -F __vorlix_complete @CMD@i
 # --- end of part ---

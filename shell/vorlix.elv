@@ -80,7 +80,7 @@ eval 'set edit:completion:arg-completer[@CMD@] = $c' &ns=(builtin:ns [&c=$__vorl
 # With init's --jump, @CMD@ goes straight to the directory used clearly
 # most of those it could mean; @CMD@i always opens the list, and completes
 # as @CMD@ does.
-fn @CMD@i {|@args| @CMD@ --no-jump $@args }
+fn @CMD@i {|@args| @CMD@ --always-list $@args }
 edit:add-var @CMD@i~ $@CMD@i~
 eval 'set edit:completion:arg-completer[@CMD@i] = $c' &ns=(builtin:ns [&c=$__vorlix_complete])
 # --- end of part ---

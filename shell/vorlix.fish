@@ -97,7 +97,7 @@ end
 # most of those it could mean; @CMD@i always opens the list, and completes
 # as @CMD@ does.
 function @CMD@i --description 'change directory by name, choosing from the list'
-    @CMD@ --no-jump $argv
+    @CMD@ --always-list $argv
 end
 builtin complete -c @CMD@i -f -k -a '(__vorlix_complete)'
 # --- end of part ---

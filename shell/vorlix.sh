@@ -39,6 +39,6 @@ case $PS1 in *__vorlix_hook*) ;; *) PS1='$(__vorlix_hook)'$PS1 ;; esac
 # With init's --jump, @CMD@ goes straight to the directory used clearly
 # most of those it could mean; @CMD@i always opens the list.
 @CMD@i() {
-  \@CMD@ --no-jump "$@"
+  \@CMD@ --always-list "$@"
 }
 # --- end of part ---

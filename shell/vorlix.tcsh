@@ -56,6 +56,6 @@ complete @CMD@ 'p@*@`__vorlix_complete`@';
 # With init's --jump, @CMD@ goes straight to the directory used clearly
 # most of those it could mean; @CMD@i always opens the list, and completes
 # as @CMD@ does.
-alias @CMD@i '@CMD@ --no-jump \!*';
+alias @CMD@i '@CMD@ --always-list \!*';
 complete @CMD@i 'p@*@`__vorlix_complete`@';
 # --- end of part ---

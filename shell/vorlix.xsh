@@ -115,7 +115,7 @@ __vorlix_completer.add_one_completer("@CMD@", __vorlix_complete, "start")
 # most of those it could mean; @CMD@i always opens the list, and completes
 # as @CMD@ does.
 def __vorlix_listing_alias(args, stdin=None, stdout=None, stderr=None):
-    return __vorlix_alias(["--no-jump", *args])
+    return __vorlix_alias(["--always-list", *args])
 
 
 __vorlix_listing_alias.__xonsh_threadable__ = False

@@ -86,7 +86,7 @@ function __vorlix_complete {
 # most of those it could mean; @CMD@i always opens the list, and completes
 # as @CMD@ does.
 function @CMD@i {
-  \@CMD@ --no-jump "$@"
+  \@CMD@ --always-list "$@"
 }
 # Its completion as @CMD@'s: a completion system started later is taken up
 # at the first prompt.

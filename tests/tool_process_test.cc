@@ -1301,7 +1301,7 @@ TEST_F(ToolSandbox, InitAndClearEditOneLine) {
   EXPECT_EQ(0, init.status) << init.err;
   EXPECT_NE(std::string::npos, init.err.find(rc + " now loads vorlix"));
   std::string line = "if [ -x '" + program + "' ]; then eval \"$('" + program +
-                     "' init bash)\"; fi  # /init ended the line above  # added by vorlix /init\n";
+                     "' init bash)\"; fi  # added by vorlix /init, which ended the line above\n";
   EXPECT_EQ("export A=1\n" + line, slurp(rc));
   EXPECT_NE(std::string::npos, run({"/init", "bash"}).err.find("already loads vorlix"));
   EXPECT_EQ("export A=1\n" + line, slurp(rc));
@@ -1313,7 +1313,7 @@ TEST_F(ToolSandbox, InitAndClearEditOneLine) {
   // The shell the glue runs in is the default.
   EXPECT_EQ(0, run({"--from-glue=zsh", "/init"}).status);
   EXPECT_NE(std::string::npos,
-            slurp(home + "/.zshrc").find("init zsh)\"; fi  # /init made the file  # added by vorlix /init"));
+            slurp(home + "/.zshrc").find("init zsh)\"; fi  # added by vorlix /init, which made the file"));
   Outcome nu = run({"/init"}, {"SHELL=/usr/bin/nu"});
   EXPECT_EQ(2, nu.status);
   EXPECT_EQ(0u, nu.err.find("vorlix: the login shell nu has no glue; name a shell that has: bash, zsh, "))
@@ -1813,11 +1813,12 @@ TEST_F(NamesRebuild, KilledItLeavesTheIndexAsItWas) {
 namespace {
 
 // The lines of a use store, each "RANK TIME LINE", as rank and line with
-// the time checked to lie in [from, to].
+// the time checked to lie in [from, to]; the marks of folds are no uses.
 std::string uses_in(const std::string& text, long long from, long long to) {
   std::string out;
   std::istringstream in(text);
   for (std::string l; std::getline(in, l);) {
+    if (l.rfind("folded ", 0) == 0) continue;
     size_t a = l.find(' '), b = l.find(' ', a + 1);
     long long when = atoll(l.substr(a + 1, b - a - 1).c_str());
     EXPECT_TRUE(when >= from && when <= to) << l;
@@ -1895,10 +1896,12 @@ TEST_F(ToolSandbox, LookupsOrderByUse) {
 
 // The glue's --jump goes to the first of the order when it was used more
 // than every other candidate; otherwise (no uses, a tie) the list opens,
-// here with no terminal to open on. NAMEi's --no-jump always lists.
+// here with no terminal to open on. NAMEi's --always-list always lists,
+// for one match too, and every directory when no name is given; the
+// --no-jump of glue loaded before lists as it did.
 TEST_F(ToolSandbox, JumpGoesToAClearFavourite) {
-  std::string a = mkdirs("j/a/src"), b = mkdirs("j/b/src");
-  spit(index, line_of(a) + "\n" + line_of(b) + "\n");
+  std::string a = mkdirs("j/a/src"), b = mkdirs("j/b/src"), only = mkdirs("j/only");
+  spit(index, line_of(a) + "\n" + line_of(b) + "\n" + line_of(only) + "\n");
   long long now = (long long)time(NULL);
   struct Case {
     const char* what;
@@ -1912,7 +1915,11 @@ TEST_F(ToolSandbox, JumpGoesToAClearFavourite) {
       {"b used more", "1 " + std::to_string(now) + " " + line_of(a) + "\n2 " + std::to_string(now) + " " + line_of(b) + "\n",
        {"--from-glue=bash", "--jump", "src"}, b + "\nvorlix-cd"},
       {"without --jump", "5 " + std::to_string(now) + " " + line_of(b) + "\n", {"--from-glue=bash", "src"}, ""},
-      {"NAMEi", "5 " + std::to_string(now) + " " + line_of(b) + "\n", {"--from-glue=bash", "--jump", "--no-jump", "src"}, ""},
+      {"NAMEi", "5 " + std::to_string(now) + " " + line_of(b) + "\n", {"--from-glue=bash", "--jump", "--always-list", "src"}, ""},
+      {"older NAMEi", "5 " + std::to_string(now) + " " + line_of(b) + "\n", {"--from-glue=bash", "--jump", "--no-jump", "src"}, ""},
+      {"one match", "", {"--from-glue=bash", "--jump", "only"}, only + "\nvorlix-cd"},
+      {"one match, NAMEi", "", {"--from-glue=bash", "--jump", "--always-list", "only"}, ""},
+      {"NAMEi alone", "", {"--from-glue=bash", "--jump", "--always-list"}, ""},
   };
   for (const Case& c : cases) {
     spit(index + ".uses", c.uses);
@@ -1963,7 +1970,8 @@ TEST_F(ToolSandbox, NewFoldersBelowAndAGonePrevious) {
 
 // zoxide query -l -s prints each directory after its rank: /add - takes the
 // rank into the use store, replacing what it had, with its last use now,
-// so that the order zoxide had stays; running the import again succeeds.
+// so that the order zoxide had stays; running the import again succeeds,
+// and says the ranks were set though it adds nothing.
 TEST_F(ToolSandbox, AddTakesRankedLines) {
   std::string a = mkdirs("r/a"), b = mkdirs("r/b"), c = mkdirs("r/c");
   spit(index, line_of(a) + "\n");
@@ -1973,6 +1981,9 @@ TEST_F(ToolSandbox, AddTakesRankedLines) {
     long long start = (long long)time(NULL);
     Outcome o = run({"/add", "-"});
     EXPECT_EQ(0, o.status) << o.err;
+    EXPECT_EQ(round ? "vorlix: 3 were in the index already\nvorlix: 0 directories added to the index\nvorlix: 2 ranks set\n"
+                    : "vorlix: 1 was in the index already\nvorlix: 2 directories added to the index\nvorlix: 2 ranks set\n",
+              o.err);
     std::string store = slurp(index + ".uses");
     std::string when = store.substr(2, store.find(' ', 2) - 2);
     EXPECT_GE(atoll(when.c_str()), start);
@@ -2040,7 +2051,7 @@ TEST_F(ToolSandbox, ALookupFoldsALongVisitsLog) {
   run({"src"});
   EXPECT_EQ("", slurp(index + ".visits"));
   EXPECT_EQ(line_of(a) + "\n" + line_of(b) + "\n", slurp(index));
-  EXPECT_EQ(std::to_string(visits) + " 1767500000 " + line_of(b) + "\n", slurp(index + ".uses"));
+  EXPECT_EQ(std::to_string(visits) + " " + line_of(b) + "\n", uses_in(slurp(index + ".uses"), 1767500000, 1767500000));
   EXPECT_EQ(b + "\n" + a + "\n", run({"/list", "src"}).out);
 }
 
@@ -2077,6 +2088,54 @@ TEST_F(ToolSandbox, ALookupLeavesItsWritesWhenTheLockIsBusy) {
     EXPECT_EQ(c.index_after, slurp(index)) << c.what;
     EXPECT_EQ("", slurp(index + ".visits")) << c.what;
   }
+}
+
+// The strace on PATH that can trace here, or "" (no strace, or no ptrace).
+static std::string usable_strace() {
+  const char* path = getenv("PATH");
+  std::istringstream dirs(path ? path : "");
+  for (std::string d; std::getline(dirs, d, ':');) {
+    std::string exe = d + "/strace";
+    if (access(exe.c_str(), X_OK) != 0) continue;
+    std::string probe = "'" + exe + "' -qq -o /dev/null true 2>/dev/null";
+    return system(probe.c_str()) == 0 ? exe : "";
+  }
+  return "";
+}
+
+// A fold killed (kill -9) before each call of every system call that
+// reads, writes, moves or removes a file of its, then one that finishes,
+// with the hook recording between them: every visit is counted once, only
+// whole visit lines reach the index, and nothing is left beside it.
+TEST_F(ToolSandbox, FoldsKilledAtEveryStepCountEachVisitOnce) {
+  std::string strace = usable_strace();
+  if (strace.empty()) GTEST_SKIP() << "no strace that can trace here";
+  std::string went = mkdirs("k/went"), music = mkdirs("k/Music");
+  spit(index, "");
+  std::string log;
+  for (int i = 0; i < 300; i++) log += "1767500000 " + line_of(went) + "\n";
+  spit(index + ".visits", log);
+  int visits = 300, kills = 0;
+  for (const char* call : {"openat", "read", "write", "fsync", "flock", "renameat", "unlinkat", "close", "getdents64"}) {
+    for (int n = 1;; n++) {
+      std::string inject = std::string("inject=") + call + ":signal=KILL:when=" + std::to_string(n);
+      Outcome o = run({"-f", "-qq", "-o", "/dev/null", "-e", inject, program, "/add", music}, {}, "", strace);
+      ASSERT_EQ(0, run({"--visit"}, {}, went).status);
+      visits++;
+      if (o.status != 128 + SIGKILL) break;
+      kills++;
+      // Another fold killed at the same step would find more files each
+      // time (the asides left): the next is the one that finishes.
+      ASSERT_EQ(0, run({"/add", music}).status);
+    }
+  }
+  EXPECT_GT(kills, 50) << "the folds were killed at every step";
+  ASSERT_EQ(0, run({"/add", music}).status);
+  EXPECT_EQ(std::to_string(visits) + " " + line_of(went) + "\n",
+            uses_in(slurp(index + ".uses"), 1767500000, (long long)time(NULL)));
+  EXPECT_EQ(line_of(music) + "\n" + line_of(went) + "\n", slurp(index));
+  for (const std::string& name : names_in(index.substr(0, index.rfind('/'))))
+    EXPECT_EQ(std::string::npos, name.find(".visits")) << name << " is left";
 }
 
 // The import the README shows, from zoxide itself where it is installed:

@@ -183,9 +183,14 @@ static int run(int argc, char** argv) {
     }
     args++, count--;
     // The glue of `init SHELL --jump` says so next; its NAMEi, which always
-    // lists, takes it back.
+    // lists, takes it back (--no-jump: the NAMEi of glue loaded before).
     if (count > 0 && is(args[0], "--jump")) cx.jump = 1, args++, count--;
-    if (cx.jump && count > 0 && is(args[0], "--no-jump")) cx.jump = 0, args++, count--;
+    if (cx.jump && count > 0 && is(args[0], "--always-list")) cx.jump = 0, cx.always_list = 1, args++, count--;
+    else if (cx.jump && count > 0 && is(args[0], "--no-jump")) cx.jump = 0, args++, count--;
+    // NAMEi alone lists every directory, as '*' does.
+    static char every[] = "*";
+    static char* every_args[] = {every};
+    if (cx.always_list && count == 0) args = every_args, count = 1;
   } else if (count > 0 && is(args[0], "--visit")) {
     return command_visit(&cx);
   } else if (count > 0 && is(args[0], "--complete")) {

@@ -16,6 +16,7 @@ struct Context {
   int visits_refused;
   int uses_refused;  // the same for the use store
   int jump;          // the glue's --jump: a clear favourite is gone to without the list
+  int always_list;   // NAMEi's --always-list: the list opens for one match too
 };
 
 // Exit statuses of the program.

@@ -58,11 +58,11 @@ static int pending_waiting_signal(void) {
 // Our environment with the engine's face asked for (app/engine_face.h):
 // vorlix's, naming our pid, so that only this engine takes it, and without
 // colour for a user who set NO_COLOR. `face` holds the variable's text.
-static std::vector<char*> engine_environment(char* face, size_t cap) {
+static std::vector<char*> engine_environment(char* face, size_t cap, int always_list) {
   static const char kName[] = "VORLIX_ENGINE_FACE=";
   const char* no_color = getenv("NO_COLOR");
-  snprintf(face, cap, "%s%s:%ld", kName, no_color && *no_color ? "native-mono" : "native",
-           (long)getpid());
+  snprintf(face, cap, "%s%s%s:%ld", kName, no_color && *no_color ? "native-mono" : "native",
+           always_list ? "-list" : "", (long)getpid());
   std::vector<char*> env;
   for (char** e = environ; *e; e++)
     if (strncmp(*e, kName, sizeof kName - 1) != 0) env.push_back(*e);
@@ -72,14 +72,14 @@ static std::vector<char*> engine_environment(char* face, size_t cap) {
 }
 
 static int spawn_engine(pid_t* pid, const char* engine, int lines_fd, int result_fd, const char* name,
-                        int exact, SysError* err) {
+                        int exact, int always_list, SysError* err) {
   // The list on fd 3, the engine's messages on the user's standard error,
   // its result on a pipe of ours.
   const SpawnFd fds[] = {{lines_fd, 3}, {2, 1}, {result_fd, 2}};
   char* argv[] = {(char*)"vorlixcmp", (char*)"/dev/fd/3", (char*)name, (char*)"/E", NULL};
   if (!exact) argv[3] = NULL;
   char face[64];
-  std::vector<char*> env = engine_environment(face, sizeof face);
+  std::vector<char*> env = engine_environment(face, sizeof face, always_list);
   return process_spawn(pid, engine, argv, env.data(), fds, 3, 1, err);
 }
 
@@ -200,7 +200,7 @@ EngineRun engine_choose(const Context* cx, const char* engine, const Line* lines
   block_waiting_signals(&old_mask);
   pid_t pid;
   SysError err = {0, NULL};
-  int started = spawn_engine(&pid, engine, list_pipe[0], result_pipe[1], name, exact, &err);
+  int started = spawn_engine(&pid, engine, list_pipe[0], result_pipe[1], name, exact, cx->always_list, &err);
   close(list_pipe[0]);
   close(result_pipe[1]);
   EngineRun run = failed;

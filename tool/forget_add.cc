@@ -325,5 +325,7 @@ int command_add(Context* cx, char** dirs, int count) {
   size_t known = made.lines.size() - a.added;
   if (known) say("%zu %s in the index already", known, known == 1 ? "was" : "were");
   say("%zu %s added to the index", a.added, a.added == 1 ? "directory" : "directories");
+  // Ranked lines change the order even where they add nothing.
+  if (!ranks.empty() && !cx->uses_refused) say("%zu %s set", ranks.size(), ranks.size() == 1 ? "rank" : "ranks");
   return status;
 }

@@ -50,7 +50,7 @@ static int merged_contents(FileEdit* e, VisitsTaken* t, int (*change)(LineList*,
   LineList lines;
   // A Ctrl-Z as the file's very last byte is no part of its text.
   size_t text_len = e->len > 0 && e->data[e->len - 1] == '\x1a' ? e->len - 1 : e->len;
-  int ok = line_list_split(&lines, e->data, text_len) && line_list_split(&lines, t->data, t->len);
+  int ok = line_list_split(&lines, e->data, text_len) && line_list_split(&lines, t->lines.data(), t->lines.size());
   if (ok && change) ok = change(&lines, ctx);
   if (ok) {
     line_list_sort_unique(&lines);
@@ -64,7 +64,6 @@ static int merged_contents(FileEdit* e, VisitsTaken* t, int (*change)(LineList*,
 // cannot be taken is left as it is, and the index is still written: a
 // rescan is how the user repairs things.
 static void take_visits(Context* cx, VisitsTaken* t) {
-  *t = VisitsTaken{NULL, 0, {0}, -1};
   SysError why = {0, NULL};
   if (!cx->visits_refused && !visits_take(cx->visits, t, &why)) {
     say_failure(&why, cx->visits, "; it is left as it is, and the index is written without it");
@@ -98,13 +97,15 @@ int rewrite_index_until(Context* cx, int (*change)(LineList*, void*), void* ctx,
     AfterIndexWritten written(e);
     names_file_refresh(e.target, data, len);
   }
-  // The store counts the visits once the index holds them; until the taken
-  // file goes, a fold killed here gives them back to be counted again.
+  // The store counts the visits once the index holds them, and records
+  // which asides it counted: a fold killed before they go leaves them to
+  // the next, which folds their lines into the index again (no line twice)
+  // but not into the store.
   if (ok) uses_fold(cx, &t);
   if (ok)
     visits_fold_done(&t);
   else
-    visits_fold_undo(cx->visits, &t);
+    visits_fold_undo(&t);
   free(data);
   file_edit_end(&e);
   return ok;
@@ -117,7 +118,7 @@ int rewrite_index(Context* cx, int (*change)(LineList*, void*), void* ctx) {
 // The lines that come in beside the old index's: the visits the change
 // does not drop and the change's own, sorted and without duplicates.
 static int incoming_lines(const VisitsTaken* t, const IndexChange* ch, LineList* in) {
-  if (!line_list_split(in, t->data, t->len)) return 0;
+  if (!line_list_split(in, t->lines.data(), t->lines.size())) return 0;
   if (ch->drop) line_list_filter(in, ch->drop, ch->drop_ctx);
   if (!line_list_split(in, ch->add, ch->add_len)) return 0;
   line_list_sort_unique(in);
@@ -205,7 +206,7 @@ static int write_sorted_whole(FileEdit* e, const VisitsTaken* t, const IndexChan
   char* data = NULL;
   size_t len = 0;
   size_t text_len = e->len > 0 && copy[e->len - 1] == '\x1a' ? e->len - 1 : e->len;
-  int ok = line_list_split(&lines, copy, text_len) && line_list_split(&lines, t->data, t->len);
+  int ok = line_list_split(&lines, copy, text_len) && line_list_split(&lines, t->lines.data(), t->lines.size());
   if (ok && ch->drop) line_list_filter(&lines, ch->drop, ch->drop_ctx);
   if (ok) ok = line_list_split(&lines, ch->add, ch->add_len);
   if (ok) {
@@ -298,13 +299,15 @@ static int change_index_with(Context* cx, const IndexChange* ch, LockWait wait, 
   } else {
     names_done(&s, 0);
   }
-  // The store counts the visits once the index holds them; until the taken
-  // file goes, a fold killed here gives them back to be counted again.
+  // The store counts the visits once the index holds them, and records
+  // which asides it counted: a fold killed before they go leaves them to
+  // the next, which folds their lines into the index again (no line twice)
+  // but not into the store.
   if (ok) uses_fold(cx, &t);
   if (ok)
     visits_fold_done(&t);
   else
-    visits_fold_undo(cx->visits, &t);
+    visits_fold_undo(&t);
   file_edit_end(&e);
   return ok;
 }

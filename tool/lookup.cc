@@ -387,7 +387,7 @@ static int go_by_name(Context* cx, const char* const* words, size_t count, const
       prune_gone(cx, gone);
       index_if_new(cx, &c.items[0], fresh);
       status = go_to_line(cx, &c.items[0]);
-    } else if (n >= 2) {
+    } else if (n >= 2 || (n == 1 && cx->always_list)) {
       status = choose(cx, &c, engine_name, exact, &gone, fresh);
     } else {
       prune_gone(cx, gone);

@@ -133,12 +133,12 @@ static int needed_in_place(const char* out, size_t n, const char* data, size_t l
   return !next_code(data, len, after, &c, &d) || closes(data + c, d - c);
 }
 
-// The line and its line end, the notes asked for just before its marker.
+// The line and its line end, the notes asked for just after its marker.
 static void put_line(char* out, size_t* n, const StartupEdit* in, int made, int line_end) {
   size_t at = in->line_len, m = sizeof STARTUP_MARKER - 1;
   for (size_t i = in->line_len >= m ? in->line_len - m + 1 : 0; i-- > 0;)
     if (memcmp(in->line + i, STARTUP_MARKER, m) == 0) {
-      at = i;
+      at = i + m;
       break;
     }
   put(out, n, in->line, at);
@@ -171,10 +171,12 @@ int startup_edit(const StartupEdit* in, StartupResult* r) {
       pos = end;
       continue;
     }
-    made |= holds(l, l_len, STARTUP_NOTE_MADE);
-    line_end |= holds(l, l_len, STARTUP_NOTE_LINE_END);
+    int made_here = holds(l, l_len, STARTUP_NOTE_MADE) || holds(l, l_len, STARTUP_OLD_NOTE_MADE);
+    int line_end_here = holds(l, l_len, STARTUP_NOTE_LINE_END) || holds(l, l_len, STARTUP_OLD_NOTE_LINE_END);
+    made |= made_here;
+    line_end |= line_end_here;
     if (++r->marked == 1 && in->line) {
-      put_line(out, &n, in, holds(l, l_len, STARTUP_NOTE_MADE), holds(l, l_len, STARTUP_NOTE_LINE_END));
+      put_line(out, &n, in, made_here, line_end_here);
     } else if (in->strict_blocks && needed_in_place(out, n, data, len, end)) {
       size_t indent = 0;
       while (indent < l_len && (l[indent] == ' ' || l[indent] == '\t')) indent++;

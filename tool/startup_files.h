@@ -16,10 +16,14 @@ int command_init_startup(Context* cx, const char* shell, const char* cmd, int ju
 // Removes the marked line. Returns the exit status.
 int command_clear_startup(Context* cx, const char* shell);
 
-// What /init notes on its line, just before the marker (which stays last),
+// What /init notes on its line, in the marker's comment just after it,
 // so that /clear gives the file back as it was.
-#define STARTUP_NOTE_MADE "# /init made the file  "
-#define STARTUP_NOTE_LINE_END "# /init ended the line above  "
+#define STARTUP_NOTE_MADE ", which made the file"
+#define STARTUP_NOTE_LINE_END ", which ended the line above"
+// The same notes as a comment of their own before the marker, as /init
+// wrote them before: /clear still reads them.
+#define STARTUP_OLD_NOTE_MADE "# /init made the file  "
+#define STARTUP_OLD_NOTE_LINE_END "# /init ended the line above  "
 
 struct StartupEdit {
   const char* data;  // the file as it is

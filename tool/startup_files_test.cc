@@ -79,7 +79,7 @@ TEST(StartupFile, OneMarkedLineInTheRightPlace) {
       {"a new file", "", line, std::string(line) + "\n", 0},
       {"appended", "alias ll='ls -l'\n", line, "alias ll='ls -l'\n" + std::string(line) + "\n", 0},
       {"a file without a final line end gets one first, noted", "export A=1", line,
-       "export A=1\nload it  " STARTUP_NOTE_LINE_END "# added by vorlix /init\n", 0},
+       "export A=1\nload it  # added by vorlix /init" STARTUP_NOTE_LINE_END "\n", 0},
       {"the old script's line is replaced where it stands", "a\n" + old_line + "b\n", line,
        "a\n" + std::string(line) + "\nb\n", 1},
       {"twice is once", "a\n" + std::string(line) + "\n", line, "a\n" + std::string(line) + "\n", 1},
@@ -118,13 +118,19 @@ TEST(StartupFile, ClearUndoesInit) {
     EXPECT_EQ(0, clear.remove) << c.what;
   }
   Edited made = edit("", line, 0);
-  EXPECT_EQ("load it  " STARTUP_NOTE_MADE "# added by vorlix /init\n", made.bytes);
+  EXPECT_EQ("load it  # added by vorlix /init" STARTUP_NOTE_MADE "\n", made.bytes);
   EXPECT_EQ(1, edit(made.bytes, NULL).remove);
   Edited added_to = edit(made.bytes + "alias l=ls\n", NULL);
   EXPECT_EQ("alias l=ls\n", added_to.bytes);
   EXPECT_EQ(0, added_to.remove) << "what the user added since keeps the file";
   // Lines added after it since: the line end /init added stays theirs.
-  EXPECT_EQ("a\nb\n", edit("a\nload it  " STARTUP_NOTE_LINE_END "# added by vorlix /init\nb\n", NULL).bytes);
+  EXPECT_EQ("a\nb\n", edit("a\nload it  # added by vorlix /init" STARTUP_NOTE_LINE_END "\nb\n", NULL).bytes);
+  // The notes as /init wrote them before, a comment of their own, are read
+  // as the notes; /init writes them anew in the marker's comment.
+  EXPECT_EQ("export A=1", edit("export A=1\nload it  " STARTUP_OLD_NOTE_LINE_END "# added by vorlix /init\n", NULL).bytes);
+  EXPECT_EQ(1, edit("load it  " STARTUP_OLD_NOTE_MADE "# added by vorlix /init\n", NULL).remove);
+  EXPECT_EQ("load it  # added by vorlix /init" STARTUP_NOTE_MADE "\n",
+            edit("load it  " STARTUP_OLD_NOTE_MADE "# added by vorlix /init\n", line).bytes);
 }
 
 // bash stops reading a file at `then fi`: a line that is all its block

@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 
 #include "index/use_order.h"
 #include "index/use_store.h"
@@ -20,15 +21,32 @@ static void change(Context* cx, const std::function<bool(UseTable&)>& fn) {
 }
 
 void uses_fold(Context* cx, const VisitsTaken* t) {
-  if (!t->raw || t->raw_len == 0) return;
-  change(cx, [t](UseTable& table) {
-    visits_each(t->raw, t->raw_len, t->taken_at, [&table](std::string_view line, long long when) {
-      DirUse& use = table[std::string(line)];
-      use.rank += 1;
-      use.last = std::max(use.last, when);
-    });
+  if (t->asides.empty() || cx->uses_refused || !context_paths(cx)) return;
+  SysError err = {0, NULL};
+  bool ok = use_store_change_marked(cx->uses, [t](UseTable& table, FoldMarks& counted) {
+    FoldMarks marks;
+    auto was_counted = [&counted](const std::string& name) {
+      return std::find(counted.begin(), counted.end(), name) != counted.end();
+    };
+    for (const TakenAside& a : t->asides) {
+      // Counted by a fold killed before the aside went: its index lines
+      // come in again, its uses do not.
+      if (!was_counted(a.name))
+        visits_each(a.raw.data(), a.raw.size(), t->taken_at, [&table](std::string_view line, long long when) {
+          DirUse& use = table[std::string(line)];
+          use.rank += 1;
+          use.last = std::max(use.last, when);
+        });
+      marks.push_back(a.name);
+    }
+    for (const std::string& name : t->busy)
+      if (was_counted(name)) marks.push_back(name);
+    counted = std::move(marks);
     return true;
-  });
+  }, &err);
+  if (ok) return;
+  say_failure(&err, cx->uses, "; the uses are not counted there");
+  cx->uses_refused = 1;
 }
 
 void uses_forget_below(Context* cx, const LineList& dirs) {

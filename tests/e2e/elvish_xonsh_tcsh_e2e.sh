@@ -181,18 +181,22 @@ other_suite() {
   sh_run plain "j target"
   check "$SH_KIND: after /init --cmd j, j goes" ended_in "$T/deep/target"
   sh_stop
-  # --jump --cmd z: z goes, zi lists.
+  # --jump --cmd z: z goes, zi lists, for one match too, and alone lists
+  # every directory.
   env -i HOME="$H" XDG_CONFIG_HOME="$H/.config" PATH=/usr/bin:/bin LC_ALL=C.UTF-8 "$VORLIX" /init "$SH_KIND" \
     --jump --cmd z 2>/dev/null
   sh_start "$SH_KIND" "$H" "$SHELL_CMD"
   sh_run plain "z target"
   check "$SH_KIND: after /init --jump --cmd z, z goes" ended_in "$T/deep/target"
-  sh_begin try "zi doc"
-  sh_go
-  check "$SH_KIND: zi opens the list" sh_wait_screen "Vorlix v2.31"
-  sh_keys Escape
-  sh_end
-  check "$SH_KIND: zi, the list closed: the shell stays" ended_in "$T/deep/target"
+  local call
+  for call in "zi doc" "zi target" zi; do
+    sh_begin try "$call"
+    sh_go
+    check "$SH_KIND: $call opens the list" sh_wait_screen "Vorlix v2.31"
+    sh_keys Escape
+    sh_end
+    check "$SH_KIND: $call, the list closed: the shell stays" ended_in "$T/deep/target"
+  done
   sh_stop
   env -i HOME="$H" XDG_CONFIG_HOME="$H/.config" PATH=/usr/bin:/bin LC_ALL=C.UTF-8 "$VORLIX" /clear "$SH_KIND" \
     2>/dev/null

@@ -317,7 +317,7 @@ case_forget_add() {
 
 # The glue loaded with --jump --cmd z: z goes straight to the directory
 # used clearly most, and opens the list where none is; zi always opens it,
-# best first.
+# best first, for one match too, and alone on every directory.
 case_jump() {
   local load
   if [ "$SH_KIND" = fish ]; then
@@ -343,9 +343,23 @@ case_jump() {
   sh_run plain "z src"
   check "$SH_KIND: z src goes to the one used most" ended_in "$T/alpha/src"
   sh_run plain "builtin cd -- $(shell_word "$H")"
-  sh_tab_run "zi alpha sr"
+  sh_begin plain "zi alpha sr"
+  sh_keys Tab
+  sh_go
+  check "$SH_KIND: zi alpha src, one match, opens the list" sh_wait_screen "Vorlix v2.31"
+  check "$SH_KIND: zi alpha src: the one match alone" wait_rows "$T/alpha/src"
+  sh_keys Enter
+  sh_end
+  TABBED=$(sh_screen | grep -aF "@step-$SH_STEP@;")
   check "$SH_KIND: Tab completes zi's last word" tabbed_to "zi alpha src"
-  check "$SH_KIND: zi alpha src goes" ended_in "$T/alpha/src"
+  check "$SH_KIND: zi alpha src: Enter goes" ended_in "$T/alpha/src"
+  sh_run plain "builtin cd -- $(shell_word "$H")"
+  sh_begin plain "zi"
+  sh_go
+  check "$SH_KIND: zi alone opens the list" sh_wait_screen "Vorlix v2.31"
+  sh_keys Escape
+  sh_end
+  check "$SH_KIND: zi alone, the list closed: the shell stays" ended_in "$H"
   sh_run plain "builtin cd -- $(shell_word "$H")"
   sh_begin plain "zi src"
   sh_go

@@ -129,6 +129,16 @@ posix_suite() {
   sh_keys Escape
   sh_end
   check "$SH_KIND: zi dup, the list closed: the shell stays" ended_in "$T/other"
+  # zi opens it for one match too, and alone on every directory.
+  local call
+  for call in "zi target" zi; do
+    sh_begin plain "$call"
+    sh_go
+    check "$SH_KIND: $call opens the list" sh_wait_screen "Vorlix v2.31"
+    sh_keys Escape
+    sh_end
+    check "$SH_KIND: $call, the list closed: the shell stays" ended_in "$T/other"
+  done
   check "$SH_KIND: no function or alias of the profile was called" none_hostile
   sh_stop
 }

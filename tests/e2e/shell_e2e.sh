@@ -664,7 +664,7 @@ case_startup_file() {
   line=$(tail -n 1 "$RCFILE")
   check "$SH_KIND: /init adds one line" same "$(wc -l <"$RCFILE")" "$(($(wc -l <"$original") + 2))"
   check "$SH_KIND: the line is guarded and marked" \
-    bash -c '[[ $1 == *"$2"* && $1 == *"# added by vorlix /init" && ( $1 == "if [ -x "* || $1 == "if test -x "* ) ]]' _ \
+    bash -c '[[ $1 == *"$2"* && $1 == *"  # added by vorlix /init"?(", which "*) && ( $1 == "if [ -x "* || $1 == "if test -x "* ) ]]' _ \
     "$line" "$(printf %q "$VORLIX")"
   check "$SH_KIND: /init keeps the mode" same "$(stat -c %a "$RCFILE")" 640
   cp "$RCFILE" "$SH_DIR/inited"
@@ -703,7 +703,7 @@ case_startup_file() {
     sh_run plain "HOME=$SH_DIR/old-home vorlix /init bash"
     # The line less the note that the user's file lacked its last line end.
     check "bash: /init replaces the old script's line in place" same_bytes "$dots/bashrc" \
-      "# the user's line"$'\n'"${line/"# /init ended the line above  "/}"$'\n'"# the user's last line"
+      "# the user's line"$'\n'"${line/", which ended the line above"/}"$'\n'"# the user's last line"
     check "bash: a symlinked start-up file stays a symlink, its mode kept" \
       same "$(readlink "$SH_DIR/old-home/.bashrc") $(stat -c %a "$dots/bashrc") $(ls -A "$dots")" "dotfiles/bashrc 600 bashrc"
   fi
