@@ -281,9 +281,9 @@ CASES
       ok "$shell: the line of /init --jump --cmd z loads zi" "${run[@]}" "$rc" zi
       ok "$shell: the line of /init --jump --cmd z says so" grep -qF -- "init $shell --jump --cmd z" "$rc"
       "$gone" /init "$shell" 2>/dev/null
-      # What /init notes for /clear (the file was made) ends the marker's comment.
-      line=$(sed -E 's/, which (made the file|ended the line above)//g' "$rc")
-      ok "$shell: the line is an if, marked" grep -qE '^if .*(fi|end)  # added by vorlix /init(, which [a-z ]+)?$' "$rc"
+      # What /init notes for /clear (the file was made) goes before the marker.
+      line=$(sed -E 's,# /init (made the file|ended the line above)  ,,g' "$rc")
+      ok "$shell: the line is an if, marked" grep -qE '^if .*(fi|end)  (# /init [a-z ]+  )*# added by vorlix /init$' "$rc"
       printf '%s\n' "# the user's" "$old" "# the user's last" >"$rc"
       "$gone" /init "$shell" 2>/dev/null
       ok "$shell: /init puts the line in place of its old form" \
@@ -299,7 +299,7 @@ CASES
     # dash reads the file ENV names; where the environment sets none, /init
     # sets it in ~/.profile, once, for dash alone (ksh93 and mksh read their
     # own files), and unexported; /clear takes it out too.
-    profile_line='if [ -z "${KSH_VERSION-}" ]; then ENV=$HOME/.shrc; fi  # added by vorlix /init, which made the file'
+    profile_line='if [ -z "${KSH_VERSION-}" ]; then ENV=$HOME/.shrc; fi  # /init made the file  # added by vorlix /init'
     rm -f "$HOME/.shrc" "$HOME/.profile"
     "$gone" /init sh 2>/dev/null
     "$gone" /init sh 2>/dev/null
@@ -340,7 +340,7 @@ CASES
     ok "fish: with the vendor function, /init says so" \
       grep -qF "vorlix: fish loads vorlix by itself, from $vendor/vorlix.fish at the first call: nothing is added to $fish_rc" "$scratch/err"
     "$gone" /init fish --cmd j 2>/dev/null
-    ok "fish: with the vendor function, /init --cmd j adds its line" grep -qF -- '--cmd j | source; end  # added by vorlix /init, which made' "$fish_rc"
+    ok "fish: with the vendor function, /init --cmd j adds its line" grep -qF -- '--cmd j | source; end  # /init made' "$fish_rc"
     "$gone" /init fish 2>"$scratch/err"
     ok "fish: with the vendor function, /init takes out the line it added" test ! -e "$fish_rc"
     "$built" init fish >"$vendor/vorlix.fish"
@@ -387,7 +387,7 @@ dash|. "$1"; cd "$2"; __vorlix_hook
 CASES
     ;;
   readme)
-    # The start-up lines the README gives to write by hand: each is quiet,
+    # The start-up lines docs/guide.md gives to write by hand: each is quiet,
     # with status 0, once the program is gone, and a line that finds the
     # program on PATH loads the function.
     mkdir -p "$scratch/on-path"
@@ -403,18 +403,18 @@ CASES
         *) shell=(dash -c) defined='command -v vorlix >/dev/null' ;;
       esac
       seen+=" ${shell[0]}"
-      ok "README: [$line] is quiet once the program is gone" same "$(PATH=/usr/bin:/bin "${shell[@]}" "$line" 2>&1; echo "status $?")" "status 0"
+      ok "guide: [$line] is quiet once the program is gone" same "$(PATH=/usr/bin:/bin "${shell[@]}" "$line" 2>&1; echo "status $?")" "status 0"
       # (elvish loads its glue only at a prompt, where the editor is.)
       case $line in
         *elvish*) ;;
         *"command -"[vq]" vorlix"* | *"which('vorlix')"*)
           cp "$built" "$scratch/on-path/vorlix"
-          ok "README: [$line] loads the function" env PATH="$scratch/on-path:/usr/bin:/bin" "${shell[@]}" "$line; $defined"
+          ok "guide: [$line] loads the function" env PATH="$scratch/on-path:/usr/bin:/bin" "${shell[@]}" "$line; $defined"
           rm "$scratch/on-path/vorlix" ;;
       esac
-    done < <(grep -o '`if [^`]*vorlix[^`]*`' "$here/../README.md" | tr -d '`' | sed 's/\\|/|/g' | grep -v PROGRAM | sort -u)
+    done < <(grep -o '`if [^`]*vorlix[^`]*`' "$here/../docs/guide.md" | tr -d '`' | sed 's/\\|/|/g' | grep -v PROGRAM | sort -u)
     for shell in bash zsh fish dash elvish xonsh tcsh; do
-      ok "README: it gives a start-up line for $shell" test -n "$(grep -ow "$shell" <<<"$seen")"
+      ok "guide: it gives a start-up line for $shell" test -n "$(grep -ow "$shell" <<<"$seen")"
     done
     ;;
   shellcheck) ok "shellcheck -s bash" clean bash shellcheck --norc -s bash ;;
