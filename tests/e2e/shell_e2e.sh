@@ -814,6 +814,10 @@ case_fish_history() {
   check "fish: prevd after a jump" ended_in "$T/work"
   sh_run plain "nextd"
   check "fish: nextd after prevd" ended_in "$T/deep/a/b/c/target"
+  # fish's own cd keeps 25 directories back, and so does a jump.
+  sh_run plain "for i in (command seq 26); vorlix target; builtin cd -- $(shell_word "$T/work"); end; \
+builtin printf 'dirprev %s\\n' (builtin count \$dirprev)"
+  check "fish: 26 jumps keep 25 directories back" shows "dirprev 25"
 }
 
 # A function named builtin takes over every builtin, and neither bash nor
