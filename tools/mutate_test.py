@@ -71,8 +71,9 @@ class Kinds(unittest.TestCase):
             self.assertEqual(changed[: m.start], original[: m.start])
             self.assertEqual(changed[m.start + len(m.replacement):], original[m.end:])
 
-    def test_the_lines_shown_are_the_line_before_and_after(self):
+    def test_the_place_and_lines_shown_are_the_mutants(self):
         m = mutate.mutants_of("f.cc", text(), ("flip",))[0]
+        self.assertEqual((m.line, m.column), (7, 9))
         self.assertEqual(m.lines(text()), ("if (a < b && s) return 0;", "if (a >= b && s) return 0;"))
 
 
