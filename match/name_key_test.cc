@@ -94,6 +94,31 @@ TEST(Order, ScoreThenPathAsUnsignedBytes) {
   EXPECT_EQ(want, sorted_paths(list));
 }
 
+// The order the tool's narrowing sorts by: each pair both ways round.
+TEST(Order, RankedSignIsScoreThenBytesThenLength) {
+  struct Case {
+    int score_a;
+    const char* a;
+    int score_b;
+    const char* b;
+    int sign;  // of compare_ranked(a, b); b against a gives the opposite
+  } cases[] = {
+      {1, "C:\\Z", 2, "C:\\A", -1},
+      {3, "C:\\DOC", 3, "C:\\DOC", 0},
+      {3, "C:\\a", 3, "C:\\\xe1", -1},
+      {3, "C:\\DOC", 3, "C:\\DOC\\X", -1},
+      {3, "C:\\DOCX", 3, "C:\\DOD", -1},
+  };
+  auto sign = [](int score_x, const char* x, int score_y, const char* y) {
+    int v = compare_ranked(score_x, x, strlen(x), score_y, y, strlen(y));
+    return (v > 0) - (v < 0);
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.sign, sign(c.score_a, c.a, c.score_b, c.b)) << c.a << " " << c.b;
+    EXPECT_EQ(-c.sign, sign(c.score_b, c.b, c.score_a, c.a)) << c.b << " " << c.a;
+  }
+}
+
 TEST(Order, WorkedExample) {
   const char* lines[] = {"C:\\DOC\\TOOLS", "E:\\MYDOCS", "D:\\OLD\\DOC", "C:\\DOCUMENTS", "C:\\DOC"};
   std::vector<Candidate> list;
