@@ -281,9 +281,9 @@ CASES
       ok "$shell: the line of /init --jump --cmd z loads zi" "${run[@]}" "$rc" zi
       ok "$shell: the line of /init --jump --cmd z says so" grep -qF -- "init $shell --jump --cmd z" "$rc"
       "$gone" /init "$shell" 2>/dev/null
-      # What /init notes for /clear (the file was made) goes before the marker.
-      line=$(sed -E 's,# /init (made the file|ended the line above)  ,,g' "$rc")
-      ok "$shell: the line is an if, marked" grep -qE '^if .*(fi|end)  (# /init [a-z ]+  )*# added by vorlix /init$' "$rc"
+      # What /init notes for /clear (the file was made) ends the marker's comment.
+      line=$(sed -E 's/, which (made the file|ended the line above)//g' "$rc")
+      ok "$shell: the line is an if, marked" grep -qE '^if .*(fi|end)  # added by vorlix /init(, which [a-z ]+)?$' "$rc"
       printf '%s\n' "# the user's" "$old" "# the user's last" >"$rc"
       "$gone" /init "$shell" 2>/dev/null
       ok "$shell: /init puts the line in place of its old form" \
@@ -299,7 +299,7 @@ CASES
     # dash reads the file ENV names; where the environment sets none, /init
     # sets it in ~/.profile, once, for dash alone (ksh93 and mksh read their
     # own files), and unexported; /clear takes it out too.
-    profile_line='if [ -z "${KSH_VERSION-}" ]; then ENV=$HOME/.shrc; fi  # /init made the file  # added by vorlix /init'
+    profile_line='if [ -z "${KSH_VERSION-}" ]; then ENV=$HOME/.shrc; fi  # added by vorlix /init, which made the file'
     rm -f "$HOME/.shrc" "$HOME/.profile"
     "$gone" /init sh 2>/dev/null
     "$gone" /init sh 2>/dev/null
@@ -340,7 +340,7 @@ CASES
     ok "fish: with the vendor function, /init says so" \
       grep -qF "vorlix: fish loads vorlix by itself, from $vendor/vorlix.fish at the first call: nothing is added to $fish_rc" "$scratch/err"
     "$gone" /init fish --cmd j 2>/dev/null
-    ok "fish: with the vendor function, /init --cmd j adds its line" grep -qF -- '--cmd j | source; end  # /init made' "$fish_rc"
+    ok "fish: with the vendor function, /init --cmd j adds its line" grep -qF -- '--cmd j | source; end  # added by vorlix /init, which made' "$fish_rc"
     "$gone" /init fish 2>"$scratch/err"
     ok "fish: with the vendor function, /init takes out the line it added" test ! -e "$fish_rc"
     "$built" init fish >"$vendor/vorlix.fish"
