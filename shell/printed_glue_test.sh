@@ -422,6 +422,22 @@ CASES
   fish) ok "fish --no-execute" clean fish fish --no-config --no-execute ;;
   fish_indent) ok "fish_indent --check" clean fish fish_indent --check ;;
   elvish) ok "elvish -compileonly" clean elvish elvish -compileonly ;;
+  complete)
+    # Tab in elvish and tcsh hands the program the words after the command
+    # and offers what it prints ("cop": the command word copyright), after a
+    # blank too (every command word). elvish's completer alone, as its
+    # editor is there only at a prompt.
+    { echo 'use builtin'
+      "$built" init elvish | awk '/^var __vorlix_complete/ { p = 1 } p { print } p && /^}/ { exit }'
+      echo 'builtin:to-lines [($__vorlix_complete vorlix cop)]'
+    } >"$scratch/complete.elv"
+    ok "elvish: Tab offers what the program offers" \
+      same "$(elvish -norc "$scratch/complete.elv" 2>&1)" "$("$built" --complete cop)"
+    "$built" init tcsh >"$scratch/glue.tcsh"
+    printf 'source %s\nset COMMAND_LINE = "vorlix cop"\n__vorlix_complete\nset COMMAND_LINE = "vorlix "\n__vorlix_complete\n' \
+      "$scratch/glue.tcsh" >"$scratch/complete.tcsh"
+    ok "tcsh: Tab offers what the program offers" \
+      same "$(tcsh -f "$scratch/complete.tcsh" 2>&1)" "$("$built" --complete cop; "$built" --complete "")" ;;
   tcsh)
     ok "tcsh -n" clean tcsh tcsh -f -n
     # What eval reads: the whole text as one line.

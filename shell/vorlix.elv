@@ -60,9 +60,11 @@ set builtin:after-chdir = [$@builtin:after-chdir {|_|
 # offers that start with what was typed.
 var __vorlix_complete = {|@words|
   var offers = []
+  # Sliced before it is exploded: $@words[1..] would slice each word.
+  var after = $words[1..]
   if (builtin:has-external @VORLIX@) {
     try {
-      set offers = [((builtin:external @VORLIX@) --complete $@words[1..] 2>/dev/null)]
+      set offers = [((builtin:external @VORLIX@) --complete $@after 2>/dev/null)]
     } catch { }
   }
   if (builtin:> (builtin:count $offers) 0) {
