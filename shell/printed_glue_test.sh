@@ -325,6 +325,16 @@ CASES
     "$gone" /init sh 2>/dev/null
     "$gone" /clear sh 2>/dev/null
     ok "sh: /clear gives ~/.profile back as it was" cmp -s "$HOME/.profile" "$scratch/profile.before"
+    # A ~/.profile that sets ENV itself names dash's file: /init changes
+    # nothing and says where the line goes.
+    printf '%s\n' 'ENV=$HOME/.myenv; export ENV' >"$HOME/.profile"
+    cp "$HOME/.profile" "$scratch/profile.before"
+    rm -f "$HOME/.shrc"
+    "$gone" /init sh 2>"$scratch/err"
+    ok "sh: a ~/.profile that sets ENV is left as it was" cmp -s "$HOME/.profile" "$scratch/profile.before"
+    ok "sh: ... and no ~/.shrc is made" test ! -e "$HOME/.shrc"
+    ok "sh: ... and /init says where the line goes" grep -q "sets ENV itself" "$scratch/err"
+    rm -f "$HOME/.profile"
     ENV='$HOME/x' "$gone" /init sh 2>"$scratch/err"
     ok "sh: an ENV that needs expanding is refused" grep -q "ENV is no plain absolute path" "$scratch/err"
     # fish loads a vendor function file that calls this program by itself:

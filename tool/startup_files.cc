@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
 
 #include "shell/glue.h"
 #include "sys/file_edit.h"
+#include "sys/file_io.h"
 #include "sys/process.h"
 #include "tool/glue_command.h"
 #include "tool/say.h"
@@ -359,6 +361,28 @@ static int report_init(const ShellGlue* g, const char* path, const char* cmd, co
   return STATUS_CHANGED;
 }
 
+// 1 when the login file `profile` sets ENV itself, on a line not ours:
+// dash reads the file it names, and a line of ours after it would take
+// that file away from dash.
+static int profile_sets_env(const std::string& profile) {
+  Bytes text = {NULL, 0, 0};
+  if (profile.empty() || !read_file(profile.c_str(), &text, NULL)) return 0;
+  std::string_view all(text.data, text.len);
+  int sets = 0;
+  for (size_t at = 0; at < all.size() && !sets;) {
+    size_t end = all.find('\n', at);
+    if (end == std::string_view::npos) end = all.size();
+    std::string_view l = all.substr(at, end - at);
+    at = end + 1;
+    while (!l.empty() && (l[0] == ' ' || l[0] == '\t')) l.remove_prefix(1);
+    if (l.substr(0, 7) == "export ") l.remove_prefix(7);
+    while (!l.empty() && (l[0] == ' ' || l[0] == '\t')) l.remove_prefix(1);
+    sets = l.substr(0, 4) == "ENV=" && l.find("# added by vorlix /init") == std::string_view::npos;
+  }
+  bytes_free(&text);
+  return sets;
+}
+
 int command_init_startup(Context* cx, const char* shell, const char* cmd, int jump) {
   char path[SYS_PATH_MAX];
   int status = STATUS_NOTHING;
@@ -367,6 +391,14 @@ int command_init_startup(Context* cx, const char* shell, const char* cmd, int ju
   if ((status = glue_jump_name_refused(g, cmd, jump))) return status;
   std::string line = load_line(g, cmd, jump);
   if (line.empty()) return STATUS_NOTHING;
+  const char* env = getenv("ENV");
+  std::string profile = profile_path(g);
+  if (!(env && *env) && profile_sets_env(profile)) {
+    say("%s sets ENV itself, so dash reads the file it names: add this line there, or run /init "
+        "with that ENV exported: %s",
+        profile.c_str(), line.c_str());
+    return STATUS_NOTHING;
+  }
   // fish loads the package's vendor function by itself: a line would load
   // the same glue again, and one /init added before goes. (The function
   // it loads takes no --jump.)
