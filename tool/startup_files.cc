@@ -78,7 +78,8 @@ static int closes(const char* s, size_t len) {
 // sourcing one of the glue files installed (. /usr/share/vorlix/vorlix.bash).
 // `code` is the line without its comment, so a commented-out one does not count.
 static int loads_glue(const char* code, size_t len) {
-  if (holds(code, len, "vorlix init ") &&
+  // The program by name, by path, or by a path quoted as /init writes it.
+  if ((holds(code, len, "vorlix init ") || holds(code, len, "vorlix' init ")) &&
       (holds(code, len, "eval") || holds(code, len, "source") || holds(code, len, "execx")))
     return 1;
   // elvish's module, as the install puts it in elvish's lib folder.

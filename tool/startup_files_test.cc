@@ -37,6 +37,9 @@ TEST(StartupFile, TheUsersOwnLoadingLineIsFoundAndLeft) {
       {"source ~/.local/share/vorlix/vorlix.zsh", 1},
       {"if test -x /usr/bin/vorlix; then . '/usr/share/vorlix/vorlix.sh'; fi\n", 1},
       {"vorlix init fish | source\n", 1},
+      // The line /init writes, its comment taken off: the program quoted.
+      {"if [ -x '/usr/bin/vorlix' ]; then eval \"$('/usr/bin/vorlix' init bash)\"; fi\n", 1},
+      {"if (has-external vorlix) { eval ('/usr/bin/vorlix' init elvish | slurp) }\n", 1},
       {"# eval \"$(vorlix init bash)\"\n", 0},
       {"alias j=vorlix\necho vorlix init bash\n", 0},
       {"cat /usr/share/vorlix/vorlix.bash\n", 0},
