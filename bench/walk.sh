@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The walk behind /scan against fd and a minimal parallel walker (the floor:
 # bench/min_walk.cc) on generated trees of four shapes (bench/make_tree.py
-# describes them): wide, deep, a developer's home and 3 million folders.
+# describes them): wide, deep, a developer's home, a million folders of
+# that home's shape and 3 million.
 # Interleaved runs, medians and peak resident memory, on every core and on
 # two (taskset -c 0,1). Every row counts hidden folders, as fd -HI does.
 # The scan with git's ignore rules (the default) is set against the scan
@@ -9,19 +10,21 @@
 # every .gitignore rewritten to leave nothing out, which costs the rules'
 # matching alone on every folder.
 #   bench/walk.sh
-#     RUNS (11), RUNS_3M (5)  runs per row
+#     RUNS (11), RUNS_1M (5), RUNS_3M (5)  runs per row
+#                             (the 1M tree: seconds to build, 4 GB of disk)
 #     WALK_3M=1               adds the 3M tree: about a minute to build, 12 GB
 #                             of disk on ext4, and removing it took over 20
 #                             minutes on a busy machine
 #     BASE=COMMIT             adds the walk and the scan of that commit
-#     SHAPES="wide deep"      only these of wide deep home 3m
+#     SHAPES="wide deep"      only these of wide deep home 1m 3m
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 tools/deps fd-find python3
 runs=${RUNS:-11}
+runs_1m=${RUNS_1M:-5}
 runs_3m=${RUNS_3M:-5}
-shapes=${SHAPES:-wide deep home}
+shapes=${SHAPES:-wide deep home 1m}
 [ "${WALK_3M:-0}" = 1 ] && shapes="$shapes 3m"
 cores=$(nproc)
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVORLIX_BENCH=ON -DVORLIX_TESTS=OFF >/dev/null
@@ -40,7 +43,7 @@ if [ -n "${BASE:-}" ]; then
   cmake --build "$data/base/build" -j "$cores" --target walk_bench vorlix >/dev/null
   base_rows=(
     "walk@$BASE" - "$data/base/build/bench/walk_bench" --hidden "$data/lines" TREE \;
-    "scan@$BASE" - sh -c 'rm -f "$1"; VORLIX_INDEX="$1" "$2" /scan --hidden "$3" 2>/dev/null' sh
+    "scan@$BASE" - sh -c 'rm -f "$1"; VORLIX_INDEX="$1" "$2" /scan --hidden --no-ignore "$3" 2>/dev/null' sh
     "$data/scan-index" "$data/base/build/vorlix" TREE \;
   )
 fi
@@ -71,14 +74,16 @@ compare() {
   echo "$out"
   # The shell that empties the index before each scan is no part of it.
   echo "$out" | awk '
-    { ms[$1] = $2 } 
+    $3 == "ms" { ms[$1] = $2; kb[$1] = $(NF - 1) }
     END {
       printf "walk: %.2fx the floor (target <= 1.5), %.2fx fdfind\n", ms["walk"] / ms["min_walk"], ms["walk"] / ms["fdfind"]
       s = ms["scan"] - ms["wrapper"]
       printf "scan (walk, sort, write, fsync) beyond its wrapper: %.1f ms, %.2fx the floor, %.2fx fdfind\n", s, s / ms["min_walk"], s / ms["fdfind"]
+      printf "scan --hidden --no-ignore against fdfind -HI -t d: %.1f ms against %.1f ms,", ms["scan"], ms["fdfind"]
+      printf " peak %.1f MB against %.1f MB (target: no more)\n", kb["scan"] / 1024, kb["fdfind"] / 1024
       r = ms["scan-rules"] - ms["wrapper"]
       printf "scan with git'"'"'s rules: %.1f ms, %.2fx the scan with --no-ignore (target <= 1.2), %.2fx fdfind -H\n", r, r / s, r / ms["fdfind-rules"]
-      for (k in ms) if (k ~ /@/) printf "%s: %.2fx the floor\n", k, (k ~ /^scan/ ? ms[k] - ms["wrapper"] : ms[k]) / ms["min_walk"]
+      for (k in ms) if (k ~ /@/) printf "%s: %.2fx the floor, peak %.1f MB\n", k, (k ~ /^scan/ ? ms[k] - ms["wrapper"] : ms[k]) / ms["min_walk"], kb[k] / 1024
     }'
   echo
 }
@@ -86,6 +91,7 @@ compare() {
 for shape in $shapes; do
   case $shape in
   3m) python3 bench/make_tree.py home "$data/3m" 76; n=$runs_3m ;;
+  1m) python3 bench/make_tree.py home "$data/1m" 25; n=$runs_1m ;;
   home) python3 bench/make_tree.py home "$data/home" 5; n=$runs ;;
   *) python3 bench/make_tree.py "$shape" "$data/$shape"; n=$runs ;;
   esac

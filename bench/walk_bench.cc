@@ -9,12 +9,16 @@
 
 #include "walk/walk.h"
 
-// The lines, in order already, written in one go.
+// The lines, in order already, written through one buffer.
 static int write_lines(const WalkResult* r, const char* out_path) {
-  int fd = open(out_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  int ok = fd >= 0 && write(fd, r->lines, r->len) == (ssize_t)r->len;
-  if (fd >= 0) close(fd);
-  return ok;
+  FILE* f = fopen(out_path, "we");
+  if (!f) return 0;
+  for (const Line& l : r->lines) {
+    fwrite(l.text, 1, l.len, f);
+    fputc('\n', f);
+  }
+  int ok = !ferror(f);
+  return fclose(f) == 0 && ok;
 }
 
 int main(int argc, char** argv) {

@@ -1123,6 +1123,30 @@ TEST_F(ToolSandbox, ScanKeepsWhatLiesOutside) {
   EXPECT_EQ(want, slurp(index));
 }
 
+// A scan that brings in the whole index takes the recorded visits in with
+// the walk's lines: in order, each once, those below the tree the walk did
+// not find kept as any visit is.
+TEST_F(ToolSandbox, ScanFoldsTheVisitsInAmongTheLinesItFound) {
+  mkdirs("tree/a");
+  mkdirs("tree/c");
+  std::string t = dir + "/tree";
+  long long now = (long long)time(NULL);
+  std::string at = std::to_string(now) + " ";
+  spit(index + ".visits", at + line_of(t + "/b") + "\n" + at + line_of(t + "/a") + "\n" + at + "\\elsewhere\n");
+  Outcome o = run({"/scan", t});
+  EXPECT_EQ(0, o.status) << o.err;
+  std::vector<std::string> want = {"\\elsewhere", line_of(t), line_of(t + "/a"), line_of(t + "/b"),
+                                   line_of(t + "/c")};
+  std::sort(want.begin(), want.end());
+  std::string lines;
+  for (const std::string& l : want) lines += l + "\n";
+  EXPECT_EQ(lines, slurp(index));
+  // Held now, and proven gone: the next scan drops it.
+  EXPECT_EQ(0, run({"/scan", t}).status);
+  size_t b = lines.find(line_of(t + "/b") + "\n");
+  EXPECT_EQ(lines.erase(b, line_of(t + "/b").size() + 1), slurp(index));
+}
+
 // What a user's shell gets from `vorlix init SHELL`, loaded the way the
 // start-up line loads it: a function named vorlix.
 TEST_F(ToolSandbox, InitGivesEachShellTheVorlixFunction) {

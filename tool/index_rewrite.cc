@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <stdlib.h>
 #include <string.h>
@@ -122,6 +123,22 @@ static int incoming_lines(const VisitsTaken* t, const IndexChange* ch, LineList*
   if (ch->drop) line_list_filter(in, ch->drop, ch->drop_ctx);
   if (!line_list_split(in, ch->add, ch->add_len)) return 0;
   line_list_sort_unique(in);
+  if (ch->add_line_count == 0) return 1;
+  // The few others merged with the many sorted already, from the back, in
+  // the one list: no second list as long as the many.
+  size_t few = in->size(), many = ch->add_line_count;
+  in->resize(few + many);
+  Line* all = in->data();
+  size_t i = few, j = many, to = few + many;
+  while (j > 0) {
+    if (i > 0 && line_less(ch->add_lines[j - 1], all[i - 1]))
+      all[--to] = all[--i];
+    else
+      all[--to] = ch->add_lines[--j];
+  }
+  in->erase(std::unique(in->begin(), in->end(),
+                        [](const Line& a, const Line& b) { return line_order(a.text, a.len, b.text, b.len) == 0; }),
+            in->end());
   return 1;
 }
 
@@ -132,6 +149,7 @@ struct Streamed {
   MergeResult result;
   int cut_short;  // the index lost pages while it was read
   MergeLayout layout;
+  int names_from_file;  // the names file is made from the file written, not from the layout
   NamesUpdateJob names;
   pthread_t names_thread;
   int names_started;  // 1: names_thread runs; 2: the job was done here
@@ -148,7 +166,7 @@ static void* prepare_names(void* ctx) {
 // layout while the new index is synced (a wait on the disk), on a thread of
 // its own; here when no thread can start.
 static void start_names(Streamed* s) {
-  if (s->result != MERGE_DONE) return;
+  if (s->result != MERGE_DONE || s->names_from_file) return;
   if (pthread_create(&s->names_thread, NULL, prepare_names, s) == 0) {
     s->names_started = 1;
   } else {
@@ -175,7 +193,7 @@ static int write_streamed(FileSink* sink, void* ctx) {
   Streamed* s = (Streamed*)ctx;
   LineOut out = {to_sink, sink};
   s->result = merge_lines(s->e->data, s->e->len, s->in->data(), s->in->size(), s->change->drop,
-                          s->change->drop_ctx, &out, &s->layout);
+                          s->change->drop_ctx, &out, s->names_from_file ? NULL : &s->layout);
   s->cut_short = s->result == MERGE_CUT_SHORT;
   start_names(s);
   return s->result == MERGE_DONE;
@@ -209,6 +227,7 @@ static int write_sorted_whole(FileEdit* e, const VisitsTaken* t, const IndexChan
   int ok = line_list_split(&lines, copy, text_len) && line_list_split(&lines, t->lines.data(), t->lines.size());
   if (ok && ch->drop) line_list_filter(&lines, ch->drop, ch->drop_ctx);
   if (ok) ok = line_list_split(&lines, ch->add, ch->add_len);
+  if (ok) lines.insert(lines.end(), ch->add_lines, ch->add_lines + ch->add_line_count);
   if (ok) {
     line_list_sort_unique(&lines);
     ok = (data = line_list_join(&lines, &len)) != NULL;
@@ -274,7 +293,11 @@ static int change_index_with(Context* cx, const IndexChange* ch, LockWait wait, 
   take_visits(cx, &t);
   LineList in;
   int ok = incoming_lines(&t, ch, &in);
-  Streamed s = {&e, ch, &in, MERGE_WRITE_FAILED, 0, {}, {}, {}, 0};
+  // The lines, their layout and the names file's tables all held at once
+  // would be the peak of a scan that brings in most of the index: its lines
+  // go first, and the names file is made from what was written.
+  int from_file = ch->release_add && ch->add_bytes >= e.len / 2;
+  Streamed s = {&e, ch, &in, MERGE_WRITE_FAILED, 0, {}, from_file, {}, {}, 0};
   if (!ok) {
     say("out of memory; the index is unchanged");
   } else if (!(ok = file_edit_commit_with(&e, write_streamed, &s, &err)) && !err.code && !s.cut_short &&
@@ -293,6 +316,13 @@ static int change_index_with(Context* cx, const IndexChange* ch, LockWait wait, 
   // A streamed merge knows where every line went: the names file is carried
   // over from the old one or built from the pieces it wrote.
   int streamed = ok && s.result == MERGE_DONE;
+  if (from_file) {
+    LineList().swap(in);
+    ch->release_add(ch->release_ctx);
+    // What the walking threads' heaps freed stays theirs until trimmed: a
+    // third of the names file's peak.
+    malloc_trim(0);
+  }
   if (streamed) {
     AfterIndexWritten written(e);
     if (names_done(&s, 1) == NAMES_NO_START) names_from_file(e.target);

@@ -12,12 +12,24 @@
 
 // What a rewrite does to the index: the lines `drop` takes go (the
 // recorded visits' too), then the lines of `add` (LF after each, a last
-// one without it counts) come in. The result is sorted, without duplicates.
+// one without it counts) and `add_lines` come in. The result is sorted,
+// without duplicates.
 struct IndexChange {
   int (*drop)(const Line* line, void* ctx);  // NULL: none goes
   void* drop_ctx;
   const char* add;
   size_t add_len;
+  // In line order, without duplicates, over text that outlives the change:
+  // a scan's lines as the walk left them, without a copy of their text.
+  const Line* add_lines = nullptr;
+  size_t add_line_count = 0;
+  // Where the lines added are most of the index (their text, `add_bytes`,
+  // at least half the old index's size): called once they are written, to
+  // give their text back before the names file is made, which is then made
+  // from the file written. NULL: they are held until the end.
+  void (*release_add)(void* ctx) = nullptr;
+  void* release_ctx = nullptr;
+  size_t add_bytes = 0;
 };
 
 // Rewrites the index as `change` says with the visits folded in, reading

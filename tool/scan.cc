@@ -138,13 +138,12 @@ static int excluded_below(const ScanMerge* m, const Line* l, size_t root_len) {
 
 struct MergeState {
   const ScanMerge* m;
-  LineList found;  // the walk's lines, sorted
 };
 
 static int stale(const MergeState* st, const Line* l, size_t root_len) {
   const ScanMerge* m = st->m;
   if (!held_before(m, l)) return 0;
-  if (std::binary_search(st->found.begin(), st->found.end(), *l, line_less))
+  if (std::binary_search(m->found, m->found + m->found_count, *l, line_less))
     return 1;  // found again: its line comes back with the walk's
   if (excluded_below(m, l, root_len)) return 1;
   char path[INDEX_LINE_MAX + 1];
@@ -163,13 +162,10 @@ static int replaced_by_walk(const Line* l, void* ctx) {
 }
 
 int scan_merge(LineList* lines, void* merge) {
-  MergeState st = {(const ScanMerge*)merge, {}};
-  int ok = line_list_split(&st.found, st.m->found, st.m->found_len);
-  if (ok) {
-    line_list_sort_unique(&st.found);
-    line_list_filter(lines, replaced_by_walk, &st);
-  }
-  return ok && line_list_split(lines, st.m->found, st.m->found_len);
+  MergeState st = {(const ScanMerge*)merge};
+  line_list_filter(lines, replaced_by_walk, &st);
+  lines->insert(lines->end(), st.m->found, st.m->found + st.m->found_count);
+  return 1;
 }
 
 // The roots' index lines, each as long as its path, on the heap: room for
@@ -418,19 +414,19 @@ static int walk_roots(ScanArgs* a, WalkResult* r) {
   return ok;
 }
 
+static void give_back_lines(void* ctx) { walk_result_free((WalkResult*)ctx); }
+
 static int merge_into_index(Context* cx, const ScanRoots* roots, const ExcludeList* excludes,
-                            const WalkResult* r, const IndexBefore* before) {
-  ScanMerge m = {roots->lines, roots->lens, roots->count, r->lines, r->len, before->lines.data(),
+                            WalkResult* r, const IndexBefore* before) {
+  // The walk's lines come sorted and unique: they tell a line found again
+  // from one gone, and are what comes in, without a copy.
+  ScanMerge m = {roots->lines, roots->lens, roots->count, r->lines.data(), r->lines.size(), before->lines.data(),
                  before->lines.size(), excludes->patterns.data(), (int)excludes->patterns.size(),
                  dir_proven_gone_below_existing};
-  // The walk's lines sorted, to tell a line found again from one gone.
-  MergeState st = {&m, {}};
-  if (!line_list_split(&st.found, r->lines, r->len)) {
-    say("out of memory; the index is unchanged");
-    return 0;
-  }
-  line_list_sort_unique(&st.found);
-  IndexChange change = {replaced_by_walk, &st, r->lines, r->len};
+  MergeState st = {&m};
+  size_t bytes = 0;
+  for (const Line& l : r->lines) bytes += l.len + 1;
+  IndexChange change = {replaced_by_walk, &st, NULL, 0, r->lines.data(), r->lines.size(), give_back_lines, r, bytes};
   return change_index(cx, &change, &g_stop);
 }
 
@@ -455,7 +451,6 @@ int command_scan(Context* cx, char** args, int count) {
   }
   catch_stop_signals();
   WalkResult r;
-  memset(&r, 0, sizeof r);
   int walked = walk_roots(&a, &r);
   int written = 0;
   if (!g_stop && !walked) {

@@ -21,8 +21,8 @@ struct ScanMerge {
   const char* const* root_lines;
   const size_t* root_lens;
   int root_count;
-  const char* found;  // the walk's lines, LF after each
-  size_t found_len;
+  const Line* found;  // the walk's lines, in line order, without duplicates
+  size_t found_count;
   const Line* before;  // the index's lines before the walk, sorted, unique
   size_t before_count;
   const char* const* excludes;

@@ -22,7 +22,10 @@ Strings merged(const Strings& index, const Strings& before, const std::string& f
   size_t root_lens[] = {4};
   std::vector<Line> held;
   for (const std::string& s : before) held.push_back(Line{s.data(), s.size()});
-  ScanMerge m = {roots,       root_lens,   1, found.data(), found.size(), held.data(), held.size(),
+  LineList walked;
+  EXPECT_EQ(1, line_list_split(&walked, found.data(), found.size()));
+  line_list_sort_unique(&walked);
+  ScanMerge m = {roots,       root_lens,   1, walked.data(), walked.size(), held.data(), held.size(),
                  excludes.data(), (int)excludes.size(), fake_gone};
   LineList lines = {};
   for (const std::string& s : index) EXPECT_EQ(1, line_list_push(&lines, s.data(), s.size()));

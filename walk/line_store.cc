@@ -8,8 +8,8 @@
 #include <new>
 #include <thread>
 
-// Mapped rather than allocated: pages never written cost nothing, and the
-// chunks go back to the system as soon as they are merged out.
+// Mapped rather than allocated: pages never written cost nothing, and each
+// chunk goes back to the system whole when the store is freed.
 enum { CHUNK_BYTES = 1 << 20 };
 
 static LineChunk* chunk_new(void) {
@@ -96,7 +96,7 @@ struct MergePart {
   const LinePiece** next;
   const LinePiece** end;
   int runs;
-  char* out;
+  Line* out;
 };
 
 static void merge_part(MergePart* part) {
@@ -107,12 +107,10 @@ static void merge_part(MergePart* part) {
     h.end[h.count++] = part->end[r];
   }
   for (int i = h.count / 2 - 1; i >= 0; i--) sift_down(&h, i);
-  char* out = part->out;
+  Line* out = part->out;
   while (h.count > 0) {
     const LinePiece* p = h.next[0];
-    memcpy(out, p->text, p->len);
-    out += p->len;
-    *out++ = '\n';
+    *out++ = Line{p->text, p->len};
     if (++h.next[0] == h.end[0]) {
       h.count--;
       h.next[0] = h.next[h.count];
@@ -148,11 +146,10 @@ static int cut_runs(const LineStore* stores, int count, int parts, const LinePie
   return 1;
 }
 
-static size_t part_bytes(const LinePiece* const* from, const LinePiece* const* to, int runs) {
-  size_t bytes = 0;
-  for (int r = 0; r < runs; r++)
-    for (const LinePiece* p = from[r]; p < to[r]; p++) bytes += p->len + 1;
-  return bytes;
+static size_t part_lines(const LinePiece* const* from, const LinePiece* const* to, int runs) {
+  size_t lines = 0;
+  for (int r = 0; r < runs; r++) lines += (size_t)(to[r] - from[r]);
+  return lines;
 }
 
 // Merges the parts, one thread each (this one among them).
@@ -166,7 +163,7 @@ static void merge_parts(MergePart* parts, int n) {
   delete[] others;
 }
 
-static int merge_all(char* out, LineStore* stores, int count, int threads, size_t* written) {
+static int merge_all(Line* out, LineStore* stores, int count, int threads) {
   size_t lines = 0;
   for (int s = 0; s < count; s++) lines += stores[s].sorted_count;
   int n = lines < PARALLEL_MERGE_LINES || threads < 1 ? 1 : threads;
@@ -176,15 +173,14 @@ static int merge_all(char* out, LineStore* stores, int count, int threads, size_
   MergePart* parts = (MergePart*)malloc(sizeof(MergePart) * n);
   int ok = cut && heads && parts && cut_runs(stores, count, n, cut);
   if (ok) {
-    char* at = out;
+    Line* at = out;
     for (int j = 0; j < n; j++) {
       parts[j] = MergePart{heads + row * 2 * j, heads + row * (2 * j + 1), count, at};
       memcpy(parts[j].next, cut + (size_t)j * count, sizeof(LinePiece*) * count);
       memcpy(parts[j].end, cut + (size_t)(j + 1) * count, sizeof(LinePiece*) * count);
-      at += part_bytes(parts[j].next, parts[j].end, count);
+      at += part_lines(parts[j].next, parts[j].end, count);
     }
     merge_parts(parts, n);
-    *written = (size_t)(at - out);
   }
   free(cut);
   free(heads);
@@ -192,19 +188,20 @@ static int merge_all(char* out, LineStore* stores, int count, int threads, size_
   return ok;
 }
 
-char* line_stores_merge(LineStore* stores, int count, int threads, size_t* len) {
+int line_stores_merge(LineStore* stores, int count, int threads, LineList* out) {
   size_t total = 0;
-  for (int s = 0; s < count; s++) total += stores[s].bytes;
-  char* out = (char*)malloc(total + 1);
-  size_t written = 0;
-  if (out && !merge_all(out, stores, count, threads, &written)) {
-    free(out);
-    out = NULL;
+  for (int s = 0; s < count; s++) total += stores[s].sorted_count;
+  out->clear();
+  out->resize(total);
+  int ok = merge_all(out->data(), stores, count, threads);
+  if (!ok) out->clear();
+  // The text stays where it is: the lines point into it.
+  for (int s = 0; s < count; s++) {
+    free(stores[s].sorted);
+    stores[s].sorted = NULL;
+    stores[s].sorted_count = 0;
   }
-  for (int s = 0; s < count; s++) line_store_free(&stores[s]);
-  if (out) out[written] = '\0';
-  *len = written;
-  return out;
+  return ok;
 }
 
 void line_store_free(LineStore* store) {

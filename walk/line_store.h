@@ -5,6 +5,8 @@
 
 #include <stddef.h>
 
+#include "index/lines.h"
+
 struct LineChunk {
   LineChunk* next;
   size_t used;
@@ -39,10 +41,11 @@ void line_store_retract(char* line);
 // Returns 0 when memory runs out.
 int line_store_sort(LineStore* store);
 
-// The sorted lines of every store merged in order, each ended by LF, in one
-// heap buffer, by up to `threads` threads at once; the stores are emptied.
-// NULL when memory runs out, and then the stores are still emptied.
-char* line_stores_merge(LineStore* stores, int count, int threads, size_t* len);
+// The sorted lines of every store merged in order into `out`, by up to
+// `threads` threads at once. The lines are not copied: `out` points into
+// the stores' chunks, which are to outlive it; only each store's sorted
+// list goes. Returns 0 when memory runs out (`out` is then empty).
+int line_stores_merge(LineStore* stores, int count, int threads, LineList* out);
 void line_store_free(LineStore* store);
 
 #endif

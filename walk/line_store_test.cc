@@ -50,13 +50,12 @@ TEST(LineStore, SortedStoresMergeInIndexOrderByOneThreadOrMany) {
       LineStore stores[5] = {};
       std::vector<std::string> expected = fill(stores, 5, lines);
       for (LineStore& s : stores) ASSERT_EQ(1, line_store_sort(&s));
-      size_t len = 0;
-      char* out = line_stores_merge(stores, 5, threads, &len);
-      ASSERT_NE(nullptr, out);
-      std::string want;
-      for (const std::string& l : expected) want += l + "\n";
-      EXPECT_TRUE(want == std::string(out, len)) << lines << " lines, " << threads << " threads";
-      free(out);
+      LineList out;
+      ASSERT_EQ(1, line_stores_merge(stores, 5, threads, &out));
+      std::vector<std::string> got;
+      for (const Line& l : out) got.push_back(std::string(l.text, l.len));
+      EXPECT_TRUE(expected == got) << lines << " lines, " << threads << " threads";
+      for (LineStore& s : stores) line_store_free(&s);
     }
   }
 }

@@ -137,12 +137,13 @@ static int gather(Walk* walk, WalkWorker* workers, int n, WalkResult* result) {
   std::vector<WalkItem>().swap(walk->list.items);
   for (int i = 0; i < n; i++) add_counts(&result->counts, &workers[i].counts);
   result->counts.found = walk->found.load();
-  LineStore* stores = (LineStore*)malloc(sizeof(LineStore) * n);
+  if (n < 1) return 0;
+  LineStore* stores = new (std::nothrow) LineStore[(size_t)n];
   if (!stores) return 0;
   for (int i = 0; i < n; i++) stores[i] = workers[i].out, workers[i].out = LineStore{};
-  result->lines = line_stores_merge(stores, n, n, &result->len);
-  free(stores);
-  return result->lines != NULL;
+  result->stores = stores;
+  result->store_count = n;
+  return line_stores_merge(stores, n, n, &result->lines);
 }
 
 static void free_walk(Walk* walk, WalkWorker* workers, int n) {
@@ -155,7 +156,9 @@ static void free_walk(Walk* walk, WalkWorker* workers, int n) {
 }
 
 int walk_run(const WalkOptions* options, WalkResult* result) {
-  *result = WalkResult{};
+  walk_result_free(result);
+  result->counts = WalkCounts{};
+  result->stopped = 0;
   int n = thread_count(options);
   size_t roots_room = (size_t)options->root_count + 1;
   Walk* walk = new (std::nothrow) Walk();
@@ -188,7 +191,11 @@ int walk_run(const WalkOptions* options, WalkResult* result) {
 }
 
 void walk_result_free(WalkResult* result) {
-  free(result->lines);
-  result->lines = NULL;
-  result->len = 0;
+  LineList().swap(result->lines);
+  for (int i = 0; i < result->store_count; i++) line_store_free(&result->stores[i]);
+  delete[] result->stores;
+  result->stores = nullptr;
+  result->store_count = 0;
 }
+
+WalkResult::~WalkResult() { walk_result_free(this); }

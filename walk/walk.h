@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <stddef.h>
 
+#include "index/lines.h"
+
 struct WalkOptions {
   const char* const* roots;  // absolute real paths (already resolved)
   int root_count;
@@ -43,16 +45,27 @@ struct WalkCounts {
   size_t ignored;         // directories git's ignore rules leave out (with all below them)
 };
 
+struct LineStore;
+
+// The lines are kept where the walking threads wrote them, not copied into
+// one buffer: at a million directories a copy would double the scan's peak.
 struct WalkResult {
-  char* lines;  // heap: one index line per directory, each followed by LF, in index order
-  size_t len;
-  WalkCounts counts;
-  int stopped;  // 1 when `stop` ended the walk early
+  LineList lines;  // one index line per directory, in index order, over `stores`
+  LineStore* stores = nullptr;
+  int store_count = 0;
+  WalkCounts counts = {};
+  int stopped = 0;  // 1 when `stop` ended the walk early
+
+  WalkResult() = default;
+  WalkResult(const WalkResult&) = delete;
+  WalkResult& operator=(const WalkResult&) = delete;
+  ~WalkResult();
 };
 
 // Walks every root. Returns 1, or 0 when memory ran out or the walk was
-// stopped (then `stopped` is 1); the result is to be freed in every case.
+// stopped (then `stopped` is 1).
 int walk_run(const WalkOptions* options, WalkResult* result);
+// Gives the lines back before the result goes; its destructor does it too.
 void walk_result_free(WalkResult* result);
 
 #endif

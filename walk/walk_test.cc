@@ -78,12 +78,10 @@ Walked run(const Tree& tree, WalkOptions o) {
   out.stopped = r.stopped;
   out.counts = r.counts;
   size_t lines = 0;
-  for (size_t i = 0; i < r.len;) {
-    const char* end = (const char*)memchr(r.lines + i, '\n', r.len - i);
-    EXPECT_NE(nullptr, end) << "every line ends in LF";
-    if (!end) break;
-    std::vector<char> path(end - (r.lines + i) + 1);
-    index_path_for_line(path.data(), r.lines + i, end - (r.lines + i));
+  EXPECT_TRUE(std::is_sorted(r.lines.begin(), r.lines.end(), line_less)) << "the lines come in index order";
+  for (const Line& l : r.lines) {
+    std::vector<char> path(l.len + 1);
+    index_path_for_line(path.data(), l.text, l.len);
     std::string p = path.data();
     if (p == tree.root) {
       p = "";
@@ -92,7 +90,6 @@ Walked run(const Tree& tree, WalkOptions o) {
     }
     out.paths.push_back(p);
     lines++;
-    i = end - r.lines + 1;
   }
   EXPECT_EQ(lines, r.counts.found) << "found counts the lines written";
   std::sort(out.paths.begin(), out.paths.end());

@@ -171,15 +171,13 @@ Walked walk_with_rules(const Fixture& f, const Case& c, int git_ignore) {
   Walked w;
   w.counts = r.counts;
   std::string base = f.at("w");
-  for (size_t i = 0; i < r.len;) {
-    size_t end = (const char*)memchr(r.lines + i, '\n', r.len - i) - r.lines;
-    std::vector<char> path(end - i + 1);
-    index_path_for_line(path.data(), r.lines + i, end - i);
+  for (const Line& l : r.lines) {
+    std::vector<char> path(l.len + 1);
+    index_path_for_line(path.data(), l.text, l.len);
     std::string p = path.data();
     p = p == base ? "" : p.substr(base.size() + 1);
     std::string wrapped = "/" + p + "/";
     if (wrapped.find("/.git/") == std::string::npos) w.paths.push_back(p);
-    i = end + 1;
   }
   walk_result_free(&r);
   std::sort(w.paths.begin(), w.paths.end());
