@@ -45,10 +45,12 @@ if ( "`alias cwdcmd`" !~ *__vorlix_hook* ) alias cwdcmd "__vorlix_hook; `alias c
 # Completion hands the program the words after the command, the last the
 # one being completed (empty after a blank), through an alias: its text is
 # read as commands, where the substitution of a variable's would not be.
-# tcsh then keeps the names that start with what was typed. The program is
-# run from the alias itself: tcsh expands no alias in the command of a
-# one-line if.
-alias __vorlix_complete 'set __vorlix_w = ( $COMMAND_LINE:x ); if ( "$COMMAND_LINE" =~ "* " ) $__vorlix_program:q --complete $__vorlix_w[2-]:q ""; if ( "$COMMAND_LINE" !~ "* " ) $__vorlix_program:q --complete $__vorlix_w[2-]:q; unset __vorlix_w';
+# tcsh then keeps the names that start with what was typed. Each helper
+# alias is run as a command of its own: tcsh expands no alias in the
+# command of a one-line if.
+alias __vorlix_complete 'set __vorlix_w = ( $COMMAND_LINE:x ); __vorlix_offer_blank; __vorlix_offer';
+alias __vorlix_offer_blank 'if ( "$COMMAND_LINE" =~ "* " ) $__vorlix_program:q --complete $__vorlix_w[2-]:q ""';
+alias __vorlix_offer 'if ( "$COMMAND_LINE" !~ "* " ) $__vorlix_program:q --complete $__vorlix_w[2-]:q; unset __vorlix_w';
 complete @CMD@ 'p@*@`__vorlix_complete`@';
 # --- end of part ---
 
