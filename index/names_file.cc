@@ -55,7 +55,23 @@ bool NamesFile::check_open(const struct stat& st) {
   if (layout_.file_len != len_) return false;
   if (names_head_sum(h, data_ + layout_.sums_at, 8 * layout_.blocks) != h.head_sum) return false;
   checked_.assign(layout_.blocks, 0);
-  return true;
+  return tables_meet();
+}
+
+// Each table's ends against the header's sizes: a block or two each, so
+// that a forger who resealed the sums must still make the tables agree.
+bool NamesFile::tables_meet() {
+  const NamesHeader& h = head_;
+  uint32_t s0, sn, f0, fn, b0, bn;
+  if (!u32_at(layout_.starts_at, &s0) || !u32_at(layout_.starts_at + 4 * h.name_count, &sn) ||
+      !u32_at(layout_.firsts_at, &f0) || !u32_at(layout_.firsts_at + 4 * h.name_count, &fn) ||
+      !u32_at(layout_.buckets_at, &b0) || !u32_at(layout_.buckets_at + 4 * (1ull << h.bucket_bits), &bn))
+    return false;
+  if (s0 != 0 || sn != h.names_bytes || f0 != 0 || fn != h.line_count || b0 != 0 || bn != h.posting_bytes)
+    return false;
+  // Every name has a line and a short entry (the empty name the empty key's).
+  if (h.line_count < h.name_count || (h.name_count == 0) != (h.short_count == 0)) return false;
+  return h.name_count == 0 || h.names_bytes >= h.name_count;
 }
 
 bool NamesFile::span(uint64_t at, uint64_t len) {
@@ -85,9 +101,12 @@ bool NamesFile::name(uint32_t i, std::string_view* out) {
   if (i >= head_.name_count || !u32_at(layout_.starts_at + 4ull * i, &start) ||
       !u32_at(layout_.starts_at + 4ull * (i + 1), &end))
     return false;
-  if (start >= end || end > head_.names_bytes || !span(layout_.names_at + start, end - start)) return false;
+  // A name starts just after the LF of the one before, and holds none.
+  uint32_t from = start ? start - 1 : 0;
+  if (start >= end || end > head_.names_bytes || !span(layout_.names_at + from, end - from)) return false;
   const char* s = data_ + layout_.names_at;
-  if (s[end - 1] != '\n') return false;
+  if ((start && s[start - 1] != '\n') || s[end - 1] != '\n' || memchr(s + start, '\n', end - 1 - start))
+    return false;
   *out = std::string_view(s + start, end - 1 - start);
   return true;
 }
@@ -95,7 +114,7 @@ bool NamesFile::name(uint32_t i, std::string_view* out) {
 bool NamesFile::line_count(uint32_t i, uint64_t* count) {
   uint32_t a, b;
   if (i >= head_.name_count || !u32_at(layout_.firsts_at + 4ull * i, &a) ||
-      !u32_at(layout_.firsts_at + 4ull * (i + 1), &b) || a > b || b > head_.line_count)
+      !u32_at(layout_.firsts_at + 4ull * (i + 1), &b) || a >= b || b > head_.line_count)
     return false;
   *count = b - a;
   return true;
@@ -104,7 +123,7 @@ bool NamesFile::line_count(uint32_t i, uint64_t* count) {
 bool NamesFile::offsets(uint32_t i, std::vector<uint64_t>* out) {
   uint32_t a, b;
   if (i >= head_.name_count || !u32_at(layout_.firsts_at + 4ull * i, &a) ||
-      !u32_at(layout_.firsts_at + 4ull * (i + 1), &b) || a > b || b > head_.line_count)
+      !u32_at(layout_.firsts_at + 4ull * (i + 1), &b) || a >= b || b > head_.line_count)
     return false;
   uint32_t w = head_.offset_width;
   uint64_t at = layout_.offsets_at + (uint64_t)a * w;
@@ -140,19 +159,23 @@ bool NamesFile::line_is(uint32_t i, const char* line, size_t len) {
 
 bool NamesFile::short_entry(uint32_t key, NamesShort* out) {
   uint64_t lo = 0, hi = head_.short_count;
+  // The keys met on the way bound those between them: rising, in range.
+  uint64_t key_lo = 0, key_hi = NAMES_SHORT_KEYS;
   while (lo < hi) {
     uint64_t mid = lo + (hi - lo) / 2;
     uint64_t at = layout_.shorts_at + sizeof(NamesShort) * mid;
     if (!span(at, sizeof(NamesShort))) return false;
     NamesShort e;
     memcpy(&e, data_ + at, sizeof e);
+    if (e.key < key_lo || e.key >= key_hi) return false;
+    // An entry is there because some name holds its key, so it has lines.
+    if (e.lines == 0 || e.lines > head_.line_count || e.exact > head_.name_count) return false;
     if (e.key == key) {
-      if (e.lines > head_.line_count || e.exact > head_.name_count) return false;
       *out = e;
       return true;
     }
-    if (e.key < key) lo = mid + 1;
-    else hi = mid;
+    if (e.key < key) lo = mid + 1, key_lo = e.key + 1;
+    else hi = mid, key_hi = e.key;
   }
   *out = NamesShort{key, 0, 0};
   return true;
@@ -200,15 +223,23 @@ bool NamesFile::names_by_grams(const EntryPattern& p, std::vector<uint32_t>* out
   buckets.erase(std::unique(buckets.begin(), buckets.end()), buckets.end());
   std::vector<uint32_t> found, other, both;
   if (!postings(buckets[0].second, &found)) return false;
-  for (size_t k = 1; k < buckets.size() && found.size() > 16; k++) {
+  size_t used = 1;
+  for (; used < buckets.size() && found.size() > 16; used++) {
     other.clear(), both.clear();
-    if (!postings(buckets[k].second, &other)) return false;
+    if (!postings(buckets[used].second, &other)) return false;
     std::set_intersection(found.begin(), found.end(), other.begin(), other.end(), std::back_inserter(both));
     found.swap(both);
   }
   for (uint32_t i : found) {
     std::string_view n;
     if (!name(i, &n)) return false;
+    // A name is posted under a bucket only for a piece of its own there.
+    for (size_t k = 0; k < used; k++) {
+      const unsigned char* u = (const unsigned char*)n.data();
+      size_t j = 0;
+      while (j + 3 <= n.size() && names_bucket(u + j, bits) != buckets[k].second) j++;
+      if (j + 3 > n.size()) return false;
+    }
     bool take = p.exact ? n.size() == p.key_len && memcmp(n.data(), p.key, p.key_len) == 0
                         : fold_search(n.data(), n.size(), 0, p.key, p.key_len) < n.size();
     if (take) out->push_back(i);
@@ -258,12 +289,29 @@ NamesFile::Found NamesFile::matching(const EntryPattern& p, uint64_t list_lines_
   } else if (p.key_len <= 2) {
     NamesShort e;
     if (!short_entry(names_short_key((const unsigned char*)p.key, p.key_len), &e)) return DAMAGED;
-    if (p.exact) {
+    std::string_view n;
+    if (e.exact && (!name(e.exact - 1, &n) || n.size() != p.key_len || memcmp(n.data(), p.key, p.key_len) != 0))
+      return DAMAGED;
+    // Names that hold the key are searched when they are few, so that the
+    // entry's claims are checked against them; an exact key said to be no
+    // name is believed only when they are too many to search.
+    if (p.exact && (e.exact || !e.lines || e.lines > list_lines_max)) {
       if (e.exact) names->push_back(e.exact - 1);
     } else {
-      *lines = e.lines;
+      if (!p.exact) *lines = e.lines;
       if (*lines > list_lines_max) return TOO_MANY_TO_LIST;
-      if (*lines && !names_holding_short(p, names)) return DAMAGED;
+      std::vector<uint32_t> holding;
+      if (e.lines && !names_holding_short(p, &holding)) return DAMAGED;
+      uint64_t sum = 0;
+      for (uint32_t i : holding) {
+        uint64_t c;
+        if (!line_count(i, &c) || !name(i, &n)) return DAMAGED;
+        sum += c;
+        bool is_key = n.size() == p.key_len && memcmp(n.data(), p.key, p.key_len) == 0;
+        if (is_key && e.exact != i + 1) return DAMAGED;
+        if (!p.exact || is_key) names->push_back(i);
+      }
+      if (sum != e.lines) return DAMAGED;
     }
   } else if (!names_by_grams(p, names)) {
     return DAMAGED;

@@ -66,6 +66,7 @@ class NamesFile {
 
  private:
   bool check_open(const struct stat& index_st);
+  bool tables_meet();
   // True when [at, at + len) lies in the tables and its blocks' sums hold.
   bool span(uint64_t at, uint64_t len);
   bool u32_at(uint64_t at, uint32_t* v);

@@ -1,5 +1,7 @@
 #include "index/names_rebuild.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,7 +61,49 @@ void after_write_job(void* ctx) {
   lock_file_release(r->lock, r->lock_fd);
 }
 
+// Beside the names file: there after a rebuild failed, its times the
+// index's mtime and ctime, so that no rebuild is tried again until the
+// index changes. An empty file, as a full disk still lets one be made.
+bool failed_mark_path(const char* target, char* out, size_t cap) {
+  int n = snprintf(out, cap, "%s.names-failed", target);
+  return n >= 0 && (size_t)n < cap;
+}
+
+void mark_failed(const char* target, const struct stat& st) {
+  char mark[SYS_PATH_MAX + 16];
+  if (!failed_mark_path(target, mark, sizeof mark)) return;
+  int fd = open_file(mark, FILE_APPEND, NULL, NULL);
+  if (fd < 0) return;
+  struct timespec times[2] = {st.st_mtim, st.st_ctim};
+  if (futimens(fd, times) != 0) unlink(mark);
+  close(fd);
+}
+
+void unmark_failed(const char* target) {
+  char mark[SYS_PATH_MAX + 16];
+  if (failed_mark_path(target, mark, sizeof mark)) unlink(mark);
+}
+
 }  // namespace
+
+bool names_rebuild_can_help(const char* target, const struct stat& st) {
+  char path[SYS_PATH_MAX + 16];
+  struct stat at;
+  // Only a missing file or one of ours can be put in place.
+  if (!names_file_path(target, path, sizeof path)) return false;
+  if (lstat(path, &at) == 0) {
+    if (!S_ISREG(at.st_mode) || at.st_uid != geteuid()) return false;
+  } else if (errno != ENOENT) {
+    return false;
+  }
+  // Nor in a folder we cannot write.
+  path_dir(target, path);
+  if (access(path, W_OK | X_OK) != 0) return false;
+  if (!failed_mark_path(target, path, sizeof path) || lstat(path, &at) != 0) return true;
+  return !(S_ISREG(at.st_mode) && at.st_atim.tv_sec == st.st_mtim.tv_sec &&
+           at.st_atim.tv_nsec == st.st_mtim.tv_nsec && at.st_mtim.tv_sec == st.st_ctim.tv_sec &&
+           at.st_mtim.tv_nsec == st.st_ctim.tv_nsec);
+}
 
 bool names_rebuild_here(const char* target) {
   struct stat st;
@@ -73,9 +117,12 @@ bool names_rebuild_here(const char* target) {
   bool read = run_map_guarded(build_mapped, &b);
   unmap_file(&b.map);
   if (!read) return false;
-  if (b.sound) return true;
+  if (b.sound) return unmark_failed(target), true;
   if (!b.built) b.image = NamesImage();
-  return names_file_store(target, (uint64_t)st.st_size, &b.image, &st);
+  bool stored = names_file_store(target, (uint64_t)st.st_size, &b.image, &st);
+  if (stored) unmark_failed(target);
+  else mark_failed(target, st);
+  return stored;
 }
 
 bool names_rebuild_detached(const char* index_path) {
@@ -85,7 +132,9 @@ bool names_rebuild_detached(const char* index_path) {
   int fd = open_file(r.target, FILE_READ_HERE, &st, NULL);
   if (fd < 0) return false;
   close(fd);
-  if (st.st_size < REBUILD_INDEX_MIN || !lock_file_path(r.target, r.lock, sizeof r.lock, NULL)) return false;
+  if (st.st_size < REBUILD_INDEX_MIN || !names_rebuild_can_help(r.target, st) ||
+      !lock_file_path(r.target, r.lock, sizeof r.lock, NULL))
+    return false;
   r.lock_fd = lock_file_take(r.lock, kLockAtOnce, NULL);
   if (r.lock_fd < 0) return false;
   // The lock goes with the descriptor into the new process, which lets it

@@ -5,6 +5,8 @@
 #ifndef VORLIX_INDEX_NAMES_REBUILD_H
 #define VORLIX_INDEX_NAMES_REBUILD_H
 
+#include <sys/stat.h>
+
 // Starts the rebuild for the index at `index_path` when its lock can be
 // had at once (none is started while a writer holds it: the writer makes
 // the file) and the index is large enough for the names file to matter
@@ -15,6 +17,12 @@ bool names_rebuild_detached(const char* index_path);
 // found the file too costly to make itself: the new process waits for the
 // writer to let the lock go.
 bool names_rebuild_after_write(const char* target);
+
+// True when a rebuild for the index file `target` (its real path) of status
+// `st` could put its names file in place: the names path is missing or a
+// regular file of ours, the folder is writable, and no rebuild has failed
+// for this state of the index.
+bool names_rebuild_can_help(const char* target, const struct stat& st);
 
 // The rebuild itself, in this process, the index's lock held: writes the
 // names file of the index file `target` (its real path) unless the one

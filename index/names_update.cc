@@ -100,7 +100,20 @@ struct Carry {
   const Line* add;
   NamesImage* out;
   NamesBuilt built = NAMES_BUILD_FAILED;
+  const char* old_data = nullptr;  // the old index the offsets are in
 };
+
+// True when the old line at `at` bears name i: a name whose bytes were
+// changed under resealed sums would be carried over, and its lines lost to
+// lookups of the name they bear. One line a name, in pages the merge has
+// just read.
+bool first_line_bears(NamesFile& old, uint32_t i, const char* data, uint64_t at) {
+  uint64_t text = old.header().text_len;
+  if (at >= text || (at > 0 && data[at - 1] != '\n')) return false;
+  const char* lf = (const char*)memchr(data + at, '\n', text - at);
+  size_t len = lf ? (size_t)(lf - (data + at)) : text - at;
+  return old.line_is(i, data + at, len);
+}
 
 void carry_over(void* ctx) {
   Carry* c = (Carry*)ctx;
@@ -118,7 +131,9 @@ void carry_over(void* ctx) {
   for (uint32_t i = 0; i < n; i++) {
     std::string_view name;
     offsets.clear();
-    if (!old.name(i, &name) || !old.offsets(i, &offsets)) return;
+    if (!old.name(i, &name) || !old.offsets(i, &offsets) || offsets.empty() ||
+        !first_line_bears(old, i, c->old_data, offsets[0]))
+      return;
     names.push_back(name);
     uint32_t stay = 0;
     uint64_t first = GONE;
@@ -244,6 +259,7 @@ void names_update_prepare(NamesUpdateJob* job, const char* target, const struct 
     }
     if (layout->added.size() * CARRY_ADDED_PART <= h.line_count) {
       Carry c = {&old, layout, add, &job->made};
+      c.old_data = old_data;
       if (run_map_guarded(carry_over, &c) && c.built == NAMES_BUILT) {
         job->outcome = NAMES_UPDATED;
         return;

@@ -144,6 +144,26 @@ TEST(NamesUpdate, AnOldFileThatCannotBeTrustedIsNotTheStart) {
          std::string b = file_bytes(r->names);
          put_file(r->names, b.substr(0, b.size() - 4));
        }},
+      // Lies under resealed sums, which a carry-over would copy.
+      {"a name renamed",
+       [](Rewrite* r) {
+         std::string b = file_bytes(r->names);
+         size_t at = b.find("DOC\n", sizeof(NamesHeader));
+         ASSERT_NE(std::string::npos, at);
+         b[at + 2] = 'X';
+         names_reseal(&b[0], b.size());
+         put_file(r->names, b);
+       }},
+      {"a name's lines made none",
+       [](Rewrite* r) {
+         std::string b = file_bytes(r->names);
+         NamesHeader h;
+         memcpy(&h, b.data(), sizeof h);
+         NamesLayout l = names_layout(h);
+         memcpy(&b[l.firsts_at], &b[l.firsts_at + 4], 4);
+         names_reseal(&b[0], b.size());
+         put_file(r->names, b);
+       }},
   };
   for (const Case& c : cases) {
     Rewrite r;

@@ -1488,9 +1488,19 @@ TEST_F(ToolSandbox, ForgetAndAddChangeOnlyTheIndex) {
   // A list written with CR LF adds as one with LF; every line in the index
   // already (an import run again) succeeds.
   stdin_text = b + "\r\n" + alpha + "\r\n";
+  struct stat before, names_before, after, names_after;
+  ASSERT_EQ(0, stat(index.c_str(), &before));
+  ASSERT_EQ(0, stat((index + ".names").c_str(), &names_before));
   Outcome crlf = run({"/add", "-"});
   EXPECT_EQ(0, crlf.status) << crlf.err;
   EXPECT_EQ("vorlix: 2 were in the index already\nvorlix: 0 directories added to the index\n", crlf.err);
+  // Nothing added, nothing written: the index and its names file as they were.
+  ASSERT_EQ(0, stat(index.c_str(), &after));
+  ASSERT_EQ(0, stat((index + ".names").c_str(), &names_after));
+  EXPECT_EQ(before.st_ino, after.st_ino);
+  EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+  EXPECT_EQ(before.st_mtim.tv_sec, after.st_mtim.tv_sec);
+  EXPECT_EQ(names_before.st_ino, names_after.st_ino);
   stdin_text = "";
 }
 

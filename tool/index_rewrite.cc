@@ -88,13 +88,16 @@ int rewrite_index_until(Context* cx, int (*change)(LineList*, void*), void* ctx,
   size_t len = 0;
   int ok = merged_contents(&e, &t, change, ctx, &data, &len);
   if (!ok) say("out of memory; the index is unchanged");
+  // A change that leaves every line as it was writes nothing, so that the
+  // index keeps its file and state and the names file stays good for it.
+  int same = ok && len == e.len && (len == 0 || memcmp(data, e.data, len) == 0);
   // Told to stop while the lock was waited for or the lines merged: nothing is written.
   if (ok && stop && *stop) {
     ok = 0;
-  } else if (ok && !(ok = file_edit_commit(&e, data, len, &err))) {
+  } else if (ok && !same && !(ok = file_edit_commit(&e, data, len, &err))) {
     say_failure(&err, e.target, "; it is unchanged");
   }
-  if (ok) {
+  if (ok && !same) {
     AfterIndexWritten written(e);
     names_file_refresh(e.target, data, len);
   }

@@ -338,3 +338,79 @@ TEST(LookupSidecar, ANamesFileForMoreThanAMillionNames) {
 }
 
 }  // namespace
+
+// Tables that lie in ways no lookup reads past on its own, under sums that
+// hold: each table's ends and the entries a lookup leans on are checked
+// against each other, so none of them sends a lookup elsewhere.
+TEST(LookupSidecar, TablesThatAgreeWithEachOtherOrAreRefused) {
+  ScratchDir dir("sidecar");
+  Files f(dir.path);
+  std::string index = "\\alpha\\foo\n\\c\\ab\n\\beta\\foo\n\\d\\foobar\n\\e\\abc\n\\f\\x\n";
+  write_index(&f, index);
+  std::string good = file_bytes(f.names);
+  NamesHeader h;
+  memcpy(&h, good.data(), sizeof h);
+  NamesLayout l = names_layout(h);
+  auto get32 = [&](uint64_t at) {
+    uint32_t v;
+    memcpy(&v, &good[at], 4);
+    return v;
+  };
+  auto put32 = [](std::string* b, uint64_t at, uint32_t v) { memcpy(&(*b)[at], &v, 4); };
+  // Names by first line: FOO, AB, FOOBAR, ABC, X.
+  ASSERT_EQ(5u, h.name_count);
+  ASSERT_EQ("FOO\nAB\n", good.substr(l.names_at, 7));
+  auto short_at = [&](const char* key) {
+    uint32_t k = names_short_key((const unsigned char*)key, strlen(key));
+    for (uint64_t i = 0; i < h.short_count; i++)
+      if (get32(l.shorts_at + sizeof(NamesShort) * i) == k) return l.shorts_at + sizeof(NamesShort) * i;
+    ADD_FAILURE() << key;
+    return l.shorts_at;
+  };
+  struct Case {
+    const char* what;
+    const char* name;
+    int exact;
+    std::function<void(std::string*)> forge;
+  } cases[] = {
+      {"a name's lines made none", "foo", 0, [&](std::string* b) { put32(b, l.firsts_at + 4, get32(l.firsts_at)); }},
+      {"a name's lines made none, exact", "foo", 1, [&](std::string* b) { put32(b, l.firsts_at, get32(l.firsts_at + 4)); }},
+      {"a short entry without its exact name", "ab", 1,
+       [&](std::string* b) { put32(b, short_at("AB") + 8, 0); }},
+      {"a short entry without its exact name, any", "ab", 0,
+       [&](std::string* b) { put32(b, short_at("AB") + 8, 0); }},
+      {"a short entry without lines", "ab", 0, [&](std::string* b) { put32(b, short_at("AB") + 4, 0); }},
+      {"a short entry without lines, one byte", "x", 0, [&](std::string* b) { put32(b, short_at("X") + 4, 0); }},
+      {"every bucket emptied", "foo", 0, [&](std::string* b) {
+         for (uint64_t k = 0; k <= (1ull << h.bucket_bits); k++) put32(b, l.buckets_at + 4 * k, 0);
+       }},
+      {"a name renamed", "foo", 0, [&](std::string* b) { (*b)[l.names_at + 2] = 'X'; }},
+      // FOOBAR read as OOBAR, AB as AB LF F.
+      {"a name's start moved into it", "foobar", 1, [&](std::string* b) { put32(b, l.starts_at + 8, 8); }},
+      {"the names' count changed alone", "foo", 0, [&](std::string* b) {
+         NamesHeader g = h;
+         g.name_count = 4;  // laid out as 5 are
+         memcpy(&(*b)[0], &g, sizeof g);
+       }},
+      {"the lines' count changed alone", "foo", 0, [&](std::string* b) {
+         NamesHeader g = h;
+         g.line_count = 5;
+         memcpy(&(*b)[0], &g, sizeof g);
+       }},
+      {"every table zeroed", "foo", 0, [&](std::string* b) {
+         std::fill(b->begin() + sizeof(NamesHeader), b->end(), '\0');
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unlink(f.names.c_str());
+    std::string whole = gathered(&f, c.name, c.exact, 0);
+    std::string bad = good;
+    c.forge(&bad);
+    ASSERT_EQ(names_layout(h).file_len, names_layout(*(const NamesHeader*)bad.data()).file_len);
+    names_reseal(&bad[0], bad.size());
+    put_file(f.names, bad);
+    EXPECT_EQ(0, sidecar_answers(&f, c.name, c.exact));
+    EXPECT_EQ(whole, gathered(&f, c.name, c.exact, 0));
+  }
+}
