@@ -24,7 +24,8 @@ TEST(FilterTerms, NarrowerAsTheTermsProveIt) {
       {"ab x", "ab", 1},      {"ab", "ab x", 0},      {"x ab", "ab x", 1},
       {"x", "", 1},           {"", "x", 0},           {"", "", 1},
       {"!'ab", "!'abc", 1},   {"!'abc", "!'ab", 0},   {"'ab", "^ab$", 0},
-      {"'ab", "!ab", 0},      {"!ab", "'ab", 0},
+      {"'ab", "!ab", 0},      {"!ab", "'ab", 0},      {"^ab x", "^ab", 1},
+      {"ab$ x", "ab$", 1},
   };
   for (const Case& c : cases) {
     FilterTerms n, w;

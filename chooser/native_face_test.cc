@@ -110,6 +110,7 @@ TEST(NativeFilter, TermsAsFzfReadsThem) {
 
 TEST(NativeFilter, TypingAndTakingAway) {
   ChooserFilter f = filter_of("");
+  EXPECT_STREQ("", f.text);
   EXPECT_EQ(0, filter_add(&f, '\t'));
   EXPECT_EQ(0, filter_add(&f, PC_DEL));
   EXPECT_EQ(0, filter_add(&f, -1));
@@ -182,6 +183,27 @@ TEST(NativeFilter, ContiguousFirstThenTheRestEachInTheListsOrder) {
     EXPECT_EQ(c.shown, entries_shown(&f, fx)) << c.filter;
     filter_release(&f);
   }
+}
+
+// The paths are folded once, before the first key, and kept for every
+// change after, paths far longer than the room first made for them too.
+TEST(NativeFilter, PreparedPathsAreKeptLongOnesToo) {
+  std::string deep = "\\" + std::string(300, 'd');
+  Fixture fx({deep + "\\src", "\\b", deep + "\\web", "\\src"});
+  ChooserFilter f = filter_of("");
+  filter_prepare(&f, &fx.list, (int)fx.entries.size() - 1);
+  EXPECT_EQ(4, f.entries);
+  struct Case {
+    char key;
+    std::vector<int> shown;
+  } cases[] = {{'s', {0, 3}}, {'r', {0, 3}}, {'\x7f', {0, 3}}, {'\x7f', {0, 1, 2, 3}}, {'w', {2}}};
+  for (const Case& c : cases) {
+    if (c.key == '\x7f') filter_drop_char(&f, 1);
+    else filter_add(&f, c.key);
+    EXPECT_EQ(c.shown, entries_shown(&f, fx)) << f.text;
+    EXPECT_EQ(4, f.entries) << f.text;
+  }
+  filter_release(&f);
 }
 
 // Typing on, Backspace and Ctrl+U, in every operator: what each change
