@@ -16,6 +16,8 @@ TEST(FoldSearch, FindsEveryPlaceInEitherCase) {
     const char* hay;
     const char* key;
     size_t want;  // (size_t)-1: not found
+    size_t from = 0;
+    size_t n = (size_t)-1;  // (size_t)-1: the whole of hay
   } cases[] = {
       {"abcdef", "DEF", 3},
       {"ABCDEF", "DEF", 3},
@@ -24,10 +26,13 @@ TEST(FoldSearch, FindsEveryPlaceInEitherCase) {
       {"[{", "{", 1},                                      // only letters fold
       {"@`", "`", 1},
       {"caf\x84", "CAF\x8E", (size_t)-1},                  // nor bytes above 0x7F
+      {"xxxxxxxxxxxxxxxab", "AB", (size_t)-1, 0, 16},       // its last byte past n
+      {"abc", "", 2, 2},                                   // an empty key: where it starts
+      {"axcxxxxxxxxxxxxxxxxxabc", "ABC", 20},              // first and last fit, the middle not
   };
   for (const Case& c : cases) {
-    size_t n = strlen(c.hay);
-    size_t got = fold_search(c.hay, n, 0, c.key, strlen(c.key));
+    size_t n = c.n == (size_t)-1 ? strlen(c.hay) : c.n;
+    size_t got = fold_search(c.hay, n, c.from, c.key, strlen(c.key));
     EXPECT_EQ(c.want == (size_t)-1 ? n : c.want, got) << c.hay << " / " << c.key;
   }
 }

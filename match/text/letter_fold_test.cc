@@ -21,6 +21,7 @@ TEST(LetterFold, CaseOfEveryLetterAccentsOfLatinOnes) {
       {"CAF\xc3\x89", "cafe"},                         // CAFÉ
       {"caf\xc3\xa9", "cafe"},                         // café
       {"cafe\xcc\x81", "cafe"},                        // e and a combining acute
+      {"a\xcc\x81z\xcc\x81", "az"},                    // after a and z, the letters' edges
       {"\xc7\x96", "u"},                               // ǖ: two accents
       {"\xe1\xbb\x87", "e"},                           // ệ
       {"Stra\xc3\x9f" "e", "strasse"},                 // ß folds in full

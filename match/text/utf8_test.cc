@@ -34,6 +34,11 @@ TEST(Utf8, DecodesWellFormedCharactersOnly) {
       {"\xf5\x80\x80\x80", 0, 0},
       {"\xff", 0, 0},
       {"\x80", 0, 0},                  // a stray continuation byte
+      {"\xc3\xc0", 0, 0},              // no continuation byte past BF
+      {"\xe6\xc0\x80", 0, 0},
+      {"\xe6\x97\xc0", 0, 0},
+      {"\xf1\xc0\x80\x80", 0, 0},
+      {"\xf1\x80\x80\xc0", 0, 0},
       {"\xe6\x97", 0, 0},              // cut
       {"\xe6\x97x", 0, 0},
       {"\xf0\x9f\x98x", 0, 0},
@@ -88,6 +93,10 @@ TEST(Utf8, LastCharacterAndTheOneBeingTyped) {
     EXPECT_EQ(c.incomplete, utf8_incomplete_tail(c.text.data(), c.text.size()))
         << testing::PrintToString(c.text);
   }
+  // Only the text is read, not a lead byte just before it.
+  const char* cut = "\xe6\x97";
+  EXPECT_EQ(1, utf8_last_char_len(cut + 1, 1));
+  EXPECT_EQ(0, utf8_incomplete_tail(cut + 1, 1));
 }
 
 }  // namespace
