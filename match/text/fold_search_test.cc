@@ -58,14 +58,18 @@ class FoldSearchWidths : public ::testing::TestWithParam<FoldSearchWidth> {
 
 // Buffers dense in delimiters and near misses, keys short and long (past
 // the 32 bytes where the quick test of a block's places stops), every
-// place in turn: the search agrees with the plain procedure.
+// place in turn: the search agrees with the plain procedure. Some buffers
+// are one line over stretches of blocks, places in every block and none in
+// the last component before the end, so that a stretch after one with
+// frequent places is searched too.
 TEST_P(FoldSearchWidths, LastComponentAsThePlainProcedure) {
   std::mt19937 rng(11);
-  const std::string alphabet = "aAbB\\\n\x80\xe1x";
+  const std::string alphabet = "aAbB\\\n\x80\xe1x", one_line = "aAbB\\x";
   for (int round = 0; round < 300; round++) {
     std::string buf;
-    size_t n = rng() % 400;
-    for (size_t i = 0; i < n; i++) buf += alphabet[rng() % alphabet.size()];
+    const std::string& bytes = round % 50 == 1 ? one_line : alphabet;
+    size_t n = round % 50 == 1 ? 9000 + rng() % 400 : rng() % 400;
+    for (size_t i = 0; i < n; i++) buf += bytes[rng() % bytes.size()];
     std::string key;
     size_t m = 1 + rng() % (round % 5 == 0 ? 40 : 4);
     for (size_t i = 0; i < m; i++) key += "ABX\x80"[rng() % 4];  // upper-cased, as keys are

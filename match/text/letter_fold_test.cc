@@ -32,7 +32,9 @@ TEST(LetterFold, CaseOfEveryLetterAccentsOfLatinOnes) {
       {"\xce\xa9", "\xcf\x89"},                        // Greek Ω: ω
       {"\xce\x86", "\xce\xac"},                        // Ά keeps its accent: not Latin
       {"\xd0\x99", "\xd0\xb9"},                        // Cyrillic Й: й, its breve kept
+      {"\xef\xbc\xa1", "\xef\xbd\x81"},                // fullwidth A, three bytes each way
       {"\xf0\x90\x90\x80", "\xf0\x90\x90\xa8"},        // Deseret, four bytes each way
+      {"\xf0\x90\x92\xb0", "\xf0\x90\x93\x98"},        // Osage
       {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},        // no letter
       {"\xcc\x81x", "\xcc\x81x"},                      // a mark with nothing before it
       {"1\xcc\x81", "1\xcc\x81"},                      // or after a digit
