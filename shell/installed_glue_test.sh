@@ -28,17 +28,7 @@ fi
 program="$prefix/bin/vorlix"
 "$program" /scan "$scratch/tree" 2>/dev/null
 
-passed=0 failed=0
-ok() {
-  local what=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $what" >&2
-  fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../tests/check.sh"
 
 # Every file of the install that names the program or its data folder
 # names this prefix's, and no other; under DESTDIR, no file names DESTDIR.
@@ -135,5 +125,4 @@ fish_files() {
 }
 ok "fish: the vendor files complete, jump and record visits" fish_files
 
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ]
+summary

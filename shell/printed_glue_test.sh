@@ -19,17 +19,7 @@ export XDG_DATA_DIRS="$scratch/data" XDG_CONFIG_DIRS="$scratch/config" PATH=/usr
 unset VORLIX_INDEX
 mkdir -p "$HOME"
 
-passed=0 failed=0
-ok() {
-  local what=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $what" >&2
-  fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../tests/check.sh"
 
 # Each place the program runs from, and the word its path is in the glue of
 # bash and zsh, then of fish.
@@ -472,5 +462,4 @@ CASES
     exit 2
     ;;
 esac
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ]
+summary

@@ -27,17 +27,7 @@ if ! "$cmake" --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1
   exit 1
 fi
 
-passed=0 failed=0
-ok() {
-  local what=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $what" >&2
-  fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../tests/check.sh"
 silent() {
   local out
   if out=$("$@" 2>&1) && [ -z "$out" ]; then return 0; fi
@@ -65,5 +55,4 @@ ok "DESTDIR and /usr: the service runs /usr/bin/vorlix" \
   runs "$scratch/dest/usr/lib/systemd/user/vorlix-scan.service" "/usr/bin/vorlix /scan --quiet"
 ok "DESTDIR and /usr: the timer beside it" test -f "$scratch/dest/usr/lib/systemd/user/vorlix-scan.timer"
 
-echo "$passed passed, $failed failed"
-[ "$failed" = 0 ]
+summary

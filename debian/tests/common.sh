@@ -14,17 +14,7 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 tree=$scratch/tree
 vorlix /scan --quiet "$tree"
 
-passed=0 failed=0
-ok() {
-  local what=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $what" >&2
-  fi
-}
+. "$(dirname "${BASH_SOURCE[0]}")/../../tests/check.sh"
 # The command's output is the text given.
 says() {
   local want=$1 got
@@ -33,8 +23,4 @@ says() {
   [ "$got" = "$want" ] && return 0
   printf '  wanted [%s]\n  got    [%s]\n' "$want" "$got" >&2
   return 1
-}
-summary() {
-  echo "$passed passed, $failed failed"
-  [ "$failed" = 0 ]
 }

@@ -340,7 +340,9 @@ look() {
   keys Escape
   check "$what: ends" wait_for "CALL-ENDED"
 }
-top="  ┌──────────────────────────────┤Vorlix v2.31├────────────────────────┤  1%├┐"
+# The top line on 80 columns: 30 lines left of the title, 24 right of it.
+rule() { printf '─%.0s' $(seq "$1"); }
+top="  ┌$(rule 30)┤Vorlix v2.31├$(rule 24)┤  1%├┐"
 left="←" right="→" vert="│"
 look "UTF-8" "$UTF8"
 # Without UTF-8 the frame comes from the terminal's line-drawing set, which
