@@ -30,13 +30,6 @@ static void key_page_down(ChooserState* st) {
   if (st->sel + 2 >= st->count && st->top + 2 >= st->count) st->top -= 2;
 }
 
-// The rules may leave the highlight outside the rows shown; the view then
-// moves the least distance that brings it back.
-static void keep_in_view(ChooserState* st) {
-  if (st->sel < st->top) st->top = st->sel;
-  if (st->sel > st->top + st->page - 1) st->top = st->sel - st->page + 1;
-}
-
 // Applies the rule of a vertical key; 0 when its guard fails.
 static int move_vertically(ChooserState* st, int scan) {
   switch (scan) {
@@ -67,19 +60,6 @@ static int is_vertical(int scan) {
   return scan == SCAN_UP || scan == SCAN_DOWN || scan == SCAN_PGUP || scan == SCAN_PGDN ||
          scan == SCAN_CTRL_END || scan == SCAN_CTRL_PGDN || scan == SCAN_CTRL_HOME ||
          scan == SCAN_CTRL_PGUP;
-}
-
-// vorlix's face: paging never shows rows before the first entry, nor
-// blank rows after the last while there are entries to fill them.
-static void keep_top_in_list(ChooserState* st) {
-  int last_top = st->count - st->page > 0 ? st->count - st->page : 0;
-  if (st->top > last_top) st->top = last_top;
-  if (st->top < 0) st->top = 0;
-}
-
-void chooser_keep_in_view(ChooserState* st) {
-  keep_in_view(st);
-  if (st->native) keep_top_in_list(st);
 }
 
 int chooser_vertical_key(ChooserState* st, int scan) {

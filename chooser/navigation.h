@@ -8,9 +8,6 @@
 // Applies a vertical key (Up, Down, PgUp, PgDn and the Ctrl forms).
 // Returns 0 when `scan` is no vertical key.
 int chooser_vertical_key(ChooserState* st, int scan);
-// Moves the view the least distance that shows the highlight; in vorlix's
-// face also keeps `top` within the list.
-void chooser_keep_in_view(ChooserState* st);
 // Applies Home, Left, Right or End; returns 1 when the view moved.
 int chooser_sideways_key(ChooserState* st, const CandidateList* list, int scan);
 // vorlix's face: a key that types into the filter, Backspace or Ctrl+U.

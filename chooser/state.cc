@@ -5,7 +5,6 @@
 #include <string.h>
 
 #include "chooser/chooser.h"
-#include "chooser/navigation.h"
 #include "screen/layer.h"
 #include "screen/text_locale.h"
 #include "screen/window.h"
@@ -94,6 +93,26 @@ static void fit_hoff(ChooserState* st, const CandidateList* list) {
   const char* path = list->entries[chooser_entry(st, st->sel)].path;
   int most = text_cells(path, strlen(path), st->style) - (st->inner - 2);
   if (st->hoff > most) st->hoff = most > 0 ? most : 0;
+}
+
+// The rules may leave the highlight outside the rows shown; the view then
+// moves the least distance that brings it back.
+static void keep_in_view(ChooserState* st) {
+  if (st->sel < st->top) st->top = st->sel;
+  if (st->sel > st->top + st->page - 1) st->top = st->sel - st->page + 1;
+}
+
+// vorlix's face: paging never shows rows before the first entry, nor
+// blank rows after the last while there are entries to fill them.
+static void keep_top_in_list(ChooserState* st) {
+  int last_top = st->count - st->page > 0 ? st->count - st->page : 0;
+  if (st->top > last_top) st->top = last_top;
+  if (st->top < 0) st->top = 0;
+}
+
+void chooser_keep_in_view(ChooserState* st) {
+  keep_in_view(st);
+  if (st->native) keep_top_in_list(st);
 }
 
 int chooser_relayout(ChooserState* st, const CandidateList* list, int cols, int rows) {

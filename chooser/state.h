@@ -57,6 +57,10 @@ void chooser_release_state(ChooserState* st);
 // window. `native` asks for vorlix's face, in the locale's text style.
 int chooser_setup(ChooserState* st, const CandidateList* list, int cols, int rows, int native = 0);
 
+// Moves the view the least distance that shows the highlight; in vorlix's
+// face also keeps `top` within the list.
+void chooser_keep_in_view(ChooserState* st);
+
 // vorlix's face on a terminal that changed size: the window laid out for
 // cols x rows, the filter, the highlight and the first shown entry kept
 // where they fit (the view moves only as far as the highlight needs).

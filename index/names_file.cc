@@ -26,7 +26,7 @@ NamesFile::~NamesFile() {
   }
 }
 
-bool NamesFile::open(const char* target, const struct stat& index_st) {
+bool NamesFile::open_beside(const char* target, const struct stat& index_st) {
   if (data_) return false;  // one file an object
   char path[SYS_PATH_MAX + 8];
   if (!names_file_path(target, path, sizeof path)) return false;
@@ -338,7 +338,7 @@ struct Vouch {
 void open_only(void* ctx) {
   Vouch* v = (Vouch*)ctx;
   NamesFile names;
-  v->sound = names.open(v->target, *v->st) && (!v->whole || names.check_all());
+  v->sound = names.open_beside(v->target, *v->st) && (!v->whole || names.check_all());
 }
 
 }  // namespace

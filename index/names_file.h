@@ -38,7 +38,7 @@ class NamesFile {
   // status `index_st` (once: an object holds one file). False (nothing said) when it is missing, not ours,
   // of another version, of another index or state of it, or its header or
   // sums do not hold. Reading it goes through run_map_guarded.
-  bool open(const char* target, const struct stat& index_st);
+  bool open_beside(const char* target, const struct stat& index_st);
 
   const NamesHeader& header() const { return head_; }
 

@@ -41,7 +41,7 @@ void build_mapped(void* ctx) {
   Build* b = (Build*)ctx;
   NamesFile there;
   // A lookup found it wanting: only a file whose every block holds is kept.
-  b->sound = there.open(b->target, *b->st) && there.check_all();
+  b->sound = there.open_beside(b->target, *b->st) && there.check_all();
   if (!b->sound) b->built = names_build_whole(b->map.data, b->map.len, &b->image) == NAMES_BUILT;
 }
 
@@ -152,4 +152,13 @@ bool names_rebuild_after_write(const char* target) {
     return false;
   r.lock_fd = -1;
   return start_detached(after_write_job, &r, -1);
+}
+
+bool names_file_refresh(const char* target, const char* data, size_t len) {
+  NamesImage image;
+  NamesBuilt built = names_build_whole(data, len, &image, names_build_here_max(len));
+  if (built != NAMES_BUILT) image = NamesImage();
+  bool stored = names_file_store(target, len, &image);
+  if (built == NAMES_TOO_MANY) names_rebuild_after_write(target);
+  return stored;
 }

@@ -5,6 +5,7 @@
 #ifndef VORLIX_INDEX_NAMES_REBUILD_H
 #define VORLIX_INDEX_NAMES_REBUILD_H
 
+#include <stddef.h>
 #include <sys/stat.h>
 
 // Starts the rebuild for the index at `index_path` when its lock can be
@@ -28,5 +29,11 @@ bool names_rebuild_can_help(const char* target, const struct stat& st);
 // names file of the index file `target` (its real path) unless the one
 // there names the index as it stands.
 bool names_rebuild_here(const char* target);
+
+// Builds and stores the names file for a rewrite of the index file
+// `target`, whose contents are now `data`: where the index has too many
+// names for the rewrite to make the file itself (names_build_here_max), the
+// old one is removed and the file is made in the background.
+bool names_file_refresh(const char* target, const char* data, size_t len);
 
 #endif

@@ -68,7 +68,7 @@ struct Opening {
 
 void open_old(void* ctx) {
   Opening* o = (Opening*)ctx;
-  o->ok = o->names->open(o->target, *o->st);
+  o->ok = o->names->open_beside(o->target, *o->st);
 }
 
 bool open_names(NamesFile* names, const char* target, const struct stat& st) {

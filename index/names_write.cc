@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include "index/names_file.h"
-#include "index/names_rebuild.h"
 #include "sys/file_io.h"
 #include "sys/open_file.h"
 #include "sys/path.h"
@@ -45,13 +44,4 @@ bool names_file_write(const char* target, const char* data, size_t len) {
   NamesImage image;
   if (names_build_whole(data, len, &image) != NAMES_BUILT) image = NamesImage();
   return names_file_store(target, len, &image);
-}
-
-bool names_file_refresh(const char* target, const char* data, size_t len) {
-  NamesImage image;
-  NamesBuilt built = names_build_whole(data, len, &image, names_build_here_max(len));
-  if (built != NAMES_BUILT) image = NamesImage();
-  bool stored = names_file_store(target, len, &image);
-  if (built == NAMES_TOO_MANY) names_rebuild_after_write(target);
-  return stored;
 }

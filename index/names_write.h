@@ -23,9 +23,4 @@ bool names_file_store(const char* target, uint64_t index_size, NamesImage* image
 // contents are `data`.
 bool names_file_write(const char* target, const char* data, size_t len);
 
-// The same for a rewrite: where the index has too many names for the
-// rewrite to make the file itself (names_build_here_max), the old one is
-// removed and the file is made in the background.
-bool names_file_refresh(const char* target, const char* data, size_t len);
-
 #endif

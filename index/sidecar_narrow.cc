@@ -146,7 +146,7 @@ NamesAnswer narrow_through(Lookup* k) {
 
 void look_up(void* ctx) {
   Lookup* k = (Lookup*)ctx;
-  k->answer = k->names.open(k->target, *k->st) ? narrow_through(k) : NAMES_UNUSABLE;
+  k->answer = k->names.open_beside(k->target, *k->st) ? narrow_through(k) : NAMES_UNUSABLE;
 }
 
 }  // namespace

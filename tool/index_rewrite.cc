@@ -13,8 +13,8 @@
 
 #include "index/line_merge.h"
 #include "index/line_rules.h"
+#include "index/names_rebuild.h"
 #include "index/names_update.h"
-#include "index/names_write.h"
 #include "index/visits.h"
 #include "sys/dirs.h"
 #include "sys/file_edit.h"
