@@ -98,14 +98,8 @@ profile() {
   cp "$RCFILE" "$SH_DIR/$SH_KIND.rc.before"
 }
 
-# No alias or function of the profile's spoke on the screen.
-none_hostile() {
-  local said
-  said=$(sh_screen | grep -a 'hostile-' | grep -av '^[$] \|aliases\|fn ' | sort | uniq -c)
-  [ -z "$said" ] && return 0
-  echo "  called: $said" >&2
-  return 1
-}
+# Elvish, xonsh and tcsh show the lines of the profile they read back.
+SH_ECHOED='^[$] \|aliases\|fn '
 
 other_suite() {
   SH_KIND=$1

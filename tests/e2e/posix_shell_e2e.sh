@@ -29,14 +29,6 @@ hostile_lines() {
 # line feed too.
 posix_word() { printf "'%s'" "${1//\'/\'\\\'\'}"; }
 
-none_hostile() {
-  local said
-  said=$(sh_screen | grep -a '^hostile-' | sort | uniq -c)
-  [ -z "$said" ] && return 0
-  echo "  called: $said" >&2
-  return 1
-}
-
 # Waits up to 5 seconds for the screen's last line that holds anything
 # (trailing blanks dropped) to be the prompt WANT: last_line_is WANT.
 last_line_is() {

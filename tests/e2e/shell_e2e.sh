@@ -104,15 +104,6 @@ hostile_posix_lines() {
   for name in "$@" cd; do echo "alias $name='builtin echo hostile-alias-$name; builtin false;'"; done
 }
 
-# No function or alias of the profile's spoke on the screen.
-none_hostile() {
-  local said
-  said=$(sh_screen | grep -a '^hostile-' | sort | uniq -c)
-  [ -z "$said" ] && return 0
-  echo "  called: $said" >&2
-  return 1
-}
-
 # The start-up file of each shell, its bytes written without a final line
 # end, and the command line that starts the shell on it.
 profile_bash() {

@@ -101,6 +101,20 @@ sh_alive() { [ "$(tm display-message -p -t "$SH_SESSION" "#{pane_dead}" 2>/dev/n
 # The whole pane, history included, wrapped lines joined.
 sh_screen() { tm capture-pane -p -J -S - -E - -t "$SH_SESSION" 2>/dev/null; }
 
+# No alias or function of the user's spoke on the screen: every one the
+# profiles define says hostile-NAME at the start of a line. A shell that
+# echoes what it reads, or prints its prompt on the same line, sets
+# SH_ECHOED to a pattern of the lines that only show the profile; such a
+# shell's output is then looked for anywhere on a line.
+none_hostile() {
+  local said at='^' keep=(cat)
+  [ -n "${SH_ECHOED:-}" ] && at='' keep=(grep -av -- "$SH_ECHOED")
+  said=$(sh_screen | grep -a "${at}hostile-" | "${keep[@]}" | sort | uniq -c)
+  [ -z "$said" ] && return 0
+  echo "  called: $said" >&2
+  return 1
+}
+
 # Waits up to SECONDS for what the command READ prints to hold a fixed
 # string, as long as the shell lives: sh_wait_for READ WANT SECONDS.
 sh_wait_for() {
