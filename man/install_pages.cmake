@@ -5,13 +5,8 @@
 # VORLIX_MAN_DIR (man/), VORLIX_STAGE (a folder of the build),
 # VORLIX_BINDIR, VORLIX_DATADIR and VORLIX_MANDIR as GNUInstallDirs gives
 # them, VORLIX_SYSTEMD_DIR (systemd/, where the units' folder is chosen).
-foreach(dir BINDIR DATADIR MANDIR)
-  if(IS_ABSOLUTE "${VORLIX_${dir}}")
-    set(CMAKE_INSTALL_FULL_${dir} "${VORLIX_${dir}}")
-  else()
-    set(CMAKE_INSTALL_FULL_${dir} "${CMAKE_INSTALL_PREFIX}/${VORLIX_${dir}}")
-  endif()
-endforeach()
+set(VORLIX_FULL_DIRS BINDIR DATADIR MANDIR)
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/full_install_dirs.cmake")
 include("${VORLIX_SYSTEMD_DIR}/unit_dir.cmake")
 foreach(page vorlix.1 vorlixcmp.1)
   configure_file("${VORLIX_MAN_DIR}/${page}.in" "${VORLIX_STAGE}/${page}" @ONLY)

@@ -6,14 +6,9 @@
 # Set by the install code: VORLIX_GLUE_DIR (shell/), VORLIX_STAGE (a folder
 # of the build to make the files in), VORLIX_BINDIR and VORLIX_DATADIR (as
 # GNUInstallDirs gives them, relative to the prefix or absolute).
-foreach(dir BINDIR DATADIR)
-  if(IS_ABSOLUTE "${VORLIX_${dir}}")
-    set(full_${dir} "${VORLIX_${dir}}")
-  else()
-    set(full_${dir} "${CMAKE_INSTALL_PREFIX}/${VORLIX_${dir}}")
-  endif()
-endforeach()
-set(program "${full_BINDIR}/vorlix")
+set(VORLIX_FULL_DIRS BINDIR DATADIR)
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/full_install_dirs.cmake")
+set(program "${CMAKE_INSTALL_FULL_BINDIR}/vorlix")
 
 # A macro, not a function: file(INSTALL) adds to the install's manifest
 # (install_manifest.txt) in the scope it runs in.
@@ -32,7 +27,7 @@ macro(made shell part staged destination name)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "could not make ${destination}/${name} (${status})")
   endif()
-  file(INSTALL DESTINATION "${full_DATADIR}/${destination}" TYPE FILE RENAME "${name}" FILES "${file}")
+  file(INSTALL DESTINATION "${CMAKE_INSTALL_FULL_DATADIR}/${destination}" TYPE FILE RENAME "${name}" FILES "${file}")
 endmacro()
 made(bash completion bash-completion.vorlix bash-completion/completions vorlix)
 made(zsh completion zsh._vorlix zsh/vendor-completions _vorlix)

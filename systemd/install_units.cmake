@@ -5,13 +5,8 @@
 # files. Set by the install code: VORLIX_UNIT_DIR (systemd/), VORLIX_STAGE
 # (a folder of the build), VORLIX_BINDIR and VORLIX_DATADIR as
 # GNUInstallDirs gives them.
-foreach(dir BINDIR DATADIR)
-  if(IS_ABSOLUTE "${VORLIX_${dir}}")
-    set(CMAKE_INSTALL_FULL_${dir} "${VORLIX_${dir}}")
-  else()
-    set(CMAKE_INSTALL_FULL_${dir} "${CMAKE_INSTALL_PREFIX}/${VORLIX_${dir}}")
-  endif()
-endforeach()
+set(VORLIX_FULL_DIRS BINDIR DATADIR)
+include("${CMAKE_CURRENT_LIST_DIR}/../cmake/full_install_dirs.cmake")
 include("${VORLIX_UNIT_DIR}/unit_dir.cmake")
 set(VORLIX_PROGRAM "${CMAKE_INSTALL_FULL_BINDIR}/vorlix")
 configure_file("${VORLIX_UNIT_DIR}/vorlix-scan.service.in" "${VORLIX_STAGE}/vorlix-scan.service" @ONLY)
