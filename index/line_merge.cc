@@ -7,6 +7,7 @@
 
 #include "sys/mapped_file.h"
 #include "sys/process.h"
+#include "sys/seams.h"
 
 // The old lines are looked at in parts, one thread each (one with two
 // CPUs or fewer): comparing each line with the one before and asking
@@ -15,7 +16,6 @@
 // then one thread writes the runs between them.
 enum { PART_MIN = 4 << 20, PARTS_MAX = 8 };
 
-int g_merge_parts = 0;
 
 namespace {
 
@@ -194,7 +194,8 @@ void write_all_parts(void* arg) {
 }
 
 int parts_for(size_t len) {
-  if (g_merge_parts > 0) return g_merge_parts < PARTS_MAX ? g_merge_parts : PARTS_MAX;
+  int set = g_seams.merge_parts;
+  if (set > 0) return set < PARTS_MAX ? set : PARTS_MAX;
   int cpus = usable_cpus();
   if (cpus <= 2 || len < 2 * (size_t)PART_MIN) return 1;
   size_t parts = len / PART_MIN;

@@ -43,10 +43,6 @@ struct MergeLayout {
   int no_memory = 0;   // the layout is incomplete; what was written is not
 };
 
-// The number of parts the old lines are looked at in; 0 (as it starts):
-// by their size and the CPUs. Tests set it.
-extern int g_merge_parts;
-
 // Writes the lines of `data` (an index in line order, duplicates allowed)
 // that `drop` (may be NULL) does not take, merged with `add` (in line order,
 // no duplicates). A line both in `add` and dropped stays. `drop` may be

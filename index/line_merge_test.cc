@@ -12,6 +12,7 @@
 
 #include "sys/file_edit.h"
 #include "sys/mapped_file.h"
+#include "sys/seams.h"
 #include "tests/scratch_dir.h"
 
 namespace {
@@ -85,7 +86,7 @@ TEST(LineMerge, GivesWhatSortingTheWholeListGives) {
   for (int round = 0; round < 6000; round++) {
     // Cut into parts as a large index is, so that a part's edges fall
     // between duplicates, added lines and the lines they stand beside.
-    g_merge_parts = 1 + round % 5;
+    g_seams.merge_parts = 1 + round % 5;
     std::vector<std::string> lines;
     for (int n = rng() % 12; n > 0; n--) lines.push_back(words[rng() % 11]);
     if (rng() % 4) std::sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
@@ -109,7 +110,7 @@ TEST(LineMerge, GivesWhatSortingTheWholeListGives) {
     EXPECT_EQ(MERGE_DONE, r);
     EXPECT_EQ(sorted_whole(data, add), out) << "index: " << data << "\nadd: " << add;
   }
-  g_merge_parts = 0;
+  g_seams = Seams();
   EXPECT_GT(unsorted, 0);
 }
 

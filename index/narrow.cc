@@ -18,6 +18,7 @@
 #include "sys/mapped_file.h"
 #include "sys/open_file.h"
 #include "sys/process.h"
+#include "sys/seams.h"
 
 // A read chunk small enough to stay in a core's own cache, so the search
 // reads what the copy from the page cache has just written; 1 MB chunks
@@ -263,8 +264,6 @@ static int narrow_fd(Candidates* c, int fd, const EntryPattern* p, SysError* err
 // [size / parts * k, size / parts * (k + 1)).
 enum { PART_MIN = 4 << 20, PARTS_MAX = 8 };
 
-void (*g_narrow_map_seam)(void) = NULL;
-
 struct NarrowPart {
   const char* data;
   size_t size, begin, end;
@@ -282,7 +281,7 @@ static size_t line_start(const char* data, size_t size, size_t at) {
 
 static void narrow_mapped_part(void* arg) {
   NarrowPart* part = (NarrowPart*)arg;
-  if (part->begin == 0 && g_narrow_map_seam) g_narrow_map_seam();
+  if (part->begin == 0 && g_seams.narrow_mapped) g_seams.narrow_mapped();
   size_t from = line_start(part->data, part->size, part->begin);
   size_t to = line_start(part->data, part->size, part->end);
   // A Ctrl-Z as the file's very last byte is no part of it.

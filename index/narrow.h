@@ -44,9 +44,7 @@ void candidates_free(Candidates* c);
 // cannot be read or memory runs out.
 int narrow_file(Candidates* c, const char* path, const EntryPattern* pattern, int* existed,
                 SysError* err);
-// Called, when set, once the file is mapped and before the first part of
-// it is read; tests cut the file short there.
-extern void (*g_narrow_map_seam)(void);
+// Tests cut the file short once it is mapped (g_seams.narrow_mapped, sys/seams.h).
 // The same over a buffer in memory.
 int narrow_buffer(Candidates* c, const char* data, size_t len, const EntryPattern* pattern);
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "match/text/fold_search.h"
+#include "sys/seams.h"
 #include "tests/scratch_dir.h"
 
 namespace {
@@ -188,12 +189,12 @@ TEST(Narrow, AFileCutShortWhileMappedIsReadAsItIsNow) {
   entry_pattern_make(&p, "docs", 0);
   g_cut_to = 40000;  // inside a page: past it the map has no pages
   g_cut_path = name;
-  g_narrow_map_seam = cut_file;
+  g_seams.narrow_mapped = cut_file;
   Candidates got;
   candidates_init(&got, 0);
   int existed = 0;
   EXPECT_EQ(1, narrow_file(&got, name, &p, &existed, NULL));
-  g_narrow_map_seam = NULL;
+  g_seams = Seams();
   Candidates want;
   candidates_init(&want, 0);
   EXPECT_EQ(1, narrow_buffer(&want, data.data(), (size_t)g_cut_to, &p));

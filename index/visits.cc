@@ -14,14 +14,13 @@
 #include "sys/lock_file.h"
 #include "sys/open_file.h"
 #include "sys/path_walk.h"
+#include "sys/seams.h"
 
 // A fold holds the file for microseconds before it has moved it aside, so
 // a few fresh opens always find the new file.
 enum { APPEND_TRIES = 5 };
 
 static const char kAside[] = ".fold.";
-
-ssize_t (*g_visits_write)(int fd, const void* buf, size_t n) = write;
 
 // Opens the visits file for appending under a shared lock, which a fold's
 // exclusive lock waits for. Never waits itself; -1 when no file would do.
@@ -42,7 +41,7 @@ static int open_for_append(const char* path, SysError* err) {
 static int append_bytes(const char* path, const char* data, size_t len, SysError* err) {
   int fd = open_for_append(path, err);
   if (fd < 0) return 0;
-  int ok = append_whole_with(g_visits_write, fd, data, len, err);
+  int ok = append_whole_with(g_seams.visits_write, fd, data, len, err);
   if (close(fd) != 0 && ok) ok = sys_fail(err, errno, "cannot write");
   return ok;
 }

@@ -24,8 +24,7 @@
 // the file, it starts a new one.
 int visits_append(const char* visits_path, const char* line, size_t len, SysError* err);
 
-// The write the appends go through; tests make it fail part way.
-extern ssize_t (*g_visits_write)(int fd, const void* buf, size_t n);
+// The appends write through g_seams.visits_write (sys/seams.h).
 
 // Reads a time as the hook and the use store write it, whole seconds in
 // decimal digits, at the start of `s`; returns how many bytes it took.

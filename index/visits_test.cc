@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sys/seams.h"
 #include "tests/scratch_dir.h"
 
 namespace {
@@ -288,11 +289,11 @@ TEST_F(VisitsTest, FilesNotOursAreNeitherTakenNorAppendedTo) {
 // visit is a line of its own.
 TEST_F(VisitsTest, AnAppendCutShortLeavesNothing) {
   ASSERT_EQ(1, append(visits, "\\a"));
-  g_visits_write = [](int fd, const void* buf, size_t n) -> ssize_t {
+  g_seams.visits_write = [](int fd, const void* buf, size_t n) -> ssize_t {
     return n > 2 ? write(fd, buf, 2) : (errno = ENOSPC, -1);
   };
   EXPECT_EQ(0, append(visits, "\\cut"));
-  g_visits_write = write;
+  g_seams = Seams();
   EXPECT_EQ("\\a\n", file_bytes(visits));
   ASSERT_EQ(1, append(visits, "\\b"));
   EXPECT_EQ("\\a\n\\b\n", file_bytes(visits));

@@ -13,12 +13,11 @@
 #include "sys/open_file.h"
 #include "sys/path.h"
 #include "sys/path_walk.h"
+#include "sys/seams.h"
 
 // Each retry means another holder released (and removed) the file we had
 // opened; this only bounds a file system that never agrees with itself.
 enum { MAX_TRIES = 10000 };
-
-long lock_wait_limit_ms = 10000;
 
 // How often a wait looks again.
 static const struct timespec kPollPause = {0, 10 * 1000 * 1000};
@@ -26,7 +25,7 @@ static const struct timespec kPollPause = {0, 10 * 1000 * 1000};
 int lock_take(int fd, int shared, LockWait wait, SysError* err) {
   int op = (shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
   // A wait polls, since flock can neither watch a flag nor give up by itself.
-  long long give_up = clock_ns() + lock_wait_limit_ms * 1000000LL;
+  long long give_up = clock_ns() + g_seams.lock_wait_limit_ms * 1000000LL;
   for (;;) {
     if (flock(fd, op) == 0) return 1;
     if (errno == EINTR) continue;
@@ -42,7 +41,7 @@ int lock_take(int fd, int shared, LockWait wait, SysError* err) {
 static const char* gave_up(const char* lock_path) {
   static char step[SYS_PATH_MAX + 96];
   snprintf(step, sizeof step, "gave up after %ld s waiting for the lock file %s beside",
-           lock_wait_limit_ms / 1000, lock_path);
+           g_seams.lock_wait_limit_ms / 1000, lock_path);
   return step;
 }
 

@@ -7,21 +7,19 @@
 #include <signal.h>
 #include <stddef.h>
 
+#include <string>
+
 #include "sys/error.h"
 #include "sys/unique_fd.h"
 
 // How a lock take meets a lock another holds. A wait gives up too
-// (EWOULDBLOCK) after lock_wait_limit_ms: a holder that never lets go (a
-// stuck process, or another user's) must not hang the command.
+// (EWOULDBLOCK) after g_seams.lock_wait_limit_ms (sys/seams.h).
 struct LockWait {
   int at_once;                   // 1: give up at once (EWOULDBLOCK) rather than wait
   volatile sig_atomic_t* stop;   // while waiting: give up (EINTR) once *stop is set; may be NULL
 };
 const LockWait kLockWait = {0, NULL};    // wait for the holder
 const LockWait kLockAtOnce = {1, NULL};  // or give up at once
-
-// 10 s; tests make it shorter.
-extern long lock_wait_limit_ms;
 
 // Takes a shared or an exclusive flock on fd.
 int lock_take(int fd, int shared, LockWait wait, SysError* err);

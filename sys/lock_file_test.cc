@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sys/seams.h"
 #include "tests/scratch_dir.h"
 
 namespace {
@@ -71,8 +72,7 @@ TEST_F(LockTakeTest, AWaitEndsByTheStopFlagOrWithTheLock) {
 // A holder that never lets go: the wait gives up, and the lock file's
 // name is in what the caller will say.
 TEST_F(LockTakeTest, AWaitGivesUpAfterTheLimitNamingTheLockFile) {
-  long saved = lock_wait_limit_ms;
-  lock_wait_limit_ms = 50;
+  g_seams.lock_wait_limit_ms = 50;
   for (LockWait wait : {kLockWait, LockWait{0, NULL}}) {
     SysError err = {0, NULL};
     EXPECT_EQ(0, lock_take(taker, 0, wait, &err));
@@ -82,7 +82,7 @@ TEST_F(LockTakeTest, AWaitGivesUpAfterTheLimitNamingTheLockFile) {
   EXPECT_EQ(-1, lock_file_take(path.c_str(), kLockWait, &err));
   EXPECT_EQ(EWOULDBLOCK, err.code);
   EXPECT_NE(nullptr, strstr(err.step, path.c_str())) << err.step;
-  lock_wait_limit_ms = saved;
+  g_seams = Seams();
 }
 
 TEST_F(LockTakeTest, AReleasedLockFileIsNoLongerNamed) {
