@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "sys/dir_stream.h"
 #include "sys/path.h"
 #include "sys/path_walk.h"
 
@@ -21,21 +22,17 @@ int is_directory(const char* path) {
 static int gone_from(const char* parent, const char* name) {
   int fd = open(parent, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return -1;
-  DIR* d = fdopendir(fd);
-  if (!d) {
-    close(fd);
-    return 0;
-  }
+  DirStream d = dir_stream_of(fd);
+  if (!d) return 0;
   int holds_some = 0;
-  for (struct dirent* e; !holds_some && (e = readdir(d)) != NULL;)
+  for (struct dirent* e; !holds_some && (e = readdir(d.get())) != NULL;)
     holds_some = strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0;
   int gone = 0;
   if (holds_some) {
     struct stat st;
-    int r = fstatat(dirfd(d), name, &st, 0);
+    int r = fstatat(dirfd(d.get()), name, &st, 0);
     gone = r == 0 ? !S_ISDIR(st.st_mode) : errno == ENOENT;
   }
-  closedir(d);
   return gone;
 }
 

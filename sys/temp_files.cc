@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "sys/dir_stream.h"
 #include "sys/path_walk.h"
 
 enum { TEMP_SUFFIX = 6 };  // the XXXXXX mkostemp replaces
@@ -44,15 +45,9 @@ static void remove_if_left(int dir, const char* name) {
 void remove_left_temps(const char* target) {
   PathParent at;
   if (!reach_parent(target, MakeDirs::kNo, &at, NULL)) return;
-  int listing = open_listing(at.dir);
-  if (listing < 0) return;
-  DIR* d = fdopendir(listing);
-  if (!d) {
-    close(listing);
-    return;
-  }
+  DirStream d = dir_stream_of(open_listing(at.dir));
+  if (!d) return;
   struct dirent* ent;
-  while ((ent = readdir(d)) != NULL)
-    if (is_temp_name(ent->d_name, at.name.c_str())) remove_if_left(dirfd(d), ent->d_name);
-  closedir(d);
+  while ((ent = readdir(d.get())) != NULL)
+    if (is_temp_name(ent->d_name, at.name.c_str())) remove_if_left(dirfd(d.get()), ent->d_name);
 }
