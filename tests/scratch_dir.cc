@@ -13,9 +13,7 @@
 #include <gtest/gtest.h>
 
 std::string scratch_dir_make(const char* tag) {
-  std::string name = std::string("/tmp/vorlix-") + tag + "-XXXXXX";
-  std::vector<char> buf(name.begin(), name.end());
-  buf.push_back('\0');
+  std::string buf = std::string("/tmp/vorlix-") + tag + "-XXXXXX";
   if (!mkdtemp(buf.data())) return std::string();
   // /tmp may itself be a link; a walk reports real paths.
   char* real = realpath(buf.data(), NULL);

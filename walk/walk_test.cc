@@ -80,9 +80,9 @@ Walked run(const Tree& tree, WalkOptions o) {
   size_t lines = 0;
   EXPECT_TRUE(std::is_sorted(r.lines.begin(), r.lines.end(), line_less)) << "the lines come in index order";
   for (const Line& l : r.lines) {
-    std::vector<char> path(l.len + 1);
+    std::string path(l.len + 1, '\0');
     index_path_for_line(path.data(), l.text, l.len);
-    std::string p = path.data();
+    std::string p = path.c_str();
     if (p == tree.root) {
       p = "";
     } else if (p.compare(0, tree.root.size() + 1, tree.root + "/") == 0) {
@@ -307,10 +307,10 @@ struct Change {
 
 void change_tree(void* ctx, const char* line, size_t len) {
   Change* c = (Change*)ctx;
-  std::vector<char> path(len + 1);
+  std::string path(len + 1, '\0');
   index_path_for_line(path.data(), line, len);
   // Only the thread that opens this one directory ever gets past here.
-  if (path.data() != c->tree->at(c->when) || c->done) return;
+  if (path.c_str() != c->tree->at(c->when) || c->done) return;
   c->done = 1;
   std::string p = path.data();
   rmdir((p + "/inner").c_str());

@@ -172,9 +172,9 @@ Walked walk_with_rules(const Fixture& f, const Case& c, int git_ignore) {
   w.counts = r.counts;
   std::string base = f.at("w");
   for (const Line& l : r.lines) {
-    std::vector<char> path(l.len + 1);
+    std::string path(l.len + 1, '\0');
     index_path_for_line(path.data(), l.text, l.len);
-    std::string p = path.data();
+    std::string p = path.c_str();
     p = p == base ? "" : p.substr(base.size() + 1);
     std::string wrapped = "/" + p + "/";
     if (wrapped.find("/.git/") == std::string::npos) w.paths.push_back(p);
