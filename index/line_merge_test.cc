@@ -170,7 +170,7 @@ TEST(LineMerge, AMapCutShortWhileWrittenIsCutShortWhateverTheRunsLength) {
     EXPECT_EQ(MERGE_CUT_SHORT, merge_lines(map.data, map.len, &add, 1, NULL, NULL, &o)) << c.what;
     free(sink.buf);
     close(fd);
-    unmap_file(&map);
+    map.reset();
     close(old_fd);
   }
 }

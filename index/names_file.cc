@@ -19,13 +19,6 @@ bool names_file_path(const char* target, char* out, size_t cap) {
   return n >= 0 && (size_t)n < cap;
 }
 
-NamesFile::~NamesFile() {
-  if (mapped_) {
-    MappedFile m = {data_, len_};
-    unmap_file(&m);
-  }
-}
-
 bool NamesFile::open_beside(const char* target, const struct stat& index_st) {
   if (data_) return false;  // one file an object
   char path[SYS_PATH_MAX + 8];
@@ -34,11 +27,10 @@ bool NamesFile::open_beside(const char* target, const struct stat& index_st) {
   // Never a symlink, a FIFO or another user's file.
   int fd = open_file(path, FILE_READ_HERE, &st, NULL);
   if (fd < 0) return false;
-  MappedFile m = {NULL, 0};
-  bool ok = (size_t)st.st_size >= sizeof(NamesHeader) && map_file(fd, (size_t)st.st_size, &m, NULL);
+  bool ok = (size_t)st.st_size >= sizeof(NamesHeader) && map_file(fd, (size_t)st.st_size, &map_, NULL);
   close(fd);
   if (!ok) return false;
-  data_ = m.data, len_ = m.len, mapped_ = true;
+  data_ = map_.data, len_ = map_.len;
   return check_open(index_st);
 }
 

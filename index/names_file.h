@@ -16,6 +16,7 @@
 
 #include "index/names_format.h"
 #include "match/entry.h"
+#include "sys/mapped_file.h"
 
 // The names file's path for the index's real file `target`.
 bool names_file_path(const char* target, char* out, size_t cap);
@@ -30,7 +31,6 @@ bool names_file_sound(const char* target, const struct stat& st);
 class NamesFile {
  public:
   NamesFile() = default;
-  ~NamesFile();
   NamesFile(const NamesFile&) = delete;
   NamesFile& operator=(const NamesFile&) = delete;
 
@@ -75,9 +75,9 @@ class NamesFile {
   bool postings(uint32_t bucket, std::vector<uint32_t>* out);
   bool short_entry(uint32_t key, NamesShort* out);
 
+  MappedFile map_;  // the file, which data_ and len_ show
   const char* data_ = nullptr;
   size_t len_ = 0;
-  bool mapped_ = false;
   NamesHeader head_ = {};
   NamesLayout layout_ = {};
   std::vector<uint8_t> checked_;  // per block: its sum held

@@ -109,13 +109,13 @@ bool names_rebuild_here(const char* target) {
   struct stat st;
   int fd = open_file(target, FILE_READ_HERE, &st, NULL);
   if (fd < 0) return false;
-  Build b = {{NULL, 0}, {}, false, false, target, &st};
+  Build b = {MappedFile(), {}, false, false, target, &st};
   bool mapped = st.st_size == 0 || map_file(fd, (size_t)st.st_size, &b.map, NULL);
   close(fd);
   if (!mapped) return false;
   // An index another program cuts short meanwhile leaves no names file.
   bool read = run_map_guarded(build_mapped, &b);
-  unmap_file(&b.map);
+  b.map.reset();
   if (!read) return false;
   if (b.sound) return unmark_failed(target), true;
   if (!b.built) b.image = NamesImage();

@@ -350,11 +350,11 @@ int narrow_file(Candidates* c, const char* path, const EntryPattern* p, int* exi
     return open_err.code == ENOENT || open_err.code == ENOTDIR || sys_fail_why(err, open_err.code, open_err.step, open_err.why);
   *existed = 1;
   int r = -1;
-  MappedFile m = {NULL, 0};
   // A file whose size says nothing (some of /proc) is read as a stream.
+  MappedFile m;
   if (p->key && !c->over && st.st_size > 0 && map_file(fd, (size_t)st.st_size, &m, NULL)) {
     r = narrow_mapped(c, m.data, m.len, p);
-    unmap_file(&m);
+    m.reset();
     if (r == 0) sys_fail(err, ENOMEM, "cannot read");
   }
   // Cut short by another program while mapped: what the file holds now is read.

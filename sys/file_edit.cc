@@ -45,12 +45,10 @@ static int read_target(FileEdit* e, mode_t new_mode, int map, SysError* err) {
   if (fd < 0) return sys_fail_why(err, open_err.code, open_err.step, open_err.why);
   SysError why = {0, NULL};
   if (map) {
-    MappedFile m;
-    int ok = map_file(fd, (size_t)st.st_size, &m, &why);
+    int ok = map_file(fd, (size_t)st.st_size, &e->map, &why);
     close(fd);
     if (!ok) return sys_fail_why(err, why.code, "cannot read", why.why);
-    took(e, (char*)m.data, m.len, &st);
-    e->mapped = 1;
+    took(e, (char*)e->map.data, e->map.len, &st);
     return 1;
   }
   int ok = read_whole(fd, e->io->read, (size_t)st.st_size, &bytes, &why);
@@ -234,13 +232,8 @@ void file_edit_end(FileEdit* e) {
     lock_file_release_at(e->dir, (e->name + ".lock").c_str(), e->lock_fd);
     e->lock_fd = -1;
   }
-  if (e->mapped) {
-    MappedFile m = {e->data, e->len};
-    unmap_file(&m);
-  } else {
-    free(e->data);
-  }
-  e->mapped = 0;
+  if (e->map.data) e->map.reset();
+  else free(e->data);
   e->data = NULL;
   e->len = 0;
   e->dir.reset();

@@ -15,6 +15,7 @@
 
 #include "sys/error.h"
 #include "sys/lock_file.h"
+#include "sys/mapped_file.h"
 #include "sys/path.h"
 #include "sys/unique_fd.h"
 
@@ -34,7 +35,7 @@ struct FileEdit {
   int lock_fd;                // -1 when no lock is held
   char* data;                 // the file's bytes when the edit began
   size_t len;
-  int mapped;                 // 1: data is a map of the file (NULL when empty), not the heap
+  MappedFile map;             // what data shows, when the file was mapped; else data is on the heap
   int existed;                // 0: the file did not exist (data is empty)
   struct stat st;             // the file's status as it was read, when it existed
   mode_t mode;                // kept on commit; new_mode for a new file

@@ -7,21 +7,36 @@
 #include <string.h>
 #include <sys/mman.h>
 
+MappedFile::MappedFile(MappedFile&& other) noexcept : data(other.data), len(other.len) {
+  other.data = nullptr;
+  other.len = 0;
+}
+
+MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
+  if (this != &other) {
+    reset();
+    data = other.data;
+    len = other.len;
+    other.data = nullptr;
+    other.len = 0;
+  }
+  return *this;
+}
+
+void MappedFile::reset() {
+  if (data) munmap((void*)data, len);
+  data = nullptr;
+  len = 0;
+}
+
 int map_file(int fd, size_t len, MappedFile* m, SysError* err) {
-  m->data = NULL;
-  m->len = 0;
+  m->reset();
   if (len == 0) return 1;
   void* p = mmap(NULL, len, PROT_READ, MAP_PRIVATE, fd, 0);
   if (p == MAP_FAILED) return sys_fail(err, errno, "cannot read");
   m->data = (const char*)p;
   m->len = len;
   return 1;
-}
-
-void unmap_file(MappedFile* m) {
-  if (m->data) munmap((void*)m->data, m->len);
-  m->data = NULL;
-  m->len = 0;
 }
 
 // Where the guarded function of this thread began; NULL outside one.

@@ -8,14 +8,24 @@
 
 #include "sys/error.h"
 
+// A map owned: unmapped when its owner goes, handed on by moving.
 struct MappedFile {
-  const char* data;  // NULL when len is 0
-  size_t len;
+  MappedFile() = default;
+  MappedFile(MappedFile&& other) noexcept;
+  MappedFile& operator=(MappedFile&& other) noexcept;
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  ~MappedFile() { reset(); }
+  // Unmaps now.
+  void reset();
+
+  const char* data = nullptr;  // NULL when len is 0
+  size_t len = 0;
 };
 
-// Maps the first `len` bytes of fd read-only (the size fstat gave).
+// Maps the first `len` bytes of fd read-only (the size fstat gave) into *m,
+// which gives back what it held first.
 int map_file(int fd, size_t len, MappedFile* m, SysError* err);
-void unmap_file(MappedFile* m);
 
 // Runs fn(ctx) in this thread; 1 when it returned, 0 when it touched a page
 // of a mapped file past the file's end, where it stopped (what it holds is

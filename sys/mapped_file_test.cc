@@ -52,18 +52,17 @@ TEST(MappedFile, AFileCutShortWhileMappedEndsOnlyTheReading) {
     for (int t = 0; t < threads; t++) {
       run[t].join();
       EXPECT_EQ(!cut, whole[t]) << "cut " << cut;
-      unmap_file(&r[t].map);
+      r[t].map.reset();
       close(r[t].fd);
     }
   }
 }
 
 TEST(MappedFile, AnEmptyFileMapsToNothing) {
-  MappedFile m = {"x", 1};
+  MappedFile m;
   SysError err = {0, NULL};
   EXPECT_EQ(1, map_file(-1, 0, &m, &err));
   EXPECT_EQ(NULL, m.data);
-  unmap_file(&m);
 }
 
 }  // namespace

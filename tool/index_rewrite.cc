@@ -264,11 +264,8 @@ static void names_from_file(const char* target) {
   struct stat st;
   int fd = open_file(target, FILE_READ_HERE, &st, NULL);
   if (fd < 0) return;
-  NamesJob j = {target, {NULL, 0}};
-  if (map_file(fd, (size_t)st.st_size, &j.map, NULL)) {
-    run_map_guarded(write_names, &j);
-    unmap_file(&j.map);
-  }
+  NamesJob j = {target, MappedFile()};
+  if (map_file(fd, (size_t)st.st_size, &j.map, NULL)) run_map_guarded(write_names, &j);
   close(fd);
 }
 

@@ -323,7 +323,7 @@ static int read_index_before(const char* path, const ScanRoots* roots, IndexBefo
   // of ours left it, in order.
   char real[SYS_PATH_MAX];
   int sorted = link_target(path, real, sizeof real, NULL) && names_file_names_index(real, st);
-  BeforeCopy c = {{NULL, 0}, roots, &b->data, sorted, 0};
+  BeforeCopy c = {MappedFile(), roots, &b->data, sorted, 0};
   int mapped = map_file(fd, (size_t)st.st_size, &c.map, &err);
   close(fd);
   if (!mapped) {
@@ -331,7 +331,7 @@ static int read_index_before(const char* path, const ScanRoots* roots, IndexBefo
     return 0;
   }
   int whole = run_map_guarded(copy_lines_below, &c);
-  unmap_file(&c.map);
+  c.map.reset();
   if (!whole) {
     say("%s was cut short by another program while it was read; the index is unchanged", path);
     return 0;
