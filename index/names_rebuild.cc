@@ -25,7 +25,7 @@ enum : off_t { REBUILD_INDEX_MIN = 1 << 20 };
 struct Rebuild {
   char target[SYS_PATH_MAX];
   char lock[SYS_PATH_MAX];
-  int lock_fd;
+  FileLock held;
 };
 
 struct Build {
@@ -48,17 +48,17 @@ void build_mapped(void* ctx) {
 void rebuild_job(void* ctx) {
   Rebuild* r = (Rebuild*)ctx;
   names_rebuild_here(r->target);
-  lock_file_release(r->lock, r->lock_fd);
+  r->held.release();
 }
 
 // After a rewrite: the writer still holds the lock, so it is waited for
 // (as long as any lock is waited for), then taken and let go by this process.
 void after_write_job(void* ctx) {
   Rebuild* r = (Rebuild*)ctx;
-  r->lock_fd = lock_file_take(r->lock, kLockWait, NULL);
-  if (r->lock_fd < 0) return;
+  r->held = lock_file_take(r->lock, kLockWait, NULL);
+  if (!r->held.held()) return;
   names_rebuild_here(r->target);
-  lock_file_release(r->lock, r->lock_fd);
+  r->held.release();
 }
 
 // Beside the names file: there after a rebuild failed, its times the
@@ -135,13 +135,13 @@ bool names_rebuild_detached(const char* index_path) {
   if (st.st_size < REBUILD_INDEX_MIN || !names_rebuild_can_help(r.target, st) ||
       !lock_file_path(r.target, r.lock, sizeof r.lock, NULL))
     return false;
-  r.lock_fd = lock_file_take(r.lock, kLockAtOnce, NULL);
-  if (r.lock_fd < 0) return false;
+  r.held = lock_file_take(r.lock, kLockAtOnce, NULL);
+  if (!r.held.held()) return false;
   // The lock goes with the descriptor into the new process, which lets it
-  // go when done; this one's copy is only closed.
-  bool started = start_detached(rebuild_job, &r, r.lock_fd);
-  if (started) close(r.lock_fd);
-  else lock_file_release(r.lock, r.lock_fd);
+  // go when done; this one's copy is only closed. One not started is let
+  // go with `r`.
+  bool started = start_detached(rebuild_job, &r, &r.held);
+  if (started) r.held.hand_over();
   return started;
 }
 
@@ -150,8 +150,7 @@ bool names_rebuild_after_write(const char* target) {
   if (snprintf(r.target, sizeof r.target, "%s", target) >= (int)sizeof r.target ||
       !lock_file_path(r.target, r.lock, sizeof r.lock, NULL))
     return false;
-  r.lock_fd = -1;
-  return start_detached(after_write_job, &r, -1);
+  return start_detached(after_write_job, &r, NULL);
 }
 
 bool names_file_refresh(const char* target, const char* data, size_t len) {

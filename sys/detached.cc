@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "sys/dir_stream.h"
 namespace {
 
 // The lowest level of the best-effort I/O class. Not the idle class: a
@@ -18,32 +19,32 @@ namespace {
 // the index's lock, so a writer of the user's would wait behind it.
 enum { IOPRIO_WHO_PROCESS = 1, IOPRIO_CLASS_BE = 2, IOPRIO_LOWEST = 7, IOPRIO_CLASS_SHIFT = 13 };
 
-// Every descriptor but the standard ones and `keep`.
-void close_others(int keep) {
-  DIR* d = opendir("/proc/self/fd");
+// Every descriptor but the standard ones and the two kept (-1: none).
+void close_others(int keep, int also) {
+  DirStream d = dir_stream_of(open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!d) {
     long most = sysconf(_SC_OPEN_MAX);
     for (int fd = 3; fd < (most > 0 ? most : 1024); fd++)
-      if (fd != keep) close(fd);
+      if (fd != keep && fd != also) close(fd);
     return;
   }
-  int own = dirfd(d);
+  int own = dirfd(d.get());
   // Gathered first: closing while the folder is read would skip some.
   int fds[1024], n = 0;
   bool more = false;
-  while (struct dirent* e = readdir(d)) {
+  while (struct dirent* e = readdir(d.get())) {
     int fd = atoi(e->d_name);
-    if (e->d_name[0] < '0' || e->d_name[0] > '9' || fd < 3 || fd == keep || fd == own) continue;
+    if (e->d_name[0] < '0' || e->d_name[0] > '9' || fd < 3 || fd == keep || fd == also || fd == own) continue;
     if (n < 1024) fds[n++] = fd;
     else more = true;
   }
-  closedir(d);
+  d.reset();
   for (int i = 0; i < n; i++) close(fds[i]);
-  if (more) close_others(keep);
+  if (more) close_others(keep, also);
 }
 
 // In a session of its own already.
-void become_detached(int keep_fd) {
+void become_detached(const FileLock* keep) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, NULL);
@@ -58,12 +59,12 @@ void become_detached(int keep_fd) {
     for (int fd = 0; fd < 3; fd++) dup2(null, fd);
     if (null > 2) close(null);
   }
-  close_others(keep_fd);
+  close_others(keep ? keep->fd() : -1, keep ? keep->dir_fd() : -1);
 }
 
 }  // namespace
 
-bool start_detached(void (*job)(void* ctx), void* ctx, int keep_fd) {
+bool start_detached(void (*job)(void* ctx), void* ctx, const FileLock* keep) {
   fflush(NULL);
   pid_t pid = fork();
   if (pid < 0) return false;
@@ -88,7 +89,7 @@ bool start_detached(void (*job)(void* ctx), void* ctx, int keep_fd) {
     close(settled[0]);
     setsid();
     close(settled[1]);
-    become_detached(keep_fd);
+    become_detached(keep);
     job(ctx);
     _exit(0);
   }

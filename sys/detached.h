@@ -6,10 +6,12 @@
 #ifndef VORLIX_SYS_DETACHED_H
 #define VORLIX_SYS_DETACHED_H
 
-// Runs job(ctx) in such a process, which then ends; `keep_fd` (-1: none)
-// stays open in it. Returns once it has started (or could not be): true
+#include "sys/lock_file.h"
+
+// Runs job(ctx) in such a process, which then ends; the lock `keep` (NULL:
+// none) stays held in it, and it can let it go. Returns once it has started (or could not be): true
 // when it started. Buffered output is flushed first, so that none is
 // written twice.
-bool start_detached(void (*job)(void* ctx), void* ctx, int keep_fd);
+bool start_detached(void (*job)(void* ctx), void* ctx, const FileLock* keep);
 
 #endif

@@ -64,7 +64,6 @@ static int read_target(FileEdit* e, mode_t new_mode, int map, SysError* err) {
 static int begin(FileEdit* e, const char* path, mode_t new_mode, LockWait wait, const FileIo* io,
                  int map, SysError* err) {
   *e = FileEdit{};
-  e->lock_fd = -1;
   e->io = io ? io : &kSystemFileIo;
   e->uid = (uid_t)-1;
   e->gid = (gid_t)-1;
@@ -81,11 +80,10 @@ static int begin(FileEdit* e, const char* path, mode_t new_mode, LockWait wait, 
   e->name = std::move(at.name);
   char lock[SYS_PATH_MAX];
   if (!lock_file_path(e->target, lock, sizeof lock, err)) return 0;
-  e->lock_fd = lock_file_take_at(e->dir, (e->name + ".lock").c_str(), lock, wait, err);
-  if (e->lock_fd < 0) return 0;
+  e->lock = lock_file_take_at(e->dir, (e->name + ".lock").c_str(), lock, wait, err);
+  if (!e->lock.held()) return 0;
   if (!read_target(e, new_mode, map, err)) {
-    lock_file_release_at(e->dir, (e->name + ".lock").c_str(), e->lock_fd);
-    e->lock_fd = -1;
+    e->lock.release();
     return 0;
   }
   remove_left_temps(e->target);
@@ -197,7 +195,7 @@ static int replace(FileEdit* e, int (*produce)(FileSink*, void*), void* ctx, Sys
 }
 
 int file_edit_commit_with(FileEdit* e, int (*produce)(FileSink*, void*), void* ctx, SysError* err) {
-  if (e->lock_fd < 0) return sys_fail(err, EBADF, "cannot lock");
+  if (!e->lock.held()) return sys_fail(err, EBADF, "cannot lock");
   sigset_t ending, old;
   sigemptyset(&ending);
   sigaddset(&ending, SIGINT);
@@ -228,10 +226,7 @@ int file_edit_commit(FileEdit* e, const char* data, size_t len, SysError* err) {
 }
 
 void file_edit_end(FileEdit* e) {
-  if (e->lock_fd >= 0) {
-    lock_file_release_at(e->dir, (e->name + ".lock").c_str(), e->lock_fd);
-    e->lock_fd = -1;
-  }
+  e->lock.release();
   if (e->map.data) e->map.reset();
   else free(e->data);
   e->data = NULL;
@@ -240,7 +235,7 @@ void file_edit_end(FileEdit* e) {
 }
 
 int file_edit_remove(FileEdit* e, SysError* err) {
-  if (e->lock_fd < 0) return sys_fail(err, EBADF, "cannot lock");
+  if (!e->lock.held()) return sys_fail(err, EBADF, "cannot lock");
   if (unlinkat(e->dir.get(), e->name.c_str(), 0) != 0) return sys_fail(err, errno, "cannot remove");
   sync_dir(e);
   return 1;

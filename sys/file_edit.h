@@ -32,7 +32,7 @@ struct FileEdit {
   char target[SYS_PATH_MAX];  // the real file, symlinks followed
   UniqueFd dir;               // the target's directory, reached once (sys/path_walk.h)
   std::string name;           // the target's name in it: every step after begin goes through dir
-  int lock_fd;                // -1 when no lock is held
+  FileLock lock;              // not held until begin has taken it
   char* data;                 // the file's bytes when the edit began
   size_t len;
   MappedFile map;             // what data shows, when the file was mapped; else data is on the heap

@@ -153,7 +153,7 @@ TEST_F(FileEditTest, LinkLoopIsRefused) {
   SysError err = {0, NULL};
   EXPECT_EQ(0, file_edit_begin(&e, at("a").c_str(), 0600, kLockWait, NULL, &err));
   EXPECT_EQ(ELOOP, err.code);
-  EXPECT_EQ(-1, e.lock_fd);
+  EXPECT_FALSE(e.lock.held());
   file_edit_end(&e);
   EXPECT_EQ((std::vector<std::string>{"a", "b"}), names_in(dir));
 }
@@ -299,7 +299,7 @@ TEST_F(FileEditTest, UnreadableFileFailsAndChangesNothing) {
   g_read_errno = 0;
   EXPECT_EQ(EACCES, err.code);
   EXPECT_STREQ("cannot read", err.step);
-  EXPECT_EQ(-1, e.lock_fd);
+  EXPECT_FALSE(e.lock.held());
   file_edit_end(&e);
   EXPECT_EQ("\\old\n", file_bytes(at("index")));
   EXPECT_EQ(std::vector<std::string>{"index"}, names_in(dir));
@@ -335,7 +335,7 @@ TEST_F(FileEditTest, LockFileGoesWithTheEdit) {
   EXPECT_EQ((std::vector<std::string>{"index", "index.lock"}), names_in(dir));
   EXPECT_EQ(0600u, mode_of(at("index.lock")));
   file_edit_end(&e);
-  EXPECT_EQ(-1, e.lock_fd);
+  EXPECT_FALSE(e.lock.held());
   EXPECT_EQ(std::vector<std::string>{"index"}, names_in(dir));
 }
 

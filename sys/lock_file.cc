@@ -76,48 +76,69 @@ static int still_named_at(int fd, const UniqueFd& dir, const char* name) {
          held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
-int lock_file_take_at(const UniqueFd& dir, const char* name, const char* lock_path, LockWait wait,
-                      SysError* err) {
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+  if (this != &other) {
+    release();
+    dir_ = std::move(other.dir_);
+    name_ = std::move(other.name_);
+    fd_ = std::move(other.fd_);
+  }
+  return *this;
+}
+
+void FileLock::release() {
+  if (!fd_.valid()) return;
+  // Unlinked while still held: whoever waits on this file then sees it is
+  // no longer the lock and opens the new one.
+  if (dir_.valid()) (void)unlinkat(dir_.get(), name_.c_str(), 0);
+  fd_.reset();
+}
+
+FileLock take_lock_in(UniqueFd dir, std::string name, const char* lock_path, LockWait wait, SysError* err) {
+  FileLock lock;
   for (int tries = 0; tries < MAX_TRIES; tries++) {
     SysError opening = {0, NULL};
-    int fd = open_file_at(dir, name, FILE_LOCK, NULL, &opening);
-    if (fd < 0) return sys_fail_why(err, opening.code, open_failed(opening.step, lock_path), opening.why), -1;
+    UniqueFd fd(open_file_at(dir, name.c_str(), FILE_LOCK, NULL, &opening));
+    if (!fd.valid()) {
+      sys_fail_why(err, opening.code, open_failed(opening.step, lock_path), opening.why);
+      return lock;
+    }
     SysError why = {0, NULL};
-    if (!lock_take(fd, 0, wait, &why)) {
-      close(fd);
+    if (!lock_take(fd.get(), 0, wait, &why)) {
       int waited = why.code == EWOULDBLOCK && !wait.at_once;
-      return sys_fail_why(err, why.code, waited ? gave_up(lock_path) : why.step, why.why), -1;
+      sys_fail_why(err, why.code, waited ? gave_up(lock_path) : why.step, why.why);
+      return lock;
     }
     // A releasing holder unlinks the path before closing, so a waiter may
     // wake on a file nobody else will ever lock again.
-    if (still_named_at(fd, dir, name)) return fd;
-    close(fd);
+    if (still_named_at(fd.get(), dir, name.c_str())) {
+      lock.dir_ = std::move(dir);
+      lock.name_ = std::move(name);
+      lock.fd_ = std::move(fd);
+      return lock;
+    }
   }
-  return sys_fail(err, EAGAIN, "cannot lock"), -1;
+  sys_fail(err, EAGAIN, "cannot lock");
+  return lock;
 }
 
-int lock_file_take(const char* lock_path, LockWait wait, SysError* err) {
+FileLock lock_file_take_at(const UniqueFd& dir, const char* name, const char* lock_path, LockWait wait,
+                           SysError* err) {
+  // A copy of the directory's descriptor of the lock's own, for the release.
+  UniqueFd own(fcntl(dir.get(), F_DUPFD_CLOEXEC, 0));
+  if (!own.valid()) {
+    sys_fail(err, errno, "cannot lock");
+    return FileLock();
+  }
+  return take_lock_in(std::move(own), name, lock_path, wait, err);
+}
+
+FileLock lock_file_take(const char* lock_path, LockWait wait, SysError* err) {
   PathParent at;
   SysError why = {0, NULL};
-  if (!reach_parent(lock_path, MakeDirs::kNo, &at, &why))
-    return sys_fail_why(err, why.code, open_failed(why.step, lock_path), why.why), -1;
-  return lock_file_take_at(at.dir, at.name.c_str(), lock_path, wait, err);
-}
-
-void lock_file_release_at(const UniqueFd& dir, const char* name, int fd) {
-  if (fd < 0) return;
-  // Unlinked while still held: whoever waits on this file then sees it is
-  // no longer the lock and opens the new one.
-  (void)unlinkat(dir.get(), name, 0);
-  close(fd);
-}
-
-void lock_file_release(const char* lock_path, int fd) {
-  if (fd < 0) return;
-  PathParent at;
-  if (reach_parent(lock_path, MakeDirs::kNo, &at, NULL)) {
-    lock_file_release_at(at.dir, at.name.c_str(), fd);
-    return;
+  if (!reach_parent(lock_path, MakeDirs::kNo, &at, &why)) {
+    sys_fail_why(err, why.code, open_failed(why.step, lock_path), why.why);
+    return FileLock();
   }
-  close(fd);
+  return take_lock_in(std::move(at.dir), std::move(at.name), lock_path, wait, err);
 }

@@ -32,20 +32,45 @@ int still_named(int fd, const char* path, int follow);
 // The lock file's name for `target`: target + ".lock".
 int lock_file_path(const char* target, char* out, size_t cap, SysError* err);
 
+// The exclusive lock on a lock file, held while its owner lives: it goes,
+// and the lock file with it, in the destructor.
+class FileLock {
+ public:
+  FileLock() = default;
+  FileLock(FileLock&& other) noexcept = default;
+  FileLock& operator=(FileLock&& other) noexcept;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock() { release(); }
+
+  bool held() const { return fd_.valid(); }
+  int fd() const { return fd_.get(); }
+  int dir_fd() const { return dir_.get(); }
+  // Removes the lock file and lets the lock go now.
+  void release();
+  // Closes this process's descriptor but leaves the lock file: the lock
+  // was handed, with a copy of the descriptor, to a process that goes on
+  // holding it and releases it itself.
+  void hand_over() { fd_.reset(); }
+
+ private:
+  friend FileLock take_lock_in(UniqueFd dir, std::string name, const char* lock_path, LockWait wait,
+                          SysError* err);
+  UniqueFd dir_;  // where the lock file is, reached once (sys/path_walk.h)
+  std::string name_;
+  UniqueFd fd_;   // holds the lock; invalid when none is held
+};
+
 // Takes the exclusive lock on the lock file at `lock_path`, made when
-// missing. Returns the descriptor holding it, or -1 with *err set; a wait
-// that gave up, or a lock file that cannot be opened (another user's, say),
-// says so with the lock file's name in err->step.
-int lock_file_take(const char* lock_path, LockWait wait, SysError* err);
+// missing. None is held (held() is false) when the take failed, with *err
+// set; a wait that gave up, or a lock file that cannot be opened (another
+// user's, say), says so with the lock file's name in err->step.
+FileLock lock_file_take(const char* lock_path, LockWait wait, SysError* err);
 
-// Removes the lock file and lets the lock go.
-void lock_file_release(const char* lock_path, int fd);
-
-// The same two for the lock file `name` in a directory already reached
+// The same for the lock file `name` in a directory already reached
 // (sys/path_walk.h), so that nothing is looked up by its path again;
 // `lock_path` names it in messages.
-int lock_file_take_at(const UniqueFd& dir, const char* name, const char* lock_path, LockWait wait,
-                      SysError* err);
-void lock_file_release_at(const UniqueFd& dir, const char* name, int fd);
+FileLock lock_file_take_at(const UniqueFd& dir, const char* name, const char* lock_path, LockWait wait,
+                           SysError* err);
 
 #endif

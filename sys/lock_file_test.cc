@@ -79,7 +79,7 @@ TEST_F(LockTakeTest, AWaitGivesUpAfterTheLimitNamingTheLockFile) {
     EXPECT_EQ(EWOULDBLOCK, err.code);
   }
   SysError err = {0, NULL};
-  EXPECT_EQ(-1, lock_file_take(path.c_str(), kLockWait, &err));
+  EXPECT_FALSE(lock_file_take(path.c_str(), kLockWait, &err).held());
   EXPECT_EQ(EWOULDBLOCK, err.code);
   EXPECT_NE(nullptr, strstr(err.step, path.c_str())) << err.step;
   g_seams = Seams();
@@ -99,6 +99,29 @@ TEST_F(LockTakeTest, AReleasedLockFileIsNoLongerNamed) {
   close(fd);
 }
 
+// The lock file goes with the lock, wherever the lock was moved to; one
+// handed over to another process stays for that process to release.
+TEST(FileLockTest, TheLockFileGoesWithItsLastOwnerUnlessHandedOver) {
+  ScratchDir dir("filelock");
+  std::string lock = dir.path + "/idx.lock";
+  for (int hand_over : {0, 1}) {
+    SysError err = {0, NULL};
+    FileLock kept;
+    {
+      FileLock taken = lock_file_take(lock.c_str(), kLockAtOnce, &err);
+      ASSERT_TRUE(taken.held());
+      kept = std::move(taken);
+    }
+    EXPECT_NE("(missing)", file_bytes(lock)) << hand_over;
+    // Held: another take gives up at once.
+    EXPECT_FALSE(lock_file_take(lock.c_str(), kLockAtOnce, &err).held()) << hand_over;
+    if (hand_over) kept.hand_over();
+    else kept = FileLock();
+    EXPECT_EQ(hand_over ? "" : "(missing)", file_bytes(lock)) << hand_over;
+    EXPECT_TRUE(lock_file_take(lock.c_str(), kLockAtOnce, &err).held()) << hand_over;
+  }
+}
+
 // Another user's lock file is refused, and the message names it rather
 // than only the file it guards.
 TEST(LockFileTest, AnotherUsersLockFileIsRefusedByName) {
@@ -110,7 +133,7 @@ TEST(LockFileTest, AnotherUsersLockFileIsRefusedByName) {
   put_file(lock, "");
   ASSERT_EQ(0, chown(lock.c_str(), pw->pw_uid, (gid_t)-1));
   SysError err = {0, NULL};
-  EXPECT_EQ(-1, lock_file_take(lock.c_str(), kLockAtOnce, &err));
+  EXPECT_FALSE(lock_file_take(lock.c_str(), kLockAtOnce, &err).held());
   EXPECT_EQ(EACCES, err.code);
   EXPECT_NE(nullptr, strstr(err.step, "another user's file")) << err.step;
   EXPECT_NE(nullptr, strstr(err.step, lock.c_str())) << err.step;
