@@ -163,12 +163,12 @@ TEST(LineMerge, AMapCutShortWhileWrittenIsCutShortWhateverTheRunsLength) {
     ASSERT_EQ(1, map_file(old_fd, old.size(), &map, NULL));
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_LE(0, fd);
-    FileSink sink = {fd, &kSystemFileIo, (char*)malloc(1 << 18), 0, 1 << 18, {0, NULL}};
+    FileSink sink = {fd, &kSystemFileIo, Bytes(), {0, NULL}};
+    ASSERT_TRUE(sink.buf.try_reserve(1 << 18));
     CutThenSink cut = {old_fd, 0, &sink};
     LineOut o = {cut_then_sink, &cut};
     Line add = {"\\b", 2};
     EXPECT_EQ(MERGE_CUT_SHORT, merge_lines(map.data, map.len, &add, 1, NULL, NULL, &o)) << c.what;
-    free(sink.buf);
     close(fd);
     map.reset();
     close(old_fd);

@@ -28,7 +28,7 @@ enum { CTRL_Z = 0x1A };
 
 // Distinct names, folded, one after another, each with its LF.
 struct NameSet {
-  std::vector<char> text;
+  Bytes text;
   std::vector<uint32_t> starts;
   NameTable table;
 
@@ -46,7 +46,7 @@ struct NameSet {
     if (*at != fresh) return true;
     if (text.size() + f.size() + 1 > UINT32_MAX) return false;
     starts.push_back((uint32_t)text.size());
-    text.insert(text.end(), f.begin(), f.end());
+    text.append(f.data(), f.size());
     text.push_back('\n');
     return true;
   }

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sys/bytes.h"
+
 // One or more whole lines of the index (the last may lack its LF), the
 // first at offset `at`.
 struct NamesPiece {
@@ -55,7 +57,7 @@ inline size_t names_build_here_max(uint64_t text_len) {
 // carries them over from the names file before it, numbered in the order
 // of their first lines.
 struct NamesList {
-  std::vector<char> text;        // folded, each ended by LF
+  Bytes text;                    // folded, each ended by LF
   std::vector<uint32_t> starts;  // where each starts in text
   std::vector<uint32_t> counts;  // how many lines each has
   std::string_view name(uint32_t i) const;

@@ -13,6 +13,7 @@
 
 #include "index/names_rebuild.h"
 #include "index/names_write.h"
+#include "sys/bytes.h"
 #include "sys/mapped_file.h"
 
 namespace {
@@ -146,7 +147,7 @@ void carry_over(void* ctx) {
     kept_first.push_back(first);
   }
   // The added lines' names: old ones by number, new ones after them.
-  std::vector<char> fresh;
+  Bytes fresh;
   std::vector<uint32_t> fresh_starts, added_name;
   std::vector<uint64_t> added_at;
   NameTable table;
@@ -173,7 +174,7 @@ void carry_over(void* ctx) {
     if (!table.place(f, name_hash(f), next, name_of, &got)) return;
     if (got == next) {
       fresh_starts.push_back((uint32_t)fresh.size());
-      fresh.insert(fresh.end(), f.begin(), f.end());
+      fresh.append(f.data(), f.size());
       fresh.push_back('\n');
     }
     added_name.push_back(got);
@@ -206,7 +207,7 @@ void carry_over(void* ctx) {
   for (uint32_t i : order) {
     std::string_view name = name_of(i);
     list.starts.push_back((uint32_t)list.text.size());
-    list.text.insert(list.text.end(), name.begin(), name.end());
+    list.text.append(name.data(), name.size());
     list.text.push_back('\n');
     list.counts.push_back(count[i]);
   }

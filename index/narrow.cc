@@ -195,16 +195,15 @@ int narrow_buffer(Candidates* c, const char* data, size_t len, const EntryPatter
 
 // Reads what comes next onto the end of the buffer.
 static int read_more(int fd, Bytes* b, int* eof, SysError* err) {
-  size_t more = b->cap == 0 ? (size_t)READ_CHUNK : b->cap - b->len < READ_CHUNK / 2 ? b->cap : 0;
-  if (more && !bytes_reserve(b, more, err)) return sys_fail(err, ENOMEM, "cannot read");
+  size_t cap = b->capacity(), len = b->size();
+  size_t more = cap == 0 ? (size_t)READ_CHUNK : cap - len < READ_CHUNK / 2 ? cap : 0;
+  if (more && !b->try_reserve(more)) return sys_fail(err, ENOMEM, "cannot read");
   ssize_t n;
-  char* to = b->data + b->len;
-  size_t room = b->cap - b->len;
-  do n = read(fd, to, room);
+  do n = read(fd, b->data() + len, b->capacity() - len);
   while (n < 0 && errno == EINTR);
   if (n < 0) return sys_fail(err, errno, "cannot read");
   *eof = n == 0;
-  b->len += (size_t)n;
+  b->set_size(len + (size_t)n);
   return 1;
 }
 
@@ -217,23 +216,23 @@ static int narrow_run(Candidates* c, const char* data, size_t len, const EntryPa
 // bytes): what is held of it goes, so that a file without line feeds
 // costs no more memory than one with them. Returns 1: skip to the next LF.
 static int forget_long_line(Bytes* b, int skipping) {
-  if (b->len < READ_CHUNK) return skipping;
-  b->len = 0;
+  if (b->size() < READ_CHUNK) return skipping;
+  b->clear();
   return 1;
 }
 
 // Reads in chunks that stay in the cache and narrows each run of whole
 // lines as it comes; a line cut by a chunk's end waits for the next.
 static int narrow_fd(Candidates* c, int fd, const EntryPattern* p, SysError* err) {
-  Bytes b = {NULL, 0, 0};
+  Bytes b;
   int eof = 0, ok = 1, skipping = 0;
   while (ok && !eof && !c->over) {
     if (!(ok = read_more(fd, &b, &eof, err))) break;
-    size_t whole = b.len;
+    size_t whole = b.size();
     if (!eof) {
-      const char* lf = (const char*)memrchr(b.data, '\n', b.len);
-      whole = lf ? (size_t)(lf - b.data) + 1 : 0;
-    } else if (whole > 0 && b.data[whole - 1] == CTRL_Z) {
+      const char* lf = (const char*)memrchr(b.data(), '\n', b.size());
+      whole = lf ? (size_t)(lf - b.data()) + 1 : 0;
+    } else if (whole > 0 && b[whole - 1] == CTRL_Z) {
       whole--;  // a Ctrl-Z as the file's very last byte is no part of it
     }
     if (whole == 0) {
@@ -242,16 +241,15 @@ static int narrow_fd(Candidates* c, int fd, const EntryPattern* p, SysError* err
     }
     if (skipping) {
       // The rest of a line too long to be an entry, up to its line feed.
-      const char* lf = (const char*)memchr(b.data, '\n', whole);
-      size_t rest = lf ? (size_t)(lf - b.data) + 1 : whole;
-      memmove(b.data, b.data + rest, b.len - rest);
-      b.len -= rest, whole -= rest, skipping = !lf;
+      const char* lf = (const char*)memchr(b.data(), '\n', whole);
+      size_t rest = lf ? (size_t)(lf - b.data()) + 1 : whole;
+      memmove(b.data(), b.data() + rest, b.size() - rest);
+      b.set_size(b.size() - rest), whole -= rest, skipping = !lf;
     }
-    ok = narrow_run(c, b.data, whole, p, err);
-    memmove(b.data, b.data + whole, b.len - whole);
-    b.len -= whole;
+    ok = narrow_run(c, b.data(), whole, p, err);
+    memmove(b.data(), b.data() + whole, b.size() - whole);
+    b.set_size(b.size() - whole);
   }
-  bytes_free(&b);
   return ok;
 }
 

@@ -9,6 +9,7 @@
 
 #include "index/line_rules.h"
 #include "index/names_file.h"
+#include "sys/bytes.h"
 #include "sys/file_io.h"
 #include "sys/link_target.h"
 #include "sys/mapped_file.h"
@@ -40,9 +41,9 @@ bool read_at(int fd, char* to, size_t len, uint64_t at) {
 // Reads the lines at `lines` (sorted) into `out`, each with its LF, after
 // checking that each starts a line and bears its name. False when one does
 // not: the names file lies about the index.
-bool read_lines(int fd, NamesFile* names, const std::vector<LineAt>& lines, std::vector<char>* out) {
+bool read_lines(int fd, NamesFile* names, const std::vector<LineAt>& lines, Bytes* out) {
   uint64_t text_len = names->header().text_len;
-  std::vector<char> piece;
+  Bytes piece;
   for (size_t i = 0; i < lines.size();) {
     size_t j = i;
     while (j + 1 < lines.size() && lines[j + 1].first - lines[i].first < READ_SPAN) j++;
@@ -59,7 +60,7 @@ bool read_lines(int fd, NamesFile* names, const std::vector<LineAt>& lines, std:
       if (!lf && to != text_len) return false;
       size_t len = lf ? (size_t)(lf - &piece[at]) : piece.size() - at;
       if (!names->line_is(lines[i].second, &piece[at], len)) return false;
-      out->insert(out->end(), &piece[at], &piece[at] + len);
+      out->append(&piece[at], len);
       out->push_back('\n');
     }
   }
@@ -76,7 +77,7 @@ struct Lookup {
   std::vector<uint32_t> matched;
   std::vector<uint64_t> offsets;
   std::vector<LineAt> lines;
-  std::vector<char> text;
+  Bytes text;
   NamesAnswer answer = NAMES_UNUSABLE;
 };
 

@@ -60,10 +60,10 @@ void use_store_each(const char* data, size_t len,
 }
 
 bool use_store_read(const char* path, Bytes* out, SysError* err) {
-  *out = Bytes{NULL, 0, 0};
+  *out = Bytes();
   SysError why = {0, NULL};
   if (read_file(path, out, &why)) return true;
-  bytes_free(out);
+  *out = Bytes();
   if (why.code == ENOENT || why.code == ENOTDIR) return true;
   return sys_fail_why(err, why.code, why.step, why.why);
 }
@@ -108,19 +108,6 @@ void use_table_age(UseTable* table) {
   }
 }
 
-namespace {
-
-// The edit of the store, given back however the change ends.
-struct StoreEdit {
-  FileEdit edit;
-  bool begun = false;
-  ~StoreEdit() {
-    if (begun) file_edit_end(&edit);
-  }
-};
-
-}  // namespace
-
 static const char kFolded[] = "folded ";
 
 static bool file_gone(const std::string& path) {
@@ -132,18 +119,17 @@ static bool file_gone(const std::string& path) {
 
 bool use_store_change_marked(const char* path, const std::function<bool(UseTable&, FoldMarks&)>& change,
                              SysError* err) {
-  StoreEdit e;
-  if (!file_edit_begin(&e.edit, path, 0600, kLockWait, NULL, err)) return false;
-  e.begun = true;
+  FileEdit edit;
+  if (!file_edit_begin(&edit, path, 0600, kLockWait, NULL, err)) return false;
   UseTable table;
-  use_store_each(e.edit.data, e.edit.len, [&](std::string_view line, DirUse use) {
+  use_store_each(edit.data, edit.len, [&](std::string_view line, DirUse use) {
     DirUse& kept = table[std::string(line)];
     // A line twice (a hand edit): the uses of both.
     kept.rank += use.rank;
     kept.last = std::max(kept.last, use.last);
   });
   FoldMarks marks;
-  std::string_view all(e.edit.data ? e.edit.data : "", e.edit.len);
+  std::string_view all(edit.data ? edit.data : "", edit.len);
   for (size_t at = 0; at < all.size();) {
     size_t lf = all.find('\n', at);
     // A last line without its LF is no mark: the store is written whole.
@@ -162,7 +148,7 @@ bool use_store_change_marked(const char* path, const std::function<bool(UseTable
   use_table_age(&table);
   std::string text = use_store_text(table);
   for (const std::string& m : marks) text += kFolded + m + '\n';
-  return file_edit_commit(&e.edit, text.data(), text.size(), err);
+  return file_edit_commit(&edit, text.data(), text.size(), err);
 }
 
 bool use_store_change(const char* path, const std::function<bool(UseTable&)>& change, SysError* err) {

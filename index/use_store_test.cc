@@ -155,11 +155,9 @@ TEST_F(UseStoreFile, WritesWhatItReadsBack) {
   EXPECT_EQ("1 10 \\a\n2 20 \\b\n", slurp(store));
   Bytes b;
   ASSERT_TRUE(use_store_read(store.c_str(), &b, &err));
-  EXPECT_EQ(slurp(store), std::string(b.data, b.len));
-  bytes_free(&b);
+  EXPECT_EQ(slurp(store), std::string(b.view()));
   ASSERT_TRUE(use_store_read((dir + "/none").c_str(), &b, &err));
-  EXPECT_EQ(0u, b.len);
-  bytes_free(&b);
+  EXPECT_EQ(0u, b.size());
 }
 
 // A FIFO or another file type in the store's place is refused, without a wait.

@@ -94,10 +94,9 @@ static bool is_aside_of(const char* name, const char* base) {
 
 // Reads an aside locked on `fd`: its whole lines.
 static bool read_aside(TakenAside* a, size_t size_hint, SysError* err) {
-  Bytes taken = {NULL, 0, 0};
+  Bytes taken;
   bool ok = read_whole(a->fd.get(), read, size_hint, &taken, err);
-  if (ok) a->raw.assign(taken.data, whole_lines(taken.data, taken.len));
-  bytes_free(&taken);
+  if (ok) a->raw.assign(taken.data(), whole_lines(taken.data(), taken.size()));
   return ok;
 }
 
@@ -178,14 +177,14 @@ void visits_each(const char* data, size_t len, long long untimed,
 }
 
 int visits_index_lines(const char* data, size_t len, Bytes* out, SysError* err) {
-  *out = Bytes{NULL, 0, 0};
-  if (!bytes_reserve(out, len + 1, err)) return 0;
+  *out = Bytes();
+  // Room for every line and the NUL: what follows never grows the buffer.
+  if (!out->try_reserve(len + 1)) return sys_fail(err, ENOMEM, "out of memory");
   visits_each(data, len, 0, [out](std::string_view line, long long) {
-    memcpy(out->data + out->len, line.data(), line.size());
-    out->len += line.size();
-    out->data[out->len++] = '\n';
+    out->append(line.data(), line.size());
+    out->push_back('\n');
   });
-  out->data[out->len] = '\0';
+  out->data()[out->size()] = '\0';
   return 1;
 }
 

@@ -3,7 +3,6 @@
 #include <errno.h>
 #include <signal.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,15 +12,14 @@
 #include "sys/link_target.h"
 #include "sys/mapped_file.h"
 #include "sys/open_file.h"
+#include "sys/path.h"
 #include "sys/path_walk.h"
 #include "sys/temp_files.h"
 
 const FileIo kSystemFileIo = {read, write, fsync, renameat};
 
-// The target's bytes as read, and the status the commit keeps.
-static void took(FileEdit* e, char* data, size_t len, const struct stat* st) {
-  e->data = data;
-  e->len = len;
+// The status the commit keeps.
+static void took(FileEdit* e, const struct stat* st) {
   e->existed = 1;
   e->st = *st;
   e->mode = st->st_mode & 07777;
@@ -33,60 +31,60 @@ static void took(FileEdit* e, char* data, size_t len, const struct stat* st) {
 static int read_target(FileEdit* e, mode_t new_mode, int map, SysError* err) {
   struct stat st;
   SysError open_err = {0, NULL};
-  int fd = open_file_at(e->dir, e->name.c_str(), FILE_READ_HERE, &st, &open_err);
-  Bytes bytes = {NULL, 0, 0};
-  if (fd < 0 && open_err.code == ENOENT) {
-    if (!bytes_reserve(&bytes, 1, NULL)) return sys_fail(err, ENOMEM, "cannot read");
-    e->data = bytes.data;
+  UniqueFd fd(open_file_at(e->dir, e->name.c_str(), FILE_READ_HERE, &st, &open_err));
+  if (!fd.valid() && open_err.code == ENOENT) {
+    // Never NULL, so that callers may read it as an empty string.
+    if (!e->bytes.try_reserve(1)) return sys_fail(err, ENOMEM, "cannot read");
+    e->data = e->bytes.data();
     e->existed = 0;
     e->mode = new_mode;
     return 1;
   }
-  if (fd < 0) return sys_fail_why(err, open_err.code, open_err.step, open_err.why);
+  if (!fd.valid()) return sys_fail_why(err, open_err.code, open_err.step, open_err.why);
   SysError why = {0, NULL};
   if (map) {
-    int ok = map_file(fd, (size_t)st.st_size, &e->map, &why);
-    close(fd);
-    if (!ok) return sys_fail_why(err, why.code, "cannot read", why.why);
-    took(e, (char*)e->map.data, e->map.len, &st);
-    return 1;
+    if (!map_file(fd.get(), (size_t)st.st_size, &e->map, &why))
+      return sys_fail_why(err, why.code, "cannot read", why.why);
+    e->data = e->map.data;
+    e->len = e->map.len;
+  } else {
+    if (!read_whole(fd.get(), e->io->read, (size_t)st.st_size, &e->bytes, &why)) {
+      e->bytes = Bytes();
+      return sys_fail_why(err, why.code, "cannot read", why.why);
+    }
+    e->data = e->bytes.data();
+    e->len = e->bytes.size();
   }
-  int ok = read_whole(fd, e->io->read, (size_t)st.st_size, &bytes, &why);
-  close(fd);
-  if (!ok) {
-    bytes_free(&bytes);
-    return sys_fail_why(err, why.code, "cannot read", why.why);
-  }
-  took(e, bytes.data, bytes.len, &st);
+  took(e, &st);
   return 1;
 }
 
 static int begin(FileEdit* e, const char* path, mode_t new_mode, LockWait wait, const FileIo* io,
                  int map, SysError* err) {
-  *e = FileEdit{};
-  e->io = io ? io : &kSystemFileIo;
-  e->uid = (uid_t)-1;
-  e->gid = (gid_t)-1;
-  if (!link_target(path, e->target, sizeof e->target, err)) return 0;
+  *e = FileEdit();
+  if (io) e->io = io;
+  char target[SYS_PATH_MAX];
+  if (!link_target(path, target, sizeof target, err)) return 0;
+  e->target = target;
   char dir[SYS_PATH_MAX];
-  path_dir(e->target, dir);
+  path_dir(target, dir);
   // Only a file that does not exist yet can be missing its directory.
-  if (access(e->target, F_OK) != 0 && errno == ENOENT && !make_dirs(dir, err)) return 0;
+  if (access(target, F_OK) != 0 && errno == ENOENT && !make_dirs(dir, err)) return 0;
   PathParent at;
   SysError why = {0, NULL};
-  if (!reach_parent(e->target, MakeDirs::kNo, &at, &why))
+  if (!reach_parent(target, MakeDirs::kNo, &at, &why))
     return sys_fail_why(err, why.code, why.step ? why.step : "cannot read", why.why);
   e->dir = std::move(at.dir);
   e->name = std::move(at.name);
   char lock[SYS_PATH_MAX];
-  if (!lock_file_path(e->target, lock, sizeof lock, err)) return 0;
+  if (!lock_file_path(target, lock, sizeof lock, err)) return 0;
   e->lock = lock_file_take_at(e->dir, (e->name + ".lock").c_str(), lock, wait, err);
   if (!e->lock.held()) return 0;
   if (!read_target(e, new_mode, map, err)) {
     e->lock.release();
     return 0;
   }
-  remove_left_temps(e->target);
+  remove_left_temps(target);
   return 1;
 }
 
@@ -128,8 +126,9 @@ enum { SINK_BUFFER = 1 << 18 };
 
 static int sink_flush(FileSink* s) {
   if (s->err.code) return 0;
-  if (s->used && !write_all_with(s->io->write, s->fd, s->buf, s->used, &s->err)) return 0;
-  s->used = 0;
+  if (!s->buf.empty() && !write_all_with(s->io->write, s->fd, s->buf.data(), s->buf.size(), &s->err))
+    return 0;
+  s->buf.clear();
   return 1;
 }
 
@@ -140,14 +139,15 @@ static void touch_pages(const char* data, size_t len) {
 
 int file_sink_write(FileSink* s, const char* data, size_t len) {
   if (s->err.code) return 0;
-  if (len > s->cap - s->used) {
+  size_t cap = s->buf.capacity();
+  if (len > cap - s->buf.size()) {
     if (!sink_flush(s)) return 0;
     // A long piece goes as it is rather than through the buffer, in pieces
     // of the buffer's size: the page cache takes tens of MB written that way
     // in half the time it takes them in one call (20 against 45 ms for 69 MB).
-    if (len >= s->cap / 2) {
-      for (size_t done = 0; done < len; done += s->cap) {
-        size_t n = len - done < s->cap ? len - done : s->cap;
+    if (len >= cap / 2) {
+      for (size_t done = 0; done < len; done += cap) {
+        size_t n = len - done < cap ? len - done : cap;
         if (write_all_with(s->io->write, s->fd, data + done, n, &s->err)) continue;
         // A piece of a map whose file was cut short fails with EFAULT;
         // reading it raises the SIGBUS that the map's reader is guarded
@@ -158,8 +158,8 @@ int file_sink_write(FileSink* s, const char* data, size_t len) {
       return 1;
     }
   }
-  if (len) memcpy(s->buf + s->used, data, len);
-  s->used += len;
+  // Within the capacity: this never grows the buffer.
+  s->buf.append(data, len);
   return 1;
 }
 
@@ -167,18 +167,15 @@ int file_sink_write(FileSink* s, const char* data, size_t len) {
 // the temporary file is gone and the target untouched.
 static int replace(FileEdit* e, int (*produce)(FileSink*, void*), void* ctx, SysError* err) {
   std::string temp;
-  FileSink sink = {-1, e->io, (char*)malloc(SINK_BUFFER), 0, SINK_BUFFER, {0, NULL}};
-  if (!sink.buf) return sys_fail(err, ENOMEM, "cannot write");
+  FileSink sink = {-1, e->io, Bytes(), {0, NULL}};
+  if (!sink.buf.try_reserve(SINK_BUFFER)) return sys_fail(err, ENOMEM, "cannot write");
   int fd = make_temp(e, &temp, err);
-  if (fd < 0) {
-    free(sink.buf);
-    return 0;
-  }
+  if (fd < 0) return 0;
   sink.fd = fd;
   SysError failed = {0, NULL};
   int given_up = !produce(&sink, ctx);
   if (!given_up) sink_flush(&sink);
-  free(sink.buf);
+  sink.buf = Bytes();
   if (sink.err.code) failed = sink.err;
   if (!failed.code && !given_up && e->io->fsync(fd) != 0) sys_fail(&failed, errno, "cannot sync");
   // A close error is a write the file system could not finish (NFS, quota).
@@ -223,15 +220,6 @@ static int write_buffer(FileSink* out, void* ctx) {
 int file_edit_commit(FileEdit* e, const char* data, size_t len, SysError* err) {
   WholeBuffer b = {data, len};
   return file_edit_commit_with(e, write_buffer, &b, err);
-}
-
-void file_edit_end(FileEdit* e) {
-  e->lock.release();
-  if (e->map.data) e->map.reset();
-  else free(e->data);
-  e->data = NULL;
-  e->len = 0;
-  e->dir.reset();
 }
 
 int file_edit_remove(FileEdit* e, SysError* err) {

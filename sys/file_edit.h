@@ -13,10 +13,10 @@
 
 #include <string>
 
+#include "sys/bytes.h"
 #include "sys/error.h"
 #include "sys/lock_file.h"
 #include "sys/mapped_file.h"
-#include "sys/path.h"
 #include "sys/unique_fd.h"
 
 // The system calls an edit makes, so that tests can make them fail.
@@ -28,27 +28,39 @@ struct FileIo {
 };
 extern const FileIo kSystemFileIo;
 
+// An edit under way: it holds the lock and the file's bytes (read or
+// mapped) until it goes, and its destructor gives back both.
 struct FileEdit {
-  char target[SYS_PATH_MAX];  // the real file, symlinks followed
+  FileEdit() = default;
+  FileEdit(FileEdit&&) noexcept = default;
+  FileEdit& operator=(FileEdit&&) noexcept = default;
+  FileEdit(const FileEdit&) = delete;
+  FileEdit& operator=(const FileEdit&) = delete;
+  // The lock goes (its file too) before the contents and the directory.
+  ~FileEdit() { lock.release(); }
+
+  std::string target;         // the real file, symlinks followed
   UniqueFd dir;               // the target's directory, reached once (sys/path_walk.h)
   std::string name;           // the target's name in it: every step after begin goes through dir
   FileLock lock;              // not held until begin has taken it
-  char* data;                 // the file's bytes when the edit began
-  size_t len;
-  MappedFile map;             // what data shows, when the file was mapped; else data is on the heap
-  int existed;                // 0: the file did not exist (data is empty)
-  struct stat st;             // the file's status as it was read, when it existed
-  mode_t mode;                // kept on commit; new_mode for a new file
-  uid_t uid;                  // owner kept on commit where allowed; -1 for a new file
-  gid_t gid;
-  const FileIo* io;           // kSystemFileIo unless a test sets another
+  const char* data = nullptr; // the file's bytes when the edit began, in `bytes` or `map`
+  size_t len = 0;
+  Bytes bytes;                // what was read
+  MappedFile map;             // or what was mapped (empty when the file is)
+  int existed = 0;            // 0: the file did not exist (data is empty)
+  struct stat st = {};        // the file's status as it was read, when it existed
+  mode_t mode = 0;            // kept on commit; new_mode for a new file
+  uid_t uid = (uid_t)-1;      // owner kept on commit where allowed; -1 for a new file
+  gid_t gid = (gid_t)-1;
+  const FileIo* io = &kSystemFileIo;  // unless a test sets another
 };
 
 // Follows `path` through symlinks to the real target, takes the lock
 // beside it as `wait` says, and reads the target whole. A missing target
 // reads as empty; its directory is made when missing, and a file made
 // later gets `new_mode`. On failure no lock is held. `io` may be NULL for
-// the system calls.
+// the system calls. *e is a fresh edit, or one whose lock and contents go
+// back first.
 int file_edit_begin(FileEdit* e, const char* path, mode_t new_mode, LockWait wait, const FileIo* io,
                     SysError* err);
 
@@ -63,8 +75,7 @@ int file_edit_begin_mapped(FileEdit* e, const char* path, mode_t new_mode, LockW
 struct FileSink {
   int fd;
   const FileIo* io;
-  char* buf;
-  size_t used, cap;
+  Bytes buf;     // gathers up to its capacity
   SysError err;  // the first failure; nothing is written after it
 };
 // Returns 0 once a write has failed.
@@ -83,8 +94,5 @@ int file_edit_commit(FileEdit* e, const char* data, size_t len, SysError* err);
 
 // Removes the target (a file the edit is to give back as never made).
 int file_edit_remove(FileEdit* e, SysError* err);
-
-// Releases the lock (the lock file goes too) and frees the contents.
-void file_edit_end(FileEdit* e);
 
 #endif

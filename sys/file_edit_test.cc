@@ -47,9 +47,7 @@ class FileEditTest : public ::testing::Test {
     FileEdit e;
     SysError err = {0, NULL};
     if (!file_edit_begin(&e, path.c_str(), new_mode, kLockWait, io, &err)) return -1;
-    int ok = file_edit_commit(&e, bytes.data(), bytes.size(), &err);
-    file_edit_end(&e);
-    return ok;
+    return file_edit_commit(&e, bytes.data(), bytes.size(), &err);
   }
 
   std::string dir;
@@ -64,12 +62,12 @@ TEST_F(FileEditTest, BeginReadsTheFileWhole) {
   ASSERT_EQ(1, file_edit_begin(&e, at("index").c_str(), 0600, kLockWait, NULL, &err));
   EXPECT_EQ(1, e.existed);
   EXPECT_EQ(big, std::string(e.data, e.len));
-  file_edit_end(&e);
+  e = FileEdit();
 
   ASSERT_EQ(1, file_edit_begin(&e, at("none").c_str(), 0600, kLockWait, NULL, &err));
   EXPECT_EQ(0, e.existed);
   EXPECT_EQ(0u, e.len);
-  file_edit_end(&e);
+  e = FileEdit();
   EXPECT_EQ("(missing)", file_bytes(at("none")));
 }
 
@@ -136,7 +134,7 @@ TEST_F(FileEditTest, SymlinksAreWrittenThrough) {
     ASSERT_EQ(1, file_edit_begin(&e, path.c_str(), 0600, kLockWait, NULL, &err)) << c.what;
     EXPECT_EQ(c.real_exists ? "\\old\n" : "", std::string(e.data, e.len)) << c.what;
     EXPECT_EQ(1, file_edit_commit(&e, "\\new\n", 5, &err)) << c.what;
-    file_edit_end(&e);
+    e = FileEdit();
     for (const auto& l : c.links) {
       std::string text = l.second[0] == '@' ? dir + l.second.substr(1) : l.second;
       EXPECT_EQ(text, link_text(at(l.first))) << c.what << ": " << l.first << " is still that link";
@@ -154,7 +152,7 @@ TEST_F(FileEditTest, LinkLoopIsRefused) {
   EXPECT_EQ(0, file_edit_begin(&e, at("a").c_str(), 0600, kLockWait, NULL, &err));
   EXPECT_EQ(ELOOP, err.code);
   EXPECT_FALSE(e.lock.held());
-  file_edit_end(&e);
+  e = FileEdit();
   EXPECT_EQ((std::vector<std::string>{"a", "b"}), names_in(dir));
 }
 
@@ -203,7 +201,7 @@ TEST_F(FileEditTest, FailedCommitLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ((std::vector<std::string>{"index", "index.lock"}), names_in(dir)) << c.what;
     // The edit is still usable: a retry once the fault is gone lands.
     EXPECT_EQ(1, file_edit_commit(&e, "\\retry\n", 7, &err)) << c.what;
-    file_edit_end(&e);
+    e = FileEdit();
     EXPECT_EQ("\\retry\n", file_bytes(path)) << c.what;
     EXPECT_EQ(0640u, mode_of(path)) << c.what;
     EXPECT_EQ((std::vector<std::string>{"index"}), names_in(dir)) << c.what;
@@ -252,7 +250,7 @@ TEST_F(FileEditTest, StreamedCommitLandsWholeOrNotAtAll) {
     EXPECT_EQ(c.ok, file_edit_commit_with(&e, write_pieces, &p, &err)) << c.what;
     g_write_errno = 0;
     EXPECT_EQ(c.write_errno, err.code) << c.what;
-    file_edit_end(&e);
+    e = FileEdit();
     EXPECT_EQ(c.ok ? p.want : "\\old\n", file_bytes(path)) << c.what;
     EXPECT_EQ((std::vector<std::string>{"index"}), names_in(dir)) << c.what;
   }
@@ -286,7 +284,7 @@ TEST_F(FileEditTest, ShortAndInterruptedReadsAndWritesAreCarriedOn) {
   ASSERT_EQ(1, file_edit_begin(&e, at("index").c_str(), 0600, kLockWait, &kDribbleIo, &err));
   EXPECT_EQ(old_bytes, std::string(e.data, e.len));
   EXPECT_EQ(1, file_edit_commit(&e, new_bytes.data(), new_bytes.size(), &err));
-  file_edit_end(&e);
+  e = FileEdit();
   EXPECT_EQ(new_bytes, file_bytes(at("index")));
 }
 
@@ -300,7 +298,7 @@ TEST_F(FileEditTest, UnreadableFileFailsAndChangesNothing) {
   EXPECT_EQ(EACCES, err.code);
   EXPECT_STREQ("cannot read", err.step);
   EXPECT_FALSE(e.lock.held());
-  file_edit_end(&e);
+  e = FileEdit();
   EXPECT_EQ("\\old\n", file_bytes(at("index")));
   EXPECT_EQ(std::vector<std::string>{"index"}, names_in(dir));
 }
@@ -322,7 +320,7 @@ TEST_F(FileEditTest, TargetThatIsNoRegularFileIsRefused) {
     EXPECT_EQ(0, file_edit_begin(&e, path.c_str(), 0600, kLockWait, NULL, &err)) << c.what;
     EXPECT_EQ(c.error, err.code) << c.what;
     EXPECT_STREQ("cannot read", err.step) << c.what;
-    file_edit_end(&e);
+    e = FileEdit();
     EXPECT_EQ("(missing)", file_bytes(path + ".lock")) << c.what;
   }
 }
@@ -334,7 +332,7 @@ TEST_F(FileEditTest, LockFileGoesWithTheEdit) {
   ASSERT_EQ(1, file_edit_begin(&e, at("index").c_str(), 0600, kLockWait, NULL, &err));
   EXPECT_EQ((std::vector<std::string>{"index", "index.lock"}), names_in(dir));
   EXPECT_EQ(0600u, mode_of(at("index.lock")));
-  file_edit_end(&e);
+  e = FileEdit();
   EXPECT_FALSE(e.lock.held());
   EXPECT_EQ(std::vector<std::string>{"index"}, names_in(dir));
 }
@@ -346,10 +344,10 @@ TEST_F(FileEditTest, TryBeginGivesUpWhileAnotherEditHoldsTheLock) {
   EXPECT_EQ(0, file_edit_begin(&other, at("index").c_str(), 0600, kLockAtOnce, NULL, &err));
   EXPECT_EQ(EWOULDBLOCK, err.code);
   EXPECT_STREQ("cannot lock", err.step);
-  file_edit_end(&other);
-  file_edit_end(&held);
+  other = FileEdit();
+  held = FileEdit();
   ASSERT_EQ(1, file_edit_begin(&other, at("index").c_str(), 0600, kLockAtOnce, NULL, &err));
-  file_edit_end(&other);
+  other = FileEdit();
 }
 
 TEST_F(FileEditTest, ConcurrentEditsAllLand) {
@@ -370,7 +368,6 @@ TEST_F(FileEditTest, ConcurrentEditsAllLand) {
                               std::to_string(i) + "\n";
           ok = file_edit_commit(&e, bytes.data(), bytes.size(), &err);
         }
-        file_edit_end(&e);
       }
       _exit(ok ? 0 : 1);
     }

@@ -6,25 +6,14 @@
 #include <stddef.h>
 #include <sys/types.h>
 
+#include "sys/bytes.h"
 #include "sys/error.h"
-
-// Bytes on the heap, grown with realloc rather than kept in a std::vector:
-// a vector zero-fills what read() is about to overwrite, which costs a
-// large index a second pass, and realloc can grow a large buffer in place.
-struct Bytes {
-  char* data;  // NULL until something is kept
-  size_t len, cap;
-};
-
-// Room for `more` bytes after len; 0 (ENOMEM) when memory runs out.
-int bytes_reserve(Bytes* b, size_t more, SysError* err);
-void bytes_free(Bytes* b);
 
 typedef ssize_t (*ReadFn)(int fd, void* buf, size_t n);
 
 // Reads fd until its end with `read_fn` onto the end of *out; `size_hint`
 // (the file's size, or 0) saves growing the buffer. The bytes are followed
-// by a NUL that is no part of them, and data is never NULL afterwards.
+// by a NUL that is no part of them, and data() is never NULL afterwards.
 int read_whole(int fd, ReadFn read_fn, size_t size_hint, Bytes* out, SysError* err);
 
 // Opens a file of ours as it stands and reads it whole into *out (empty

@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include <string>
-
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "sys/bytes.h"
 #include "tests/scratch_dir.h"
 
 namespace {
@@ -27,16 +27,25 @@ TEST(OutOfMemoryTest, AFailedAllocationSaysSoAndEndsWithStatus1) {
 #ifdef VORLIX_ASAN
   GTEST_SKIP() << "AddressSanitizer's allocator reports a huge allocation itself";
 #else
-  EXPECT_EXIT(
-      {
-        out_of_memory_handler_install();
-        // More than any machine has; volatile, so the size is not known early.
-        volatile size_t n = (size_t)1 << 60;
-        std::vector<char> v;
-        v.reserve(n);
-        _exit(0);
-      },
-      ::testing::ExitedWithCode(1), "^vorlix: out of memory\n$");
+  // Both ways the tool grows memory: operator new and the byte buffer.
+  for (int bytes : {0, 1}) {
+    EXPECT_EXIT(
+        {
+          out_of_memory_handler_install();
+          // More than any machine has; volatile, so the size is not known early.
+          volatile size_t n = (size_t)1 << 60;
+          if (bytes) {
+            Bytes b;
+            b.resize(n);
+          } else {
+            std::vector<char> v;
+            v.reserve(n);
+          }
+          _exit(0);
+        },
+        ::testing::ExitedWithCode(1), "^vorlix: out of memory\n$")
+        << (bytes ? "Bytes" : "std::vector");
+  }
 #endif
 }
 

@@ -77,11 +77,10 @@ static void complete_names(Context* cx, const OfferStyle* style, char** words, s
   Bytes visits;
   if (lookup_gather_visits(cx, typed, 0, &w, 0, &c, &found, &visits)) {
     std::vector<double> use =
-        uses_name_scores(cx, c.items, &w, std::string_view(visits.data ? visits.data : "", visits.len));
+        uses_name_scores(cx, c.items, &w, visits.view());
     order_by_use(&c, &use);
     complete_components(&c, complete_offer, (void*)style);
   }
-  bytes_free(&visits);
   candidates_free(&c);
   path_words_free(&w);
 }

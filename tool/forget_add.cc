@@ -16,6 +16,7 @@
 #include "index/line_rules.h"
 #include "index/lines.h"
 #include "index/use_store.h"
+#include "sys/bytes.h"
 #include "sys/path.h"
 #include "tool/index_rewrite.h"
 #include "tool/say.h"
@@ -24,7 +25,7 @@
 // Index lines made here, one after another in one buffer; a Line points
 // into it only once every line is in.
 struct MadeLines {
-  std::vector<char> bytes;
+  Bytes bytes;
   std::vector<size_t> ends;
   LineList lines;
   // Each line once, however often its directory is named: memory grows
@@ -34,7 +35,7 @@ struct MadeLines {
 
 static int made_push(MadeLines* m, const char* line, size_t len) {
   if (!m->have.emplace(line, len).second) return 1;
-  m->bytes.insert(m->bytes.end(), line, line + len);
+  m->bytes.append(line, len);
   m->ends.push_back(m->bytes.size());
   return 1;
 }

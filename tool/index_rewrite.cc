@@ -95,11 +95,11 @@ int rewrite_index_until(Context* cx, int (*change)(LineList*, void*), void* ctx,
   if (ok && stop && *stop) {
     ok = 0;
   } else if (ok && !same && !(ok = file_edit_commit(&e, data, len, &err))) {
-    say_failure(&err, e.target, "; it is unchanged");
+    say_failure(&err, e.target.c_str(), "; it is unchanged");
   }
   if (ok && !same) {
     AfterIndexWritten written(e);
-    names_file_refresh(e.target, data, len);
+    names_file_refresh(e.target.c_str(), data, len);
   }
   // The store counts the visits once the index holds them, and records
   // which asides it counted: a fold killed before they go leaves them to
@@ -111,7 +111,6 @@ int rewrite_index_until(Context* cx, int (*change)(LineList*, void*), void* ctx,
   else
     visits_fold_undo(&t);
   free(data);
-  file_edit_end(&e);
   return ok;
 }
 
@@ -161,7 +160,7 @@ struct Streamed {
 static void* prepare_names(void* ctx) {
   Streamed* s = (Streamed*)ctx;
   const FileEdit* e = s->e;
-  names_update_prepare(&s->names, e->target, e->existed ? &e->st : NULL, e->data, &s->layout, s->in->data());
+  names_update_prepare(&s->names, e->target.c_str(), e->existed ? &e->st : NULL, e->data, &s->layout, s->in->data());
   return NULL;
 }
 
@@ -183,7 +182,7 @@ static NamesUpdate names_done(Streamed* s, int write) {
   if (s->names_started == 1) pthread_join(s->names_thread, NULL);
   if (!s->names_started) return NAMES_NO_START;
   s->names_started = 0;
-  if (write) return names_update_finish(&s->names, s->e->target);
+  if (write) return names_update_finish(&s->names, s->e->target.c_str());
   s->names = NamesUpdateJob();
   return NAMES_NO_START;
 }
@@ -238,7 +237,7 @@ static int write_sorted_whole(FileEdit* e, const VisitsTaken* t, const IndexChan
   int r = ok ? (file_edit_commit(e, data, len, err) ? 1 : 2) : 0;
   if (r == 1) {
     AfterIndexWritten written(*e);
-    names_file_refresh(e->target, data, len);
+    names_file_refresh(e->target.c_str(), data, len);
   }
   free(data);
   free(copy);
@@ -285,10 +284,7 @@ static int change_index_with(Context* cx, const IndexChange* ch, LockWait wait, 
     if (!(wait.stop && *wait.stop) && !busy) say_failure(&err, cx->index, "; it is unchanged");
     return 0;
   }
-  if (under.go_on && !under.go_on(under.ctx)) {
-    file_edit_end(&e);
-    return 0;
-  }
+  if (under.go_on && !under.go_on(under.ctx)) return 0;
   VisitsTaken t;
   take_visits(cx, &t);
   LineList in;
@@ -306,13 +302,13 @@ static int change_index_with(Context* cx, const IndexChange* ch, LockWait wait, 
     ok = r == 1;
     if (r == 0) say("out of memory; the index is unchanged");
     if (r == -1) s.cut_short = 1;
-    if (r == 2) say_failure(&err, e.target, "; it is unchanged");
+    if (r == 2) say_failure(&err, e.target.c_str(), "; it is unchanged");
   } else if (!ok && err.code && !s.cut_short) {
-    say_failure(&err, e.target, "; it is unchanged");
+    say_failure(&err, e.target.c_str(), "; it is unchanged");
   } else if (!ok && s.result == MERGE_NO_MEMORY) {
     say("out of memory; the index is unchanged");
   }
-  if (s.cut_short) say("%s was cut short by another program while it was read; it is unchanged", e.target);
+  if (s.cut_short) say("%s was cut short by another program while it was read; it is unchanged", e.target.c_str());
   // A streamed merge knows where every line went: the names file is carried
   // over from the old one or built from the pieces it wrote.
   int streamed = ok && s.result == MERGE_DONE;
@@ -325,7 +321,7 @@ static int change_index_with(Context* cx, const IndexChange* ch, LockWait wait, 
   }
   if (streamed) {
     AfterIndexWritten written(e);
-    if (names_done(&s, 1) == NAMES_NO_START) names_from_file(e.target);
+    if (names_done(&s, 1) == NAMES_NO_START) names_from_file(e.target.c_str());
   } else {
     names_done(&s, 0);
   }
@@ -338,7 +334,6 @@ static int change_index_with(Context* cx, const IndexChange* ch, LockWait wait, 
     visits_fold_done(&t);
   else
     visits_fold_undo(&t);
-  file_edit_end(&e);
   return ok;
 }
 

@@ -41,29 +41,25 @@ static int narrow_visits(Candidates* c, const char* path, const EntryPattern* pa
   *existed = 0;
   SysError why = {0, NULL};
   if (!read_file(path, raw, &why)) {
-    bytes_free(raw);
+    *raw = Bytes();
     return why.code == ENOENT || why.code == ENOTDIR || sys_fail_why(err, why.code, why.step, why.why);
   }
   *existed = 1;
   Bytes lines;
-  if (!visits_index_lines(raw->data, raw->len, &lines, err)) return 0;
-  int ok = narrow_buffer(c, lines.data, lines.len, pattern) || sys_fail(err, ENOMEM, "cannot read");
-  bytes_free(&lines);
-  return ok;
+  if (!visits_index_lines(raw->data(), raw->size(), &lines, err)) return 0;
+  return narrow_buffer(c, lines.data(), lines.size(), pattern) || sys_fail(err, ENOMEM, "cannot read");
 }
 
 int lookup_gather(Context* cx, const char* engine_name, int exact, const PathWords* words,
                   size_t limit, Candidates* c, int* found) {
-  Bytes visits = {NULL, 0, 0};
-  int ok = lookup_gather_visits(cx, engine_name, exact, words, limit, c, found, &visits);
-  bytes_free(&visits);
-  return ok;
+  Bytes visits;
+  return lookup_gather_visits(cx, engine_name, exact, words, limit, c, found, &visits);
 }
 
 int lookup_gather_visits(Context* cx, const char* engine_name, int exact, const PathWords* words,
                          size_t limit, Candidates* c, int* found, Bytes* visits) {
   *found = 0;
-  *visits = Bytes{NULL, 0, 0};
+  *visits = Bytes();
   EntryPattern pattern;
   if (!entry_pattern_make(&pattern, engine_name, exact)) {
     say("out of memory");
@@ -377,10 +373,10 @@ static int go_by_name(Context* cx, const char* const* words, size_t count, const
     LineList gone;
     size_t n = keep_existing(&c, &gone);
     // A prune folds the visits on its way.
-    if (gone.empty() && found) fold_long_visits(cx, visits.len);
+    if (gone.empty() && found) fold_long_visits(cx, visits.size());
     std::vector<double> use;
     if (n >= 2) {
-      use = uses_scores(cx, c.items, std::string_view(visits.data ? visits.data : "", visits.len));
+      use = uses_scores(cx, c.items, visits.view());
       order_by_use(&c, &use);
     }
     if (n >= 2 && cx->jump && clear_favourite(use)) {
@@ -399,7 +395,6 @@ static int go_by_name(Context* cx, const char* const* words, size_t count, const
       }
     }
   }
-  bytes_free(&visits);
   // The answer is out: the next lookup gets a names file that works.
   if (c.names_unusable) names_rebuild_detached(cx->index);
   candidates_free(&c);
@@ -427,7 +422,7 @@ int command_list(Context* cx, const char* const* words, size_t count, const char
       gather_new_folders(&c, q.engine_name, exact, &fresh)) {
     if (!found && c.items.empty()) say_no_index(cx);
     std::vector<double> use =
-        uses_scores(cx, c.items, std::string_view(visits.data ? visits.data : "", visits.len));
+        uses_scores(cx, c.items, visits.view());
     order_by_use(&c, &use);
     char path[INDEX_LINE_MAX + 2];
     // A terminal would act on a name's escape sequences; a pipe gets the bytes.
@@ -450,7 +445,6 @@ int command_list(Context* cx, const char* const* words, size_t count, const char
       status = STATUS_CHANGED;
     }
   }
-  bytes_free(&visits);
   if (c.names_unusable) names_rebuild_detached(cx->index);
   candidates_free(&c);
   query_free(&q);

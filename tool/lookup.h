@@ -26,8 +26,8 @@ void lookup_engine_name(const char* name, char* out);
 // read or memory runs out.
 int lookup_gather(Context* cx, const char* engine_name, int exact, const PathWords* words,
                   size_t limit, Candidates* c, int* found);
-// The same, also handing back the visits file's bytes as read (free them
-// with bytes_free, whatever the result), for the uses they count.
+// The same, also handing back the visits file's bytes as read, for the
+// uses they count.
 int lookup_gather_visits(Context* cx, const char* engine_name, int exact, const PathWords* words,
                          size_t limit, Candidates* c, int* found, Bytes* visits);
 

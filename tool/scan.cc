@@ -171,7 +171,7 @@ int scan_merge(LineList* lines, void* merge) {
 // The roots' index lines, each as long as its path, on the heap: room for
 // as many of the longest on the stack would take half a megabyte.
 struct ScanRoots {
-  std::vector<char> text;
+  Bytes text;
   const char* lines[MAX_ROOTS];
   size_t lens[MAX_ROOTS];
   int count = 0;
@@ -201,7 +201,7 @@ static int below_a_root(const ScanRoots* r, const char* line, size_t len) {
 // place, so this is one version. Only those lines are asked about later,
 // so the rest of a large index costs no memory.
 struct IndexBefore {
-  Bytes data = {NULL, 0, 0};
+  Bytes data;
   LineList lines;
 };
 
@@ -214,10 +214,9 @@ struct BeforeCopy {
 };
 
 static int keep_line(BeforeCopy* c, const char* text, size_t n) {
-  if (!bytes_reserve(c->out, n + 1, NULL)) return 0;
-  memcpy(c->out->data + c->out->len, text, n);
-  c->out->data[c->out->len + n] = '\n';
-  c->out->len += n + 1;
+  if (!c->out->try_reserve(n + 1)) return 0;
+  c->out->append(text, n);
+  c->out->push_back('\n');
   return 1;
 }
 
@@ -336,15 +335,13 @@ static int read_index_before(const char* path, const ScanRoots* roots, IndexBefo
     say("%s was cut short by another program while it was read; the index is unchanged", path);
     return 0;
   }
-  if (!c.ok || !line_list_split(&b->lines, b->data.data, b->data.len)) {
+  if (!c.ok || !line_list_split(&b->lines, b->data.data(), b->data.size())) {
     say("out of memory; the index is unchanged");
     return 0;
   }
   line_list_sort_unique(&b->lines);
   return 1;
 }
-
-static void index_before_free(IndexBefore* b) { bytes_free(&b->data); }
 
 struct Progress {
   long long start_ns;
@@ -445,7 +442,6 @@ int command_scan(Context* cx, char** args, int count) {
   }
   IndexBefore before;
   if (!read_index_before(cx->index, &roots, &before)) {
-    index_before_free(&before);
     scan_args_free(&a);
     return status;
   }
@@ -460,7 +456,6 @@ int command_scan(Context* cx, char** args, int count) {
     status = STATUS_CHANGED;
   }
   walk_result_free(&r);
-  index_before_free(&before);
   scan_args_free(&a);
   // Once the new index is renamed into place the scan has succeeded,
   // whatever arrives after; before that nothing was written.

@@ -290,7 +290,6 @@ static StartupOutcome edit_startup(const ShellGlue* g, const char* path, const s
   o.stood_in = r.stood_in;
   o.own_line = r.own_line;
   free(r.out);
-  file_edit_end(&e);
   return o;
 }
 
@@ -366,9 +365,9 @@ static int report_init(const ShellGlue* g, const char* path, const char* cmd, co
 // dash reads the file it names, and a line of ours after it would take
 // that file away from dash.
 static int profile_sets_env(const std::string& profile) {
-  Bytes text = {NULL, 0, 0};
+  Bytes text;
   if (profile.empty() || !read_file(profile.c_str(), &text, NULL)) return 0;
-  std::string_view all(text.data, text.len);
+  std::string_view all = text.view();
   int sets = 0;
   for (size_t at = 0; at < all.size() && !sets;) {
     size_t end = all.find('\n', at);
@@ -380,7 +379,6 @@ static int profile_sets_env(const std::string& profile) {
     while (!l.empty() && (l[0] == ' ' || l[0] == '\t')) l.remove_prefix(1);
     sets = l.substr(0, 4) == "ENV=" && l.find("# added by vorlix /init") == std::string_view::npos;
   }
-  bytes_free(&text);
   return sets;
 }
 

@@ -88,7 +88,7 @@ void uses_set(Context* cx, const std::vector<RankSet>& ranks) {
 
 // The store as it stands, or nothing (after saying why, once).
 static Bytes read_store(Context* cx) {
-  Bytes store = {NULL, 0, 0};
+  Bytes store;
   SysError err = {0, NULL};
   if (!cx->uses_refused && !use_store_read(cx->uses, &store, &err)) {
     say_failure(&err, cx->uses, "; the lookup goes on without the uses counted there");
@@ -101,10 +101,7 @@ std::vector<double> uses_name_scores(Context* cx, const LineList& lines, const P
                                      std::string_view visits) {
   if (lines.empty()) return {};
   Bytes store = read_store(cx);
-  std::vector<double> scores = name_scores(lines, words && words->count ? words : nullptr,
-                                           std::string_view(store.data ? store.data : "", store.len), visits, uses_now());
-  bytes_free(&store);
-  return scores;
+  return name_scores(lines, words && words->count ? words : nullptr, store.view(), visits, uses_now());
 }
 
 std::vector<double> uses_scores(Context* cx, const LineList& lines, std::string_view visits) {
@@ -112,9 +109,7 @@ std::vector<double> uses_scores(Context* cx, const LineList& lines, std::string_
   if (lines.empty()) return scores;
   Bytes store = read_store(cx);
   long long now = uses_now();
-  std::vector<DirUse> uses =
-      uses_of(lines, std::string_view(store.data ? store.data : "", store.len), visits, now);
-  bytes_free(&store);
+  std::vector<DirUse> uses = uses_of(lines, store.view(), visits, now);
   for (size_t i = 0; i < uses.size(); i++) scores[i] = uses[i].rank > 0 ? use_score(uses[i], now) : 0;
   return scores;
 }

@@ -35,20 +35,17 @@ static int add_line(ExcludeList* list, char* line, size_t len) {
 }
 
 int exclude_load(ExcludeList* list, const char* path, SysError* err) {
-  Bytes text = {NULL, 0, 0};
+  Bytes text;
   SysError why = {0, NULL};
-  if (!read_file(path, &text, &why)) {
-    bytes_free(&text);
+  if (!read_file(path, &text, &why))
     return why.code == ENOENT || why.code == ENOTDIR || sys_fail(err, why.code, why.step);
-  }
   int ok = 1;
   size_t start = 0;
-  for (size_t i = 0; i <= text.len && ok; i++) {
-    if (i < text.len && text.data[i] != '\n') continue;
-    ok = add_line(list, text.data + start, i - start) || sys_fail(err, ENOMEM, "cannot read");
+  for (size_t i = 0; i <= text.size() && ok; i++) {
+    if (i < text.size() && text[i] != '\n') continue;
+    ok = add_line(list, text.data() + start, i - start) || sys_fail(err, ENOMEM, "cannot read");
     start = i + 1;
   }
-  bytes_free(&text);
   return ok;
 }
 

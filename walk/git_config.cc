@@ -98,11 +98,10 @@ bool read_value(ConfigText* in, std::string* value) {
 }
 
 std::string read_text(const std::string& path) {
-  Bytes b = {NULL, 0, 0};
+  Bytes b;
   SysError err = {0, NULL};
   std::string out;
-  if (read_file(path.c_str(), &b, &err)) out.assign(b.data, b.len);
-  bytes_free(&b);
+  if (read_file(path.c_str(), &b, &err)) out.assign(b.data(), b.size());
   return out;
 }
 

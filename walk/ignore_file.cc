@@ -102,9 +102,7 @@ OwnedFd open_git_dir(int top_fd) {
 }
 
 bool ignore_file_read_own(const char* path, IgnoreList* list) {
-  Bytes text = {NULL, 0, 0};
+  Bytes text;
   SysError err = {0, NULL};
-  bool ok = !read_file(path, &text, &err) || ignore_list_parse(std::string_view(text.data, text.len), list);
-  bytes_free(&text);
-  return ok;
+  return !read_file(path, &text, &err) || ignore_list_parse(text.view(), list);
 }

@@ -86,9 +86,7 @@ int mounts_add_skipped_from(BoundaryList* list, char* table) {
 }
 
 int mounts_add_skipped(BoundaryList* list, const char* path) {
-  Bytes table = {NULL, 0, 0};
+  Bytes table;
   SysError why = {0, NULL};
-  int ok = read_file(path, &table, &why) ? mounts_add_skipped_from(list, table.data) : why.code != ENOMEM;
-  bytes_free(&table);
-  return ok;
+  return read_file(path, &table, &why) ? mounts_add_skipped_from(list, table.data()) : why.code != ENOMEM;
 }
