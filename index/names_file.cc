@@ -88,14 +88,22 @@ bool NamesFile::u32_at(uint64_t at, uint32_t* v) {
   return true;
 }
 
-bool NamesFile::name(uint32_t i, std::string_view* out) {
+bool NamesFile::name(uint32_t i, std::string_view* out) { return name_read(i, out, true); }
+
+bool NamesFile::peek_u32(uint64_t at, uint32_t* v) {
+  if (at < sizeof(NamesHeader) || at > layout_.sums_at || layout_.sums_at - at < 4) return false;
+  memcpy(v, data_ + at, 4);
+  return true;
+}
+
+bool NamesFile::name_read(uint32_t i, std::string_view* out, bool summed) {
   uint32_t start, end;
-  if (i >= head_.name_count || !u32_at(layout_.starts_at + 4ull * i, &start) ||
-      !u32_at(layout_.starts_at + 4ull * (i + 1), &end))
+  auto u32 = [this, summed](uint64_t at, uint32_t* v) { return summed ? u32_at(at, v) : peek_u32(at, v); };
+  if (i >= head_.name_count || !u32(layout_.starts_at + 4ull * i, &start) || !u32(layout_.starts_at + 4ull * (i + 1), &end))
     return false;
   // A name starts just after the LF of the one before, and holds none.
   uint32_t from = start ? start - 1 : 0;
-  if (start >= end || end > head_.names_bytes || !span(layout_.names_at + from, end - from)) return false;
+  if (start >= end || end > head_.names_bytes || (summed && !span(layout_.names_at + from, end - from))) return false;
   const char* s = data_ + layout_.names_at;
   if ((start && s[start - 1] != '\n') || s[end - 1] != '\n' || memchr(s + start, '\n', end - 1 - start))
     return false;
@@ -200,7 +208,7 @@ bool NamesFile::postings(uint32_t bucket, std::vector<uint32_t>* out) {
 
 // The names holding the key: the names of the rarest of its pieces' buckets,
 // narrowed by the others' while many are left, then each one's bytes searched.
-bool NamesFile::names_by_grams(const EntryPattern& p, std::vector<uint32_t>* out) {
+bool NamesFile::gram_names(const EntryPattern& p, const Visit& visit, bool summed) {
   const unsigned char* key = (const unsigned char*)p.key;
   uint32_t bits = (uint32_t)head_.bucket_bits;
   std::vector<std::pair<uint32_t, uint32_t>> buckets;  // bytes, bucket
@@ -224,19 +232,78 @@ bool NamesFile::names_by_grams(const EntryPattern& p, std::vector<uint32_t>* out
   }
   for (uint32_t i : found) {
     std::string_view n;
-    if (!name(i, &n)) return false;
-    // A name is posted under a bucket only for a piece of its own there.
-    for (size_t k = 0; k < used; k++) {
+    if (!name_read(i, &n, summed)) return false;
+    bool take = p.exact ? n.size() == p.key_len && memcmp(n.data(), p.key, p.key_len) == 0
+                        : fold_search(n.data(), n.size(), 0, p.key, p.key_len) < n.size();
+    // A name is posted under a bucket only for a piece of its own there,
+    // which one holding the key has.
+    for (size_t k = 0; k < used && !take; k++) {
       const unsigned char* u = (const unsigned char*)n.data();
       size_t j = 0;
       while (j + 3 <= n.size() && names_bucket(u + j, bits) != buckets[k].second) j++;
       if (j + 3 > n.size()) return false;
     }
-    bool take = p.exact ? n.size() == p.key_len && memcmp(n.data(), p.key, p.key_len) == 0
-                        : fold_search(n.data(), n.size(), 0, p.key, p.key_len) < n.size();
-    if (take) out->push_back(i);
+    if (take && !visit(i, n)) break;
   }
   return true;
+}
+
+bool NamesFile::names_by_grams(const EntryPattern& p, std::vector<uint32_t>* out) {
+  return gram_names(
+      p,
+      [out](uint32_t i, std::string_view) {
+        out->push_back(i);
+        return true;
+      },
+      true);
+}
+
+// Every name searched in turn (the names' bytes are in number order), for
+// a key too short for the pieces or one every name holds.
+bool NamesFile::scan_names(const EntryPattern& p, const Visit& visit) {
+  uint64_t bytes = head_.names_bytes;
+  const char* s = data_ + layout_.names_at;
+  uint64_t pos = 0;
+  uint32_t i = 0;
+  while (pos < bytes && i < head_.name_count) {
+    uint64_t hit = p.all || p.key_len == 0 ? pos : fold_search(s, bytes, pos, p.key, p.key_len);
+    if (hit >= bytes) break;
+    // The key holds no LF, so the name holding the place is the one after
+    // the LFs before it.
+    i += (uint32_t)std::count(s + pos, s + hit, '\n');
+    const char* back = (const char*)memrchr(s + pos, '\n', hit - pos);
+    uint64_t start = back ? (uint64_t)(back - s) + 1 : pos;
+    const char* lf = (const char*)memchr(s + hit, '\n', bytes - hit);
+    uint64_t end = lf ? (uint64_t)(lf - s) : bytes;
+    uint32_t listed;
+    // The name is where the starts say.
+    if (i >= head_.name_count || !peek_u32(layout_.starts_at + 4ull * i, &listed) || listed != start) return false;
+    if (!visit(i, std::string_view(s + start, end - start))) break;
+    pos = end + 1;
+    i++;
+  }
+  return true;
+}
+
+bool NamesFile::each_holding(const EntryPattern& p, const Visit& visit) {
+  if (!p.key || memchr(p.key, '\n', p.key_len) || memchr(p.key, '\\', p.key_len)) return true;
+  if (p.exact && p.key_len > 2) return gram_names(p, visit, false);
+  if (p.exact) {
+    std::vector<uint32_t> names;
+    uint64_t lines;
+    if (matching(p, 0, &names, &lines) == DAMAGED) return false;
+    for (uint32_t i : names) {
+      std::string_view n;
+      if (!name(i, &n)) return false;
+      if (!visit(i, n)) break;
+    }
+    return true;
+  }
+  if (p.all || p.key_len == 0) return scan_names(p, visit);
+  if (p.key_len > 2) return gram_names(p, visit, false);
+  NamesShort e;
+  if (!short_entry(names_short_key((const unsigned char*)p.key, p.key_len), &e)) return false;
+  return e.lines == 0 || scan_names(p, visit);
 }
 
 // The names holding a key of one or two bytes: all of them searched, as

@@ -11,6 +11,7 @@
 #include <stdint.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -53,6 +54,16 @@ class NamesFile {
   // one whose names would take reading them all (a short key most names hold).
   Found matching(const EntryPattern& p, uint64_t lines_over, std::vector<uint32_t>* names, uint64_t* lines);
 
+  // Calls visit(i, name) for each name that holds the key of `p`, in rising
+  // number, which is the order of the names' first lines, until visit
+  // returns false: so that a caller wanting the first few reads no further.
+  // The names it sees are not summed (summing every block a short key's
+  // names lie in costs what reading the index does): they may rank names,
+  // so that a damaged file hides some, but what is believed of a name must
+  // come from name() or line_is(). False when the file is found damaged.
+  typedef std::function<bool(uint32_t, std::string_view)> Visit;
+  bool each_holding(const EntryPattern& p, const Visit& visit);
+
   // Name i's lines; false when the file is damaged there.
   bool line_count(uint32_t i, uint64_t* count);
   // Appends the offsets of name i's lines, checked to rise within the
@@ -72,6 +83,11 @@ class NamesFile {
   bool u32_at(uint64_t at, uint32_t* v);
   bool names_holding_short(const EntryPattern& p, std::vector<uint32_t>* out);
   bool names_by_grams(const EntryPattern& p, std::vector<uint32_t>* out);
+  bool gram_names(const EntryPattern& p, const Visit& visit, bool summed);
+  bool name_read(uint32_t i, std::string_view* out, bool summed);
+  // The u32 at `at`, within the tables, its block's sum not checked.
+  bool peek_u32(uint64_t at, uint32_t* v);
+  bool scan_names(const EntryPattern& p, const Visit& visit);
   bool postings(uint32_t bucket, std::vector<uint32_t>* out);
   bool short_entry(uint32_t key, NamesShort* out);
 

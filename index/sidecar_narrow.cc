@@ -9,6 +9,7 @@
 
 #include "index/line_rules.h"
 #include "index/names_file.h"
+#include "index/names_lines.h"
 #include "sys/bytes.h"
 #include "sys/file_io.h"
 #include "sys/link_target.h"
@@ -18,54 +19,9 @@
 
 namespace {
 
-// Lines closer than this are read in one piece; a piece is at most this
-// plus one line long.
-enum { READ_SPAN = 1 << 15, LINE_ROOM = INDEX_LINE_MAX + 2 };
 // More lines than this cost more, read one by one, than the parallel read
 // of the whole index, which a lookup of a short name does in a few ms.
 enum : uint64_t { LIST_LINES_MAX = 4096 };
-
-typedef std::pair<uint64_t, uint32_t> LineAt;  // offset, name
-
-bool read_at(int fd, char* to, size_t len, uint64_t at) {
-  size_t got = 0;
-  while (got < len) {
-    ssize_t n = pread(fd, to + got, len - got, (off_t)(at + got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    got += (size_t)n;
-  }
-  return true;
-}
-
-// Reads the lines at `lines` (sorted) into `out`, each with its LF, after
-// checking that each starts a line and bears its name. False when one does
-// not: the names file lies about the index.
-bool read_lines(int fd, NamesFile* names, const std::vector<LineAt>& lines, Bytes* out) {
-  uint64_t text_len = names->header().text_len;
-  Bytes piece;
-  for (size_t i = 0; i < lines.size();) {
-    size_t j = i;
-    while (j + 1 < lines.size() && lines[j + 1].first - lines[i].first < READ_SPAN) j++;
-    uint64_t from = lines[i].first > 0 ? lines[i].first - 1 : 0;
-    uint64_t to = std::min<uint64_t>(text_len, lines[j].first + LINE_ROOM);
-    piece.resize(to - from);
-    if (!read_at(fd, piece.data(), piece.size(), from)) return false;
-    for (; i <= j; i++) {
-      size_t at = lines[i].first - from;
-      // Two names claiming one line, or an offset in the middle of one.
-      if (i > 0 && lines[i].first == lines[i - 1].first) return false;
-      if (lines[i].first > 0 && piece[at - 1] != '\n') return false;
-      const char* lf = (const char*)memchr(&piece[at], '\n', piece.size() - at);
-      if (!lf && to != text_len) return false;
-      size_t len = lf ? (size_t)(lf - &piece[at]) : piece.size() - at;
-      if (!names->line_is(lines[i].second, &piece[at], len)) return false;
-      out->append(&piece[at], len);
-      out->push_back('\n');
-    }
-  }
-  return true;
-}
 
 struct Lookup {
   Candidates* c;
@@ -119,7 +75,7 @@ NamesAnswer narrow_through(Lookup* k) {
   }
   if (k->lines.size() != expected) return NAMES_PASSED;
   std::sort(k->lines.begin(), k->lines.end());
-  if (!read_lines(k->fd, &k->names, k->lines, &k->text)) return NAMES_UNUSABLE;
+  if (!names_read_lines(k->fd, &k->names, k->lines, &k->text)) return NAMES_UNUSABLE;
   size_t before = c->items.size();
   // Every line the names promise must come back as a candidate, so the
   // words and the limit apply only after that check.
