@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "index/visits.h"
+#include "match/text/ascii_fold.h"
 
 double use_score(DirUse use, long long now) {
   long long age = now - use.last;
@@ -66,6 +67,20 @@ std::vector<double> name_scores(const LineList& lines, const PathWords* words, s
     best[i] = std::max(best[i], use_score(u.second, now));
   }
   return best;
+}
+
+std::vector<std::string> used_names(std::string_view store, std::string_view visits) {
+  std::vector<std::string> names;
+  auto add = [&names](std::string_view line) {
+    std::string n(last_component(line));
+    for (char& ch : n) ch = (char)fold_ascii_upper((unsigned char)ch);
+    names.push_back(std::move(n));
+  };
+  use_store_each(store.data(), store.size(), [&add](std::string_view line, DirUse) { add(line); });
+  visits_each(visits.data(), visits.size(), 0, [&add](std::string_view line, long long) { add(line); });
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
 }
 
 void order_by_use(Candidates* c, std::vector<double>* scores) {

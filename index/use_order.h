@@ -3,6 +3,7 @@
 #ifndef VORLIX_INDEX_USE_ORDER_H
 #define VORLIX_INDEX_USE_ORDER_H
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,11 @@ std::vector<DirUse> uses_of(const LineList& lines, std::string_view store, std::
 // `words` (NULL: none) pass.
 std::vector<double> name_scores(const LineList& lines, const PathWords* words, std::string_view store,
                                 std::string_view visits, long long now);
+
+// The last components, a to z upper-cased as the engine folds them, of the
+// directories the store and the visits count uses of, each once: the names
+// completion may put before any other.
+std::vector<std::string> used_names(std::string_view store, std::string_view visits);
 
 // Puts the candidates, which stand in the engine's order, in the lookup's
 // order, and `scores` (their use scores, one each) with them.

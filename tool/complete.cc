@@ -64,10 +64,8 @@ void complete_components(const Candidates* c, void (*emit)(void*, const char*, s
   }
 }
 
-// The names that contain what was typed, below a path holding the words
-// typed before it.
-static void complete_names(Context* cx, const OfferStyle* style, char** words, size_t count,
-                           const char* typed) {
+void complete_names(Context* cx, char** words, size_t count, const char* typed,
+                    void (*emit)(void* ctx, const char* s, size_t n), void* ctx) {
   if (!typed[0] || strchr(typed, '/') || !context_paths(cx)) return;
   PathWords w;
   if (!path_words_make(&w, words, count)) return;
@@ -75,11 +73,13 @@ static void complete_names(Context* cx, const OfferStyle* style, char** words, s
   c.one_per_name = 1;
   int found = 0;
   Bytes visits;
-  if (lookup_gather_visits(cx, typed, 0, &w, 0, &c, &found, &visits)) {
+  // Of a name that a million others hold only the best thousand are read.
+  OfferWant want = {COMPLETE_OFFERS_MAX, uses_names(cx)};
+  if (lookup_gather_visits(cx, typed, 0, &w, 0, &c, &found, &visits, &want)) {
     std::vector<double> use =
         uses_name_scores(cx, c.items, &w, visits.view());
     order_by_use(&c, &use);
-    complete_components(&c, complete_offer, (void*)style);
+    complete_components(&c, emit, ctx);
   }
   candidates_free(&c);
   path_words_free(&w);
@@ -100,7 +100,7 @@ int command_complete(Context* cx, const OfferStyle* style, char** words, int cou
   if (count == 0) return 0;
   const char* cur = words[count - 1];
   if (count == 1) {
-    if (cur[0] != '/' && cur[0] != '-') complete_names(cx, style, NULL, 0, cur);
+    if (cur[0] != '/' && cur[0] != '-') complete_names(cx, NULL, 0, cur, complete_offer, (void*)style);
     print_words(style, kFirstWords, sizeof kFirstWords / sizeof *kFirstWords, cur);
   } else if (count == 2 && (strcmp(words[0], "init") == 0 || strcmp(words[0], "/init") == 0 ||
                             strcmp(words[0], "/clear") == 0)) {
@@ -112,7 +112,7 @@ int command_complete(Context* cx, const OfferStyle* style, char** words, int cou
     int start = lookup_words_start(words, count - 1);
     if (start < 0) return 0;
     int free_words = start > 0 && strcmp(words[start - 1], "--") == 0;
-    if (cur[0] != '/' || free_words) complete_names(cx, style, words + start, (size_t)(count - 1 - start), cur);
+    if (cur[0] != '/' || free_words) complete_names(cx, words + start, (size_t)(count - 1 - start), cur, complete_offer, (void*)style);
     if (cur[0] == '/' && count - 1 > start) print_words(style, kAfterName, 1, cur);
   }
   return 0;

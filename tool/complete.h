@@ -32,6 +32,12 @@ enum { COMPLETE_OFFERS_MAX = 1000 };
 void complete_components(const Candidates* c, void (*emit)(void* ctx, const char* s, size_t n),
                          void* ctx);
 
+// Writes the names that hold `typed`, below a path that holds the `count`
+// words in turn, best first (the equal name, then the used most and most
+// lately, then the engine's order), at most COMPLETE_OFFERS_MAX of them.
+void complete_names(Context* cx, char** words, size_t count, const char* typed,
+                    void (*emit)(void* ctx, const char* s, size_t n), void* ctx);
+
 // Writes one offer as `style` wants it (an emit for complete_components).
 void complete_offer(void* style, const char* s, size_t n);
 

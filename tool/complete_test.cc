@@ -4,14 +4,19 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "index/names_format.h"
+#include "index/names_write.h"
+#include "index/sidecar_offers.h"
 #include "tests/scratch_dir.h"
 #include "tool/bash_word.h"
+#include "tool/use_counts.h"
 
 namespace {
 
@@ -96,6 +101,118 @@ TEST(Complete, OneLinePerNameOffersWhatEveryLineOffers) {
     Words every = offers_from_file(path.c_str(), name, 0);
     EXPECT_EQ(every, offers_from_file(path.c_str(), name, 1)) << name;
     EXPECT_EQ(strcmp(name, "zzz") == 0, every.empty()) << name;
+  }
+}
+
+// An index with its names file, the visits file and the use store beside it.
+struct Home {
+  ScratchDir dir{"complete"};
+  Context cx;
+  Home() {
+    memset(&cx, 0, sizeof cx);
+    snprintf(cx.index, sizeof cx.index, "%s/index", dir.path.c_str());
+    snprintf(cx.visits, sizeof cx.visits, "%s/index.visits", dir.path.c_str());
+    snprintf(cx.uses, sizeof cx.uses, "%s/index.uses", dir.path.c_str());
+    cx.have_paths = 1;
+  }
+  std::string names() const { return std::string(cx.index) + ".names"; }
+  Words offers(const char* typed, std::vector<std::string> words = {}) {
+    std::vector<char*> w;
+    for (std::string& s : words) w.push_back(&s[0]);
+    Words got;
+    complete_names(&cx, w.data(), w.size(), typed, collect, &got);
+    return got;
+  }
+  // 1 when the names file gave the index's lines on its own.
+  int names_answer(const char* typed) {
+    EntryPattern p;
+    EXPECT_EQ(1, entry_pattern_make(&p, typed, 0));
+    Candidates c;
+    c.one_per_name = 1;
+    int existed = 0;
+    OfferWant want = {COMPLETE_OFFERS_MAX, uses_names(&cx)};
+    int answered = sidecar_offer_lines(&c, cx.index, &p, want, &existed) == NAMES_ANSWERED;
+    candidates_free(&c);
+    entry_pattern_free(&p);
+    return answered;
+  }
+};
+
+// Lines in line order, as every rewrite leaves the index, and its names file.
+void write_index(Home* h, std::vector<std::string> lines) {
+  std::sort(lines.begin(), lines.end());
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  put_file(h->cx.index, text);
+  ASSERT_TRUE(names_file_write(h->cx.index, text.data(), text.size()));
+}
+
+// Through the names file only the lines of the names that can be offered
+// are read; the offers are those of the whole index. The names come in the
+// order of their first lines, the worse first, so the best thousand come
+// last; the equal name, the used ones and those with the key deepest lie
+// where a reading that stopped early would miss them.
+TEST(Complete, TheNamesFileOffersWhatTheWholeIndexOffers) {
+  Home h;
+  std::vector<std::string> lines;
+  for (int i = 0; i < 1500; i++) lines.push_back("\\a\\qqx" + std::to_string(i));     // x at 2
+  for (int i = 0; i < 1200; i++) {
+    lines.push_back("\\b\\x" + std::to_string(i));                                  // x at 0
+    if (i % 7 == 0) lines.push_back("\\b\\X" + std::to_string(i));                  // a case apart
+    if (i % 5 == 0) lines.push_back("\\b\\deep\\x" + std::to_string(i));          // a second line
+  }
+  lines.push_back("\\c\\x");                     // the equal name, last of all
+  lines.push_back("\\c\\x\x01");                // no offer: a control byte
+  lines.push_back("\\c\\qx");
+  for (int i = 0; i < 9000; i++) lines.push_back("\\d\\" + std::to_string(i) + "\\sx");  // many lines
+  write_index(&h, lines);
+  // Used: one that scores worst, one only the visits hold.
+  put_file(h.cx.uses, "3 " + std::to_string(uses_now()) + " \\a\\qqx1499\n");
+  put_file(h.cx.visits, "\\v\\zx\n");
+  std::string names_file = file_bytes(h.names());
+  // Words typed before the name may leave any name without a line: with
+  // them the whole index is read.
+  for (const char* typed : {"x", "X", "qx", "qqx", "x1", "x11", "sx", "*", "zz", "q", "1"})
+    for (const Words& words : {Words{}, Words{"deep"}}) {
+      put_file(h.names(), names_file);
+      if (strcmp(typed, "sx") != 0 && words.empty()) {
+        EXPECT_EQ(1, h.names_answer(typed)) << typed;
+      }
+      Words by_names = h.offers(typed, words);
+      unlink(h.names().c_str());
+      Words whole = h.offers(typed, words);
+      EXPECT_EQ(whole, by_names) << typed << " " << words.size();
+      if (words.empty()) {
+        EXPECT_EQ(strcmp(typed, "zz") != 0, !whole.empty()) << typed;
+      }
+    }
+  Words deep = h.offers("x", {"deep"});
+  ASSERT_LE(3u, deep.size());
+  EXPECT_EQ((Words{"x0", "x10", "x100"}), Words(deep.begin(), deep.begin() + 3));
+  Words x = h.offers("x");
+  ASSERT_EQ((size_t)COMPLETE_OFFERS_MAX, x.size());
+  EXPECT_EQ((Words{"x", "qqx1499", "zx"}), Words(x.begin(), x.begin() + 3));
+}
+
+// A names file damaged anywhere may hide offers but never makes one up,
+// nor changes the order of those it gives.
+TEST(Complete, ADamagedNamesFileHidesOffersAtMost) {
+  Home h;
+  std::vector<std::string> lines = {"\\a\\doc", "\\b\\docs", "\\b\\Doc", "\\c\\mydoc", "\\c\\other"};
+  for (int i = 0; i < 30; i++) lines.push_back("\\d\\doc" + std::to_string(i));
+  write_index(&h, lines);
+  std::string good = file_bytes(h.names());
+  unlink(h.names().c_str());
+  Words whole = h.offers("doc");
+  for (size_t at = sizeof(NamesHeader); at < good.size(); at++) {
+    std::string bad = good;
+    bad[at] ^= 0x20;
+    put_file(h.names(), bad);
+    Words got = h.offers("doc");
+    size_t j = 0;
+    for (const std::string& w : whole)
+      if (j < got.size() && got[j] == w) j++;
+    EXPECT_EQ(got.size(), j) << "byte " << at;
   }
 }
 

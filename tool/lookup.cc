@@ -57,7 +57,7 @@ int lookup_gather(Context* cx, const char* engine_name, int exact, const PathWor
 }
 
 int lookup_gather_visits(Context* cx, const char* engine_name, int exact, const PathWords* words,
-                         size_t limit, Candidates* c, int* found, Bytes* visits) {
+                         size_t limit, Candidates* c, int* found, Bytes* visits, const OfferWant* offers) {
   *found = 0;
   *visits = Bytes();
   EntryPattern pattern;
@@ -75,7 +75,9 @@ int lookup_gather_visits(Context* cx, const char* engine_name, int exact, const 
     SysError err = {0, NULL};
     int is_visits = f == cx->visits;
     if (is_visits && cx->visits_refused) continue;
-    NamesAnswer names = is_visits ? NAMES_PASSED : sidecar_narrow(c, f, &pattern, &existed);
+    NamesAnswer names = is_visits ? NAMES_PASSED
+                        : offers  ? sidecar_offer_lines(c, f, &pattern, *offers, &existed)
+                                  : sidecar_narrow(c, f, &pattern, &existed);
     if (names == NAMES_UNUSABLE) c->names_unusable = 1;
     int by_names = names == NAMES_ANSWERED;
     int read = is_visits ? narrow_visits(c, f, &pattern, &existed, visits, &err)

@@ -3,6 +3,7 @@
 #define VORLIX_TOOL_LOOKUP_H
 
 #include "index/narrow.h"
+#include "index/sidecar_offers.h"
 #include "sys/file_io.h"
 #include "tool/context.h"
 
@@ -27,8 +28,11 @@ void lookup_engine_name(const char* name, char* out);
 int lookup_gather(Context* cx, const char* engine_name, int exact, const PathWords* words,
                   size_t limit, Candidates* c, int* found);
 // The same, also handing back the visits file's bytes as read, for the
-// uses they count.
+// uses they count. With `offers` (one line a name kept in `c`), the index
+// gives through its names file only the lines of the names that can be
+// among the best offers.
 int lookup_gather_visits(Context* cx, const char* engine_name, int exact, const PathWords* words,
-                         size_t limit, Candidates* c, int* found, Bytes* visits);
+                         size_t limit, Candidates* c, int* found, Bytes* visits,
+                         const OfferWant* offers = nullptr);
 
 #endif

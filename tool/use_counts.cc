@@ -104,6 +104,15 @@ std::vector<double> uses_name_scores(Context* cx, const LineList& lines, const P
   return name_scores(lines, words && words->count ? words : nullptr, store.view(), visits, uses_now());
 }
 
+std::vector<std::string> uses_names(Context* cx) {
+  Bytes store = read_store(cx);
+  Bytes visits;
+  SysError err = {0, NULL};
+  // A visits file that cannot be read is named by the lookup that follows.
+  if (cx->visits_refused || !read_file(cx->visits, &visits, &err)) visits.clear();
+  return used_names(store.view(), visits.view());
+}
+
 std::vector<double> uses_scores(Context* cx, const LineList& lines, std::string_view visits) {
   std::vector<double> scores(lines.size(), 0.0);
   if (lines.empty()) return scores;

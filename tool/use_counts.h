@@ -40,6 +40,10 @@ std::vector<double> uses_scores(Context* cx, const LineList& lines, std::string_
 std::vector<double> uses_name_scores(Context* cx, const LineList& lines, const PathWords* words,
                                      std::string_view visits);
 
+// The folded names of the directories with uses, from the store and the
+// visits file (index/use_order.h: used_names).
+std::vector<std::string> uses_names(Context* cx);
+
 // The time a use is counted at: now.
 long long uses_now();
 
