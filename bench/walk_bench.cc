@@ -43,6 +43,5 @@ int main(int argc, char** argv) {
   fprintf(stderr, "%zu directories, %zu skipped names, %zu too long, %zu unreadable, %zu mounts skipped\n",
           r.counts.found, r.counts.skipped_names, r.counts.skipped_long, r.counts.unreadable,
           r.counts.mounts_skipped);
-  walk_result_free(&r);
   return ok ? 0 : 1;
 }

@@ -48,22 +48,16 @@ static void catch_stop_signals(void) {
 }
 
 struct ScanArgs {
-  int hidden, one_file_system;
-  int quiet;  // no progress, no summary: for cron, which mails whatever is printed
-  int no_ignore;  // index what git would ignore too
+  int hidden = 0, one_file_system = 0;
+  int quiet = 0;  // no progress, no summary: for cron, which mails whatever is printed
+  int no_ignore = 0;  // index what git would ignore too
   ExcludeList excludes;
-  char* roots[MAX_ROOTS];
-  int root_count;
+  std::vector<std::string> roots;  // real paths
 };
-
-static void scan_args_free(ScanArgs* a) {
-  exclude_free(&a->excludes);
-  for (int i = 0; i < a->root_count; i++) free(a->roots[i]);
-}
 
 // A DIR resolved to its real path; 0 (after saying why) when it is none.
 static int add_root(ScanArgs* a, const char* dir) {
-  if (a->root_count == MAX_ROOTS) {
+  if (a->roots.size() == MAX_ROOTS) {
     say("at most %d directories can be scanned at once; the index is unchanged", MAX_ROOTS);
     return 0;
   }
@@ -72,8 +66,8 @@ static int add_root(ScanArgs* a, const char* dir) {
     say("%s is not a directory; the index is unchanged", dir);
     return 0;
   }
-  a->roots[a->root_count] = strdup(real);
-  return a->roots[a->root_count++] != NULL;
+  a->roots.emplace_back(real);
+  return 1;
 }
 
 static int parse_scan_args(ScanArgs* a, char** args, int count, int* status) {
@@ -92,7 +86,7 @@ static int parse_scan_args(ScanArgs* a, char** args, int count, int* status) {
       a->no_ignore = 1;
     } else if (options && strcmp(w, "--exclude") == 0) {
       if (i + 1 == count) return *status = usage_error("--exclude needs a pattern"), 0;
-      if (!exclude_add(&a->excludes, args[++i])) return *status = STATUS_NOTHING, 0;
+      exclude_add(&a->excludes, args[++i]);
     } else if (options && w[0] == '-') {
       return *status = usage_error("/scan has no option %s", w), 0;
     } else if (!add_root(a, w)) {
@@ -100,7 +94,7 @@ static int parse_scan_args(ScanArgs* a, char** args, int count, int* status) {
     }
   }
   const char* home = getenv("HOME");
-  if (a->root_count == 0 && !(home && home[0] == '/' && add_root(a, home))) {
+  if (a->roots.empty() && !(home && home[0] == '/' && add_root(a, home))) {
     if (!home) say("HOME is not set: name the directories to scan");
     return *status = STATUS_NOTHING, 0;
   }
@@ -177,17 +171,16 @@ struct ScanRoots {
   int count = 0;
 };
 
-static int root_lines_make(const ScanArgs* a, ScanRoots* r) {
+static void root_lines_make(const ScanArgs* a, ScanRoots* r) {
   size_t room = 0;
-  for (int i = 0; i < a->root_count; i++) room += strlen(a->roots[i]) + 1;
+  for (const std::string& root : a->roots) room += root.size() + 1;
   r->text.resize(room);
   char* at = r->text.data();
-  for (int i = 0; i < a->root_count; i++) {
-    if (!line_of_root(a->roots[i], at, &r->lens[r->count])) continue;
+  for (const std::string& root : a->roots) {
+    if (!line_of_root(root.c_str(), at, &r->lens[r->count])) continue;
     r->lines[r->count] = at;
     at += r->lens[r->count++] + 1;
   }
-  return 1;
 }
 
 static int below_a_root(const ScanRoots* r, const char* line, size_t len) {
@@ -389,14 +382,15 @@ static int load_excludes(ScanArgs* a) {
 }
 
 static int walk_roots(ScanArgs* a, WalkResult* r) {
-  WalkOptions o;
-  memset(&o, 0, sizeof o);
-  o.roots = a->roots;
-  o.root_count = a->root_count;
+  std::vector<const char*> roots;
+  for (const std::string& root : a->roots) roots.push_back(root.c_str());
+  WalkOptions o = {};
+  o.roots = roots.data();
+  o.root_count = (int)roots.size();
   o.hidden = a->hidden;
   o.one_file_system = a->one_file_system;
   o.excludes = a->excludes.patterns.data();
-  o.exclude_count = (int)a->excludes.patterns.size();
+  o.exclude_count = a->excludes.patterns.size();
   std::string git_excludes = a->no_ignore ? "" : git_global_excludes(getenv("HOME"), getenv("XDG_CONFIG_HOME"));
   o.git_ignore = !a->no_ignore;
   o.git_excludes = git_excludes.c_str();
@@ -411,14 +405,19 @@ static int walk_roots(ScanArgs* a, WalkResult* r) {
   return ok;
 }
 
-static void give_back_lines(void* ctx) { walk_result_free((WalkResult*)ctx); }
+// The lines and their text go; the counts stay for the summary.
+static void give_back_lines(void* ctx) {
+  WalkResult* r = (WalkResult*)ctx;
+  LineList().swap(r->lines);
+  std::vector<LineStore>().swap(r->stores);
+}
 
 static int merge_into_index(Context* cx, const ScanRoots* roots, const ExcludeList* excludes,
                             WalkResult* r, const IndexBefore* before) {
   // The walk's lines come sorted and unique: they tell a line found again
   // from one gone, and are what comes in, without a copy.
   ScanMerge m = {roots->lines, roots->lens, roots->count, r->lines.data(), r->lines.size(), before->lines.data(),
-                 before->lines.size(), excludes->patterns.data(), (int)excludes->patterns.size(),
+                 before->lines.size(), excludes->patterns.data(), excludes->patterns.size(),
                  dir_proven_gone_below_existing};
   MergeState st = {&m};
   size_t bytes = 0;
@@ -428,23 +427,13 @@ static int merge_into_index(Context* cx, const ScanRoots* roots, const ExcludeLi
 }
 
 int command_scan(Context* cx, char** args, int count) {
-  ScanArgs a = {};
+  ScanArgs a;
   int status = STATUS_NOTHING;
-  if (!parse_scan_args(&a, args, count, &status) || !context_paths(cx) || !load_excludes(&a)) {
-    scan_args_free(&a);
-    return status;
-  }
+  if (!parse_scan_args(&a, args, count, &status) || !context_paths(cx) || !load_excludes(&a)) return status;
   ScanRoots roots;
-  if (!root_lines_make(&a, &roots)) {
-    say("out of memory; the index is unchanged");
-    scan_args_free(&a);
-    return status;
-  }
+  root_lines_make(&a, &roots);
   IndexBefore before;
-  if (!read_index_before(cx->index, &roots, &before)) {
-    scan_args_free(&a);
-    return status;
-  }
+  if (!read_index_before(cx->index, &roots, &before)) return status;
   catch_stop_signals();
   WalkResult r;
   int walked = walk_roots(&a, &r);
@@ -455,8 +444,6 @@ int command_scan(Context* cx, char** args, int count) {
     if (!a.quiet) say_summary(&r.counts);
     status = STATUS_CHANGED;
   }
-  walk_result_free(&r);
-  scan_args_free(&a);
   // Once the new index is renamed into place the scan has succeeded,
   // whatever arrives after; before that nothing was written.
   if (g_stop && !written) {

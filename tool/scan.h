@@ -2,6 +2,8 @@
 #ifndef VORLIX_TOOL_SCAN_H
 #define VORLIX_TOOL_SCAN_H
 
+#include <string>
+
 #include "index/lines.h"
 #include "tool/context.h"
 
@@ -25,8 +27,8 @@ struct ScanMerge {
   size_t found_count;
   const Line* before;  // the index's lines before the walk, sorted, unique
   size_t before_count;
-  const char* const* excludes;
-  int exclude_count;
+  const std::string* excludes;
+  size_t exclude_count;
   int (*is_gone)(const char* path);  // dir_proven_gone_below_existing; tests give their own
 };
 int scan_merge(LineList* lines, void* merge);

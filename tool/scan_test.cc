@@ -17,7 +17,7 @@ typedef std::vector<std::string> Strings;
 int fake_gone(const char* path) { return strstr(path, "gone") != NULL; }
 
 Strings merged(const Strings& index, const Strings& before, const std::string& found,
-               const std::vector<const char*>& excludes = {}) {
+               const Strings& excludes = {}) {
   const char* roots[] = {"\\h\\t"};
   size_t root_lens[] = {4};
   std::vector<Line> held;
@@ -26,7 +26,7 @@ Strings merged(const Strings& index, const Strings& before, const std::string& f
   EXPECT_EQ(1, line_list_split(&walked, found.data(), found.size()));
   line_list_sort_unique(&walked);
   ScanMerge m = {roots,       root_lens,   1, walked.data(), walked.size(), held.data(), held.size(),
-                 excludes.data(), (int)excludes.size(), fake_gone};
+                 excludes.data(), excludes.size(), fake_gone};
   LineList lines = {};
   for (const std::string& s : index) EXPECT_EQ(1, line_list_push(&lines, s.data(), s.size()));
   EXPECT_EQ(1, scan_merge(&lines, &m));
@@ -63,7 +63,7 @@ TEST(ScanMerge, WhatTheExcludePatternsMatchLeaves) {
                         "\\h\\t\\b\\tmp", "\\h\\t\\c"};
   struct Case {
     const char* what;
-    std::vector<const char*> excludes;
+    Strings excludes;
     Strings want;
   } cases[] = {
       {"a name, at any depth and all below", {"node_modules"},

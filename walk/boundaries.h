@@ -6,6 +6,7 @@
 
 #include <stddef.h>
 
+#include <string>
 #include <vector>
 
 enum BoundaryKind {
@@ -15,21 +16,19 @@ enum BoundaryKind {
 };
 
 struct Boundary {
-  char* line;  // an index line, NUL-terminated
-  size_t len;
+  std::string line;  // an index line
   int kind;
 };
 
 typedef std::vector<Boundary> BoundaryList;
 
-// Adds a copy of an index line. Returns 0 when memory runs out.
-int boundary_add(BoundaryList* list, const char* line, size_t len, int kind);
+// Adds a copy of an index line.
+void boundary_add(BoundaryList* list, const char* line, size_t len, int kind);
 // Sorts and drops repeats; a line that is both a root and a mount is a root.
 void boundary_sort(BoundaryList* list);
 // The kind of the line itself (BOUNDARY_NONE when it is none); after sorting.
 int boundary_kind(const BoundaryList* list, const char* line, size_t len);
 // 1 when some boundary lies strictly below the directory of this line.
 int boundary_below(const BoundaryList* list, const char* line, size_t len);
-void boundary_free(BoundaryList* list);
 
 #endif

@@ -9,7 +9,7 @@
 namespace {
 
 void add(BoundaryList* list, const char* line, int kind) {
-  ASSERT_EQ(1, boundary_add(list, line, strlen(line), kind));
+  boundary_add(list, line, strlen(line), kind);
 }
 
 struct BelowCase {
@@ -46,7 +46,6 @@ TEST(Boundaries, BelowAndKindByComponent) {
     EXPECT_EQ(c.below, boundary_below(&list, c.line, strlen(c.line))) << c.line;
     EXPECT_EQ(c.kind, boundary_kind(&list, c.line, strlen(c.line))) << c.line;
   }
-  boundary_free(&list);
 }
 
 TEST(Boundaries, EmptyListHasNothingBelow) {
@@ -87,12 +86,11 @@ TEST(Mounts, TableLinesGiveTheSkippedMountPoints) {
   ASSERT_EQ(1, mounts_add_skipped_from(&list, table));
   boundary_sort(&list);
   ASSERT_EQ(4u, list.size());
-  EXPECT_STREQ("\\home\\u\\my drive", list[0].line);
-  EXPECT_STREQ("\\mnt\\net", list[1].line);
-  EXPECT_STREQ("\\proc", list[2].line);
-  EXPECT_STREQ("\\sys\\fs\\cgroup", list[3].line);
+  EXPECT_EQ("\\home\\u\\my drive", list[0].line);
+  EXPECT_EQ("\\mnt\\net", list[1].line);
+  EXPECT_EQ("\\proc", list[2].line);
+  EXPECT_EQ("\\sys\\fs\\cgroup", list[3].line);
   for (size_t i = 0; i < list.size(); i++) EXPECT_EQ(BOUNDARY_MOUNT, list[i].kind);
-  boundary_free(&list);
 }
 
 TEST(Mounts, UnreadableTableAddsNone) {

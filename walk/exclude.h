@@ -5,23 +5,23 @@
 
 #include <stddef.h>
 
+#include <string>
 #include <vector>
 
 #include "sys/error.h"
 
 struct ExcludeList {
-  std::vector<char*> patterns;  // each its own heap copy
+  std::vector<std::string> patterns;
 };
 
 // Adds the patterns of the file at `path`; a missing file adds none.
-// Fails when it exists but cannot be read, or memory runs out.
+// Fails when it exists but cannot be read.
 int exclude_load(ExcludeList* list, const char* path, SysError* err);
-int exclude_add(ExcludeList* list, const char* pattern);
-void exclude_free(ExcludeList* list);
+void exclude_add(ExcludeList* list, const char* pattern);
 
 // 1 when a directory with this name and absolute path is excluded: a
 // pattern with a slash is matched against the whole path, any other
 // against the name (fnmatch rules).
-int exclude_matches(const char* const* patterns, int count, const char* name, const char* path);
+int exclude_matches(const std::string* patterns, size_t count, const char* name, const char* path);
 
 #endif

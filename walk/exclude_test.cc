@@ -39,10 +39,10 @@ TEST(ExcludeMatches, NameAndPathGlobs) {
       {"/srv/[ab]*", "gamma", "/srv/gamma", 0},
   };
   for (const MatchCase& c : cases) {
-    const char* patterns[] = {c.pattern};
+    const std::string patterns[] = {c.pattern};
     EXPECT_EQ(c.expected, exclude_matches(patterns, 1, c.name, c.path)) << c.pattern << " on " << c.path;
   }
-  const char* several[] = {"build", "/opt/*", "dist"};
+  const std::string several[] = {"build", "/opt/*", "dist"};
   EXPECT_EQ(1, exclude_matches(several, 3, "dist", "/home/u/dist"));
   EXPECT_EQ(1, exclude_matches(several, 3, "x", "/opt/x"));
   EXPECT_EQ(0, exclude_matches(several, 3, "src", "/home/u/src"));
@@ -56,12 +56,6 @@ std::string write_temp(const std::string& bytes) {
   EXPECT_EQ((ssize_t)bytes.size(), write(fd, bytes.data(), bytes.size()));
   close(fd);
   return name;
-}
-
-std::vector<std::string> patterns_of(const ExcludeList& list) {
-  std::vector<std::string> out;
-  for (const char* p : list.patterns) out.push_back(p);
-  return out;
 }
 
 TEST(ExcludeLoad, CommentsBlankLinesAndWhitespace) {
@@ -80,11 +74,10 @@ TEST(ExcludeLoad, CommentsBlankLinesAndWhitespace) {
   EXPECT_EQ(1, exclude_load(&list, path.c_str(), NULL));
   std::vector<std::string> expected = {"node_modules", "target", "/home/*/tmp",
                                        "build",        "a#b",    "last-without-newline"};
-  EXPECT_EQ(expected, patterns_of(list));
+  EXPECT_EQ(expected, list.patterns);
   // Patterns added on the command line come after the file's.
-  EXPECT_EQ(1, exclude_add(&list, "dist"));
-  EXPECT_EQ("dist", patterns_of(list).back());
-  exclude_free(&list);
+  exclude_add(&list, "dist");
+  EXPECT_EQ("dist", list.patterns.back());
   unlink(path.c_str());
 }
 
@@ -97,7 +90,6 @@ TEST(ExcludeLoad, MissingFileAddsNoneButUnreadableFails) {
   // A directory where the file should be cannot be read as one.
   EXPECT_EQ(0, exclude_load(&list, dir.path.c_str(), NULL));
   EXPECT_EQ(0, (int)list.patterns.size());
-  exclude_free(&list);
 }
 
 TEST(ExcludeLoad, ManyPatternsGrowTheList) {
@@ -107,8 +99,7 @@ TEST(ExcludeLoad, ManyPatternsGrowTheList) {
   ExcludeList list = {};
   EXPECT_EQ(1, exclude_load(&list, path.c_str(), NULL));
   ASSERT_EQ(100, (int)list.patterns.size());
-  EXPECT_STREQ("p99", list.patterns[99]);
-  exclude_free(&list);
+  EXPECT_EQ("p99", list.patterns[99]);
   unlink(path.c_str());
 }
 

@@ -1,12 +1,12 @@
 #include "walk/line_store.h"
 
-#include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <new>
 #include <thread>
+#include <utility>
+#include <vector>
 
 // Mapped rather than allocated: pages never written cost nothing, and each
 // chunk goes back to the system whole when the store is freed.
@@ -52,23 +52,20 @@ static bool piece_less(const LinePiece& a, const LinePiece& b) {
   return c ? c < 0 : a.len < b.len;
 }
 
-int line_store_sort(LineStore* store) {
-  LinePiece* order = (LinePiece*)malloc(sizeof(LinePiece) * (store->lines + 1));
-  if (!order) return 0;
-  size_t n = 0;
+void line_store_sort(LineStore* store) {
+  std::vector<LinePiece>& order = store->sorted;
+  order.clear();
+  order.reserve(store->lines);
   for (LineChunk* c = store->first; c; c = c->next) {
     for (size_t i = 0; i < c->used;) {
       const char* at = c->data + i;
       const char* end = (const char*)memchr(at, '\n', c->used - i);
       size_t len = (size_t)(end - at);
-      if (at[0] != '\0') order[n++] = LinePiece{at, len};
+      if (at[0] != '\0') order.push_back(LinePiece{at, len});
       i += len + 1;
     }
   }
-  std::sort(order, order + n, piece_less);
-  store->sorted = order;
-  store->sorted_count = n;
-  return 1;
+  std::sort(order.begin(), order.end(), piece_less);
 }
 
 // The runs still to be merged, as a binary heap by each one's next line.
@@ -126,24 +123,22 @@ enum { PARALLEL_MERGE_LINES = 1 << 16 };
 // Cuts the runs at `parts` - 1 lines sampled evenly from all of them, so
 // that the parts are about equal; row j of `cut` is where part j starts in
 // each run, row `parts` where the runs end.
-static int cut_runs(const LineStore* stores, int count, int parts, const LinePiece** cut) {
-  LinePiece* samples = (LinePiece*)malloc(sizeof(LinePiece) * ((size_t)count * parts + 1));
-  if (!samples) return 0;
-  size_t n = 0;
+static void cut_runs(const LineStore* stores, int count, int parts, const LinePiece** cut) {
+  std::vector<LinePiece> samples;
+  samples.reserve((size_t)count * parts);
   for (int s = 0; s < count; s++)
-    for (int i = 1; i < parts && stores[s].sorted_count; i++)
-      samples[n++] = stores[s].sorted[stores[s].sorted_count * i / parts];
-  std::sort(samples, samples + n, piece_less);
+    for (int i = 1; i < parts && !stores[s].sorted.empty(); i++)
+      samples.push_back(stores[s].sorted[stores[s].sorted.size() * i / parts]);
+  std::sort(samples.begin(), samples.end(), piece_less);
+  size_t n = samples.size();
   for (int s = 0; s < count; s++) {
-    const LinePiece* begin = stores[s].sorted;
-    const LinePiece* end = begin + stores[s].sorted_count;
+    const LinePiece* begin = stores[s].sorted.data();
+    const LinePiece* end = begin + stores[s].sorted.size();
     cut[s] = begin;
     cut[(size_t)parts * count + s] = end;
     for (int j = 1; j < parts; j++)
       cut[(size_t)j * count + s] = n ? std::lower_bound(begin, end, samples[n * j / parts], piece_less) : end;
   }
-  free(samples);
-  return 1;
 }
 
 static size_t part_lines(const LinePiece* const* from, const LinePiece* const* to, int runs) {
@@ -153,63 +148,59 @@ static size_t part_lines(const LinePiece* const* from, const LinePiece* const* t
 }
 
 // Merges the parts, one thread each (this one among them).
-static void merge_parts(MergePart* parts, int n) {
-  std::thread* others = new (std::nothrow) std::thread[n - 1];
-  int started = others ? n - 1 : 0;
-  for (int i = 0; i < started; i++) others[i] = std::thread(merge_part, &parts[i + 1]);
+static void merge_parts(std::vector<MergePart>& parts) {
+  std::vector<std::thread> others;
+  for (size_t i = 1; i < parts.size(); i++) others.emplace_back(merge_part, &parts[i]);
   merge_part(&parts[0]);
-  for (int i = started + 1; i < n; i++) merge_part(&parts[i]);
-  for (int i = 0; i < started; i++) others[i].join();
-  delete[] others;
+  for (std::thread& t : others) t.join();
 }
 
-static int merge_all(Line* out, LineStore* stores, int count, int threads) {
+static void merge_all(Line* out, LineStore* stores, int count, int threads) {
   size_t lines = 0;
-  for (int s = 0; s < count; s++) lines += stores[s].sorted_count;
+  for (int s = 0; s < count; s++) lines += stores[s].sorted.size();
   int n = lines < PARALLEL_MERGE_LINES || threads < 1 ? 1 : threads;
   size_t row = (size_t)count + 1;
-  const LinePiece** cut = (const LinePiece**)malloc(sizeof(LinePiece*) * row * (n + 1));
-  const LinePiece** heads = (const LinePiece**)malloc(sizeof(LinePiece*) * row * 2 * n);
-  MergePart* parts = (MergePart*)malloc(sizeof(MergePart) * n);
-  int ok = cut && heads && parts && cut_runs(stores, count, n, cut);
-  if (ok) {
-    Line* at = out;
-    for (int j = 0; j < n; j++) {
-      parts[j] = MergePart{heads + row * 2 * j, heads + row * (2 * j + 1), count, at};
-      memcpy(parts[j].next, cut + (size_t)j * count, sizeof(LinePiece*) * count);
-      memcpy(parts[j].end, cut + (size_t)(j + 1) * count, sizeof(LinePiece*) * count);
-      at += part_lines(parts[j].next, parts[j].end, count);
-    }
-    merge_parts(parts, n);
+  std::vector<const LinePiece*> cut(row * (n + 1)), heads(row * 2 * n);
+  std::vector<MergePart> parts((size_t)n);
+  cut_runs(stores, count, n, cut.data());
+  Line* at = out;
+  for (int j = 0; j < n; j++) {
+    parts[j] = MergePart{&heads[row * 2 * j], &heads[row * (2 * j + 1)], count, at};
+    memcpy(parts[j].next, &cut[(size_t)j * count], sizeof(LinePiece*) * count);
+    memcpy(parts[j].end, &cut[(size_t)(j + 1) * count], sizeof(LinePiece*) * count);
+    at += part_lines(parts[j].next, parts[j].end, count);
   }
-  free(cut);
-  free(heads);
-  free(parts);
-  return ok;
+  merge_parts(parts);
 }
 
-int line_stores_merge(LineStore* stores, int count, int threads, LineList* out) {
+void line_stores_merge(LineStore* stores, int count, int threads, LineList* out) {
   size_t total = 0;
-  for (int s = 0; s < count; s++) total += stores[s].sorted_count;
+  for (int s = 0; s < count; s++) total += stores[s].sorted.size();
   out->clear();
   out->resize(total);
-  int ok = merge_all(out->data(), stores, count, threads);
-  if (!ok) out->clear();
+  merge_all(out->data(), stores, count, threads);
   // The text stays where it is: the lines point into it.
-  for (int s = 0; s < count; s++) {
-    free(stores[s].sorted);
-    stores[s].sorted = NULL;
-    stores[s].sorted_count = 0;
-  }
-  return ok;
+  for (int s = 0; s < count; s++) std::vector<LinePiece>().swap(stores[s].sorted);
 }
 
-void line_store_free(LineStore* store) {
-  for (LineChunk* c = store->first; c;) {
+LineStore::LineStore(LineStore&& other) noexcept
+    : first(std::exchange(other.first, nullptr)), last(std::exchange(other.last, nullptr)),
+      bytes(std::exchange(other.bytes, 0)), lines(std::exchange(other.lines, 0)), sorted(std::move(other.sorted)) {}
+
+LineStore& LineStore::operator=(LineStore&& other) noexcept {
+  LineStore taken(std::move(other));  // goes with what this held
+  std::swap(first, taken.first);
+  std::swap(last, taken.last);
+  std::swap(bytes, taken.bytes);
+  std::swap(lines, taken.lines);
+  sorted.swap(taken.sorted);
+  return *this;
+}
+
+LineStore::~LineStore() {
+  for (LineChunk* c = first; c;) {
     LineChunk* next = c->next;
     munmap(c, CHUNK_BYTES);
     c = next;
   }
-  free(store->sorted);
-  *store = LineStore{};
 }

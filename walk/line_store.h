@@ -5,6 +5,8 @@
 
 #include <stddef.h>
 
+#include <vector>
+
 #include "index/lines.h"
 
 struct LineChunk {
@@ -20,13 +22,21 @@ struct LinePiece {
   size_t len;
 };
 
+// Owns its chunks, which it maps by hand (see line_store.cc): a list of
+// mappings rather than a container, as a container's text would move.
 struct LineStore {
-  LineChunk* first;
-  LineChunk* last;
-  size_t bytes;       // all lines, line feeds included
-  size_t lines;       // reserved, the retracted ones included
-  LinePiece* sorted;  // after line_store_sort: the kept lines in order
-  size_t sorted_count;
+  LineChunk* first = nullptr;
+  LineChunk* last = nullptr;
+  size_t bytes = 0;  // all lines, line feeds included
+  size_t lines = 0;  // reserved, the retracted ones included
+  std::vector<LinePiece> sorted;  // after line_store_sort: the kept lines in order
+
+  LineStore() = default;
+  LineStore(LineStore&& other) noexcept;
+  LineStore& operator=(LineStore&& other) noexcept;
+  LineStore(const LineStore&) = delete;
+  LineStore& operator=(const LineStore&) = delete;
+  ~LineStore();
 };
 
 // Room for one line of `len` bytes (its LF included), counted as used; NULL
@@ -38,14 +48,12 @@ void line_store_retract(char* line);
 
 // Puts the lines not taken back in index order (by unsigned bytes, a
 // leading part first), so that each walking thread sorts its own at once.
-// Returns 0 when memory runs out.
-int line_store_sort(LineStore* store);
+void line_store_sort(LineStore* store);
 
 // The sorted lines of every store merged in order into `out`, by up to
 // `threads` threads at once. The lines are not copied: `out` points into
 // the stores' chunks, which are to outlive it; only each store's sorted
-// list goes. Returns 0 when memory runs out (`out` is then empty).
-int line_stores_merge(LineStore* stores, int count, int threads, LineList* out);
-void line_store_free(LineStore* store);
+// list goes.
+void line_stores_merge(LineStore* stores, int count, int threads, LineList* out);
 
 #endif

@@ -47,15 +47,14 @@ std::vector<std::string> fill(LineStore* stores, int count, int lines) {
 TEST(LineStore, SortedStoresMergeInIndexOrderByOneThreadOrMany) {
   for (int lines : {0, 1, 500, 200000}) {
     for (int threads : {1, 3, 8}) {
-      LineStore stores[5] = {};
+      LineStore stores[5];
       std::vector<std::string> expected = fill(stores, 5, lines);
-      for (LineStore& s : stores) ASSERT_EQ(1, line_store_sort(&s));
+      for (LineStore& s : stores) line_store_sort(&s);
       LineList out;
-      ASSERT_EQ(1, line_stores_merge(stores, 5, threads, &out));
+      line_stores_merge(stores, 5, threads, &out);
       std::vector<std::string> got;
       for (const Line& l : out) got.push_back(std::string(l.text, l.len));
       EXPECT_TRUE(expected == got) << lines << " lines, " << threads << " threads";
-      for (LineStore& s : stores) line_store_free(&s);
     }
   }
 }

@@ -70,7 +70,8 @@ static int add_line(BoundaryList* list, char* line) {
   // A mount point no index line can name is never reached by the walk anyway.
   int len = index_line_for_path(index_line, point, strlen(point), NULL);
   if (len < 0) return 1;
-  return boundary_add(list, index_line, (size_t)len, BOUNDARY_MOUNT);
+  boundary_add(list, index_line, (size_t)len, BOUNDARY_MOUNT);
+  return 1;
 }
 
 int mounts_add_skipped_from(BoundaryList* list, char* table) {

@@ -1,11 +1,12 @@
 #include "walk/walk.h"
 
-#include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
 
-#include <new>
+#include <memory>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "index/line_rules.h"
@@ -17,7 +18,10 @@
 
 // One thread per core this process may run on (taskset counts), not per
 // core of the machine.
-static int thread_count(const WalkOptions* o) { return o->threads > 0 ? o->threads : usable_cpus(); }
+static int thread_count(const WalkOptions* o) {
+  int n = o->threads > 0 ? o->threads : usable_cpus();
+  return n > 0 ? n : 1;
+}
 
 // Descriptors kept for queued children in one table shared by `threads`:
 // a share of the limit, leaving the rest to the caller and to the
@@ -31,32 +35,30 @@ static int handle_cap(int threads) {
   return cap > 0 ? (int)cap : 0;
 }
 
-static int same_line(const char* a, size_t alen, const char* b, size_t blen) {
-  return alen == blen && memcmp(a, b, alen) == 0;
-}
-
-// Each root's index line, made once; len -1 for a root no line can carry.
-struct RootLines {
-  char (*text)[INDEX_LINE_MAX + 1];
-  int* lens;
+// Each root's index line, made once; none for a root no line can carry.
+struct RootLine {
+  std::string text;
+  bool usable = false;
 };
 
-static void make_root_lines(const WalkOptions* o, RootLines* roots, WalkCounts* counts) {
+static std::vector<RootLine> make_root_lines(const WalkOptions* o, WalkCounts* counts) {
+  std::vector<RootLine> roots((size_t)o->root_count);
+  char line[INDEX_LINE_MAX + 1];
   for (int i = 0; i < o->root_count; i++) {
     LineRefusal why;
-    roots->lens[i] = index_line_for_path(roots->text[i], o->roots[i], strlen(o->roots[i]), &why);
+    int len = index_line_for_path(line, o->roots[i], strlen(o->roots[i]), &why);
     if (why == LINE_BAD_NAME) counts->skipped_names++;
     if (why == LINE_TOO_LONG) counts->skipped_long++;
+    if (len >= 0) roots[(size_t)i] = RootLine{std::string(line, (size_t)len), true};
   }
+  return roots;
 }
 
 // The roots' lines and the mount points not entered, sorted.
-static int make_bounds(Walk* walk, const RootLines* roots) {
+static int make_bounds(Walk* walk, const std::vector<RootLine>& roots) {
+  for (const RootLine& r : roots)
+    if (r.usable) boundary_add(&walk->bounds, r.text.data(), r.text.size(), BOUNDARY_ROOT);
   const WalkOptions* o = walk->options;
-  for (int i = 0; i < o->root_count; i++) {
-    if (roots->lens[i] < 0) continue;
-    if (!boundary_add(&walk->bounds, roots->text[i], (size_t)roots->lens[i], BOUNDARY_ROOT)) return 0;
-  }
   const char* table = o->mountinfo ? o->mountinfo : "/proc/self/mountinfo";
   if (!mounts_add_skipped(&walk->bounds, table)) return 0;
   boundary_sort(&walk->bounds);
@@ -64,17 +66,17 @@ static int make_bounds(Walk* walk, const RootLines* roots) {
 }
 
 // Writes each root's line and queues it; a root given twice is walked once.
-static int queue_roots(Walk* walk, WalkWorker* first, const RootLines* roots) {
+static int queue_roots(Walk* walk, WalkWorker* first, const std::vector<RootLine>& roots) {
   for (int i = 0; i < walk->options->root_count; i++) {
-    size_t len = (size_t)roots->lens[i];
-    if (roots->lens[i] < 0) continue;
+    const RootLine& root = roots[(size_t)i];
+    if (!root.usable) continue;
     int repeat = 0;
-    for (int j = 0; j < i && !repeat; j++)
-      repeat = same_line(roots->text[i], len, roots->text[j], (size_t)roots->lens[j]);
+    for (int j = 0; j < i && !repeat; j++) repeat = roots[(size_t)j].usable && roots[(size_t)j].text == root.text;
     if (repeat) continue;
+    size_t len = root.text.size();
     char* stored = line_store_reserve(&first->out, len + 1);
     if (!stored) return 0;
-    memcpy(stored, roots->text[i], len);
+    memcpy(stored, root.text.data(), len);
     stored[len] = '\n';
     uint8_t below = (uint8_t)boundary_below(&walk->bounds, stored, len);
     WalkItem item = {stored, NULL, (uint32_t)len, (uint32_t)i, 0, 1, below, NULL};
@@ -90,21 +92,18 @@ static int queue_roots(Walk* walk, WalkWorker* first, const RootLines* roots) {
 }
 
 static void run_threads(WalkWorker* workers, int n, int unshare_table) {
-  std::thread* others = new (std::nothrow) std::thread[n - 1];
-  int started = others ? n - 1 : 0;
-  for (int i = 0; i < started; i++) others[i] = std::thread(walker_thread, &workers[i + 1], unshare_table);
+  std::vector<std::thread> others;
+  for (int i = 1; i < n; i++) others.emplace_back(walker_thread, &workers[i], unshare_table);
   // The calling thread walks too, in the caller's table (which the others
   // have left); with one thread no other is started.
   walker_thread(&workers[0], 0);
-  for (int i = 0; i < started; i++) others[i].join();
-  delete[] others;
+  for (std::thread& t : others) t.join();
 }
 
-static int prepare(Walk* walk, WalkWorker* workers, int n, const RootLines* roots) {
+static int prepare(Walk* walk, WalkWorker* workers, int n, const std::vector<RootLine>& roots) {
   for (int i = 0; i < n; i++) {
     workers[i].walk = walk;
-    workers[i].dents = (char*)malloc(WALK_DENTS_BYTES);
-    if (!workers[i].dents) return 0;
+    workers[i].dents.reset(new char[WALK_DENTS_BYTES]);
   }
   const char* global = walk->options->git_excludes;
   if (walk->options->git_ignore && global && global[0] == '/') {
@@ -130,72 +129,31 @@ static void add_counts(WalkCounts* sum, const WalkCounts* c) {
 }
 
 // The counts and the lines of every thread into the result.
-static int gather(Walk* walk, WalkWorker* workers, int n, WalkResult* result) {
+static void gather(Walk* walk, WalkWorker* workers, int n, WalkResult* result) {
   // Left queued by a stop: handed over by path, they hold no descriptor
   // (each thread closed its own as it ended) and their lines are in the
   // stores already, so only their room goes, before the merge needs more.
   std::vector<WalkItem>().swap(walk->list.items);
   for (int i = 0; i < n; i++) add_counts(&result->counts, &workers[i].counts);
   result->counts.found = walk->found.load();
-  if (n < 1) return 0;
-  LineStore* stores = new (std::nothrow) LineStore[(size_t)n];
-  if (!stores) return 0;
-  for (int i = 0; i < n; i++) stores[i] = workers[i].out, workers[i].out = LineStore{};
-  result->stores = stores;
-  result->store_count = n;
-  return line_stores_merge(stores, n, n, &result->lines);
-}
-
-static void free_walk(Walk* walk, WalkWorker* workers, int n) {
-  boundary_free(&walk->bounds);
-  free(walk->root_devs);
-  for (int i = 0; i < n; i++) {
-    line_store_free(&workers[i].out);
-    free(workers[i].dents);
-  }
+  result->stores.reserve((size_t)n);
+  for (int i = 0; i < n; i++) result->stores.push_back(std::move(workers[i].out));
+  line_stores_merge(result->stores.data(), n, n, &result->lines);
 }
 
 int walk_run(const WalkOptions* options, WalkResult* result) {
-  walk_result_free(result);
-  result->counts = WalkCounts{};
-  result->stopped = 0;
+  *result = WalkResult();
   int n = thread_count(options);
-  size_t roots_room = (size_t)options->root_count + 1;
-  Walk* walk = new (std::nothrow) Walk();
-  WalkWorker* workers = new (std::nothrow) WalkWorker[n]();
-  RootLines roots = {(char(*)[INDEX_LINE_MAX + 1]) malloc(roots_room * (INDEX_LINE_MAX + 1)),
-                     (int*)malloc(sizeof(int) * roots_room)};
-  int ok = walk && workers && roots.text && roots.lens;
+  auto walk = std::make_unique<Walk>();
+  std::unique_ptr<WalkWorker[]> workers(new WalkWorker[(size_t)n]());
+  walk->options = options;
+  walk->root_devs.resize((size_t)options->root_count);
+  std::vector<RootLine> roots = make_root_lines(options, &result->counts);
+  int ok = prepare(walk.get(), workers.get(), n, roots);
   if (ok) {
-    walk->options = options;
-    walk->root_devs = (dev_t*)calloc(roots_room, sizeof(dev_t));
-    make_root_lines(options, &roots, &result->counts);
-    ok = walk->root_devs && prepare(walk, workers, n, &roots);
+    run_threads(workers.get(), n, !options->shared_table);
+    gather(walk.get(), workers.get(), n, result);
   }
-  if (ok) {
-    run_threads(workers, n, !options->shared_table);
-    ok = gather(walk, workers, n, result);
-  }
-  if (walk && workers) {
-    result->stopped = walk->stopped.load();
-    ok = ok && !walk->failed.load() && !result->stopped;
-    free_walk(walk, workers, n);
-  } else {
-    ok = 0;
-  }
-  delete walk;
-  delete[] workers;
-  free(roots.text);
-  free(roots.lens);
-  return ok;
+  result->stopped = walk->stopped.load();
+  return ok && !walk->failed.load() && !result->stopped;
 }
-
-void walk_result_free(WalkResult* result) {
-  LineList().swap(result->lines);
-  for (int i = 0; i < result->store_count; i++) line_store_free(&result->stores[i]);
-  delete[] result->stores;
-  result->stores = nullptr;
-  result->store_count = 0;
-}
-
-WalkResult::~WalkResult() { walk_result_free(this); }

@@ -6,15 +6,19 @@
 #include <signal.h>
 #include <stddef.h>
 
+#include <string>
+#include <vector>
+
 #include "index/lines.h"
+#include "walk/line_store.h"
 
 struct WalkOptions {
   const char* const* roots;  // absolute real paths (already resolved)
   int root_count;
   int hidden;           // 1: enter and list names that begin with a dot
   int one_file_system;  // 1: stay on each root's own device
-  const char* const* excludes;  // name globs (node_modules) or absolute path globs (/home/*/tmp)
-  int exclude_count;
+  const std::string* excludes;  // name globs (node_modules) or absolute path globs (/home/*/tmp)
+  size_t exclude_count;
   int git_ignore;           // 1: leave out what git would ignore inside a work tree
   const char* git_excludes;  // the user's global git excludes: absolute, or from each tree's top (may be NULL)
   int threads;                         // 0: one per core
@@ -45,27 +49,18 @@ struct WalkCounts {
   size_t ignored;         // directories git's ignore rules leave out (with all below them)
 };
 
-struct LineStore;
-
 // The lines are kept where the walking threads wrote them, not copied into
 // one buffer: at a million directories a copy would double the scan's peak.
+// Moved, not copied.
 struct WalkResult {
   LineList lines;  // one index line per directory, in index order, over `stores`
-  LineStore* stores = nullptr;
-  int store_count = 0;
+  std::vector<LineStore> stores;
   WalkCounts counts = {};
   int stopped = 0;  // 1 when `stop` ended the walk early
-
-  WalkResult() = default;
-  WalkResult(const WalkResult&) = delete;
-  WalkResult& operator=(const WalkResult&) = delete;
-  ~WalkResult();
 };
 
 // Walks every root. Returns 1, or 0 when memory ran out or the walk was
 // stopped (then `stopped` is 1).
 int walk_run(const WalkOptions* options, WalkResult* result);
-// Gives the lines back before the result goes; its destructor does it too.
-void walk_result_free(WalkResult* result);
 
 #endif

@@ -93,7 +93,6 @@ Walked run(const Tree& tree, WalkOptions o) {
   }
   EXPECT_EQ(lines, r.counts.found) << "found counts the lines written";
   std::sort(out.paths.begin(), out.paths.end());
-  walk_result_free(&r);
   return out;
 }
 
@@ -238,13 +237,11 @@ TEST(Walk, ExclusionsByNameAndPathLeaveOutAllBelow) {
   t.dirs("keep/tmpx");
   t.dirs("build");
   std::vector<std::string> patterns = {"node_*", t.root + "/keep/*/tmp", "build"};
-  std::vector<const char*> pattern_argv;
-  for (const std::string& p : patterns) pattern_argv.push_back(p.c_str());
   std::vector<std::string> roots = {t.root};
   std::vector<const char*> argv;
   WalkOptions o = options_for(&roots, &argv);
-  o.excludes = pattern_argv.data();
-  o.exclude_count = (int)pattern_argv.size();
+  o.excludes = patterns.data();
+  o.exclude_count = patterns.size();
   Walked w = run(t, o);
   EXPECT_EQ(Paths({"", "keep", "keep/a", "keep/b", "keep/b/c", "keep/b/c/tmp", "keep/tmpx", "lib", "src"}),
             w.paths);
@@ -257,7 +254,7 @@ TEST(Walk, ARootIsWalkedEvenWhenAPatternWouldExcludeIt) {
   std::vector<std::string> roots = {t.at("build")};
   std::vector<const char*> argv;
   WalkOptions o = options_for(&roots, &argv);
-  const char* patterns[] = {"build"};
+  const std::string patterns[] = {"build"};
   o.excludes = patterns;
   o.exclude_count = 1;
   EXPECT_EQ(Paths({"build", "build/out"}), run(t, o).paths);

@@ -9,8 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <new>
-
 #include "sys/clock.h"
 #include "walk/exclude.h"
 #include "walk/walker_ignore.h"
@@ -23,6 +21,7 @@ struct DirScan {
   WalkWorker* worker;
   const WalkItem* item;
   int fd;
+  UniqueFd* owned;  // fd, until a handle takes it
   int handle_decided;
   DirHandle* handle;
   size_t added;
@@ -45,7 +44,7 @@ static int open_item(WalkWorker* w, const WalkItem* it) {
     size_t len = it->len - it->name_off;
     memcpy(w->path, it->line + it->name_off, len);
     w->path[len] = '\0';
-    return openat(it->parent->fd, w->path, OPEN_FLAGS);
+    return openat(it->parent->fd.get(), w->path, OPEN_FLAGS);
   }
   index_path_for_line(w->path, it->line, it->len);
   return open(w->path, OPEN_FLAGS);
@@ -79,13 +78,7 @@ static DirHandle* child_parent(DirScan* s) {
   WalkWorker* w = s->worker;
   if (!s->handle_decided) {
     s->handle_decided = 1;
-    if (w->open_handles < w->handle_cap) {
-      s->handle = new (std::nothrow) DirHandle;
-      if (s->handle) {
-        *s->handle = DirHandle{s->fd, 0, &w->open_handles};
-        w->open_handles++;
-      }
-    }
+    if (w->open_handles < w->handle_cap) s->handle = new DirHandle(std::move(*s->owned), &w->open_handles);
   }
   if (s->handle) s->handle->refs++;
   return s->handle;
@@ -161,36 +154,37 @@ static void take_entry(DirScan* s, const char* name, unsigned char type) {
 }
 
 // Reads every entry; an error part-way counts the directory unreadable.
-static void scan(WalkWorker* w, const WalkItem* it, int fd) {
-  DirScan s = {w, it, fd, 0, NULL, 0, {}};
+// With a handle made, the last child to be opened closes the descriptor.
+static void scan(WalkWorker* w, const WalkItem* it, UniqueFd* dir) {
+  int fd = dir->get();
+  DirScan s = {w, it, fd, dir, 0, NULL, 0, {}};
   size_t first_child = w->stack.size();
   for (;;) {
     if (stopping(w->walk)) break;
-    ssize_t n = getdents64(fd, w->dents, WALK_DENTS_BYTES);
+    ssize_t n = getdents64(fd, w->dents.get(), WALK_DENTS_BYTES);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) w->counts.unreadable++;
     if (n <= 0) break;
     for (ssize_t off = 0; off < n;) {
-      struct dirent64* d = (struct dirent64*)(w->dents + off);
+      struct dirent64* d = (struct dirent64*)(w->dents.get() + off);
       off += d->d_reclen;
       take_entry(&s, d->d_name, d->d_type);
     }
   }
   if (w->walk->options->git_ignore) s.added -= walker_leave_out_ignored(w, it, fd, s.seen, first_child);
   w->walk->found.fetch_add(s.added, std::memory_order_relaxed);
-  // With a handle, the last child to be opened closes the descriptor.
-  if (!s.handle) close(fd);
 }
 
 static void read_item(WalkWorker* w, const WalkItem* it) {
   const WalkOptions* o = w->walk->options;
   if (o->before_open && !it->is_root) o->before_open(o->before_open_ctx, it->line, it->len);
-  int fd;
-  do fd = open_item(w, it);
-  while (fd < 0 && errno == EINTR);
+  int opened;
+  do opened = open_item(w, it);
+  while (opened < 0 && errno == EINTR);
   int err = errno;
+  UniqueFd fd(opened);
   dir_handle_release(it->parent);
-  if (fd < 0) {
+  if (!fd.valid()) {
     // Gone, or no longer a directory: removed or replaced during the walk.
     if (err == ENOENT || err == ENOTDIR || err == ELOOP) {
       take_back(w, it);
@@ -199,13 +193,12 @@ static void read_item(WalkWorker* w, const WalkItem* it) {
     }
     return;
   }
-  if (o->one_file_system && !same_device(w, it, fd)) {
-    close(fd);
+  if (o->one_file_system && !same_device(w, it, fd.get())) {
     take_back(w, it);
     w->counts.mounts_skipped++;
     return;
   }
-  scan(w, it, fd);
+  scan(w, it, &fd);
 }
 
 // Hands the oldest half of this thread's queue (the largest subtrees, as
@@ -259,5 +252,5 @@ void walker_run(WalkWorker* w) {
 void walker_thread(WalkWorker* w, int unshare_table) {
   if (unshare_table && unshare(CLONE_FILES) == 0) w->handle_cap = w->walk->private_handle_cap;
   walker_run(w);
-  if (!line_store_sort(&w->out)) fail(w->walk);
+  line_store_sort(&w->out);
 }

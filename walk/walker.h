@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -24,7 +25,7 @@ struct Walk {
   const WalkOptions* options;
   WorkList list;
   BoundaryList bounds;
-  dev_t* root_devs;  // each root's device, known once the root is open
+  std::vector<dev_t> root_devs;  // each root's device, known once the root is open
   std::atomic<size_t> found;
   int private_handle_cap;    // descriptors a thread with a table of its own may keep
   std::atomic<int> failed;   // memory ran out
@@ -40,7 +41,7 @@ struct WalkWorker {
   LineStore out;
   WalkCounts counts;  // `found` is kept by the walk
   std::vector<WalkItem> stack;  // this thread's own queue, newest last
-  char* dents;                  // the getdents64 buffer
+  std::unique_ptr<char[]> dents;  // the getdents64 buffer
   int open_handles;             // descriptors kept open for children, in its own table
   int handle_cap;
   IgnoreFrames ignore_frames;  // the rules of the directories it read

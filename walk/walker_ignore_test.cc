@@ -179,7 +179,6 @@ Walked walk_with_rules(const Fixture& f, const Case& c, int git_ignore) {
     std::string wrapped = "/" + p + "/";
     if (wrapped.find("/.git/") == std::string::npos) w.paths.push_back(p);
   }
-  walk_result_free(&r);
   std::sort(w.paths.begin(), w.paths.end());
   return w;
 }

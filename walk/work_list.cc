@@ -1,7 +1,5 @@
 #include "walk/work_list.h"
 
-#include <unistd.h>
-
 
 int work_list_give(WorkList* list, const WalkItem* items, size_t n) {
   std::lock_guard<std::mutex> hold(list->lock);
@@ -43,8 +41,5 @@ void work_list_end(WorkList* list) {
 
 void dir_handle_release(DirHandle* handle) {
   if (!handle) return;
-  if (--handle->refs != 0) return;
-  close(handle->fd);
-  --*handle->open_count;
-  delete handle;
+  if (--handle->refs == 0) delete handle;
 }

@@ -11,14 +11,24 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 #include <vector>
 
+#include "sys/unique_fd.h"
+
 // An open directory its queued children are opened from; closed by the
-// last of them. Only the thread that opened it ever touches it.
+// last of them. Only the thread that opened it ever touches it, so its
+// count is a plain int kept by hand (dir_handle_release) rather than a
+// shared_ptr's atomic one, and the items that hold it stay plain to copy.
 struct DirHandle {
-  int fd;
+  UniqueFd fd;
   int refs;
   int* open_count;  // its thread's count of kept descriptors
+
+  DirHandle(UniqueFd dir, int* count) : fd(std::move(dir)), refs(0), open_count(count) { ++*open_count; }
+  ~DirHandle() { --*open_count; }
+  DirHandle(const DirHandle&) = delete;
+  DirHandle& operator=(const DirHandle&) = delete;
 };
 
 struct IgnoreFrame;
@@ -51,7 +61,7 @@ int work_list_take(WorkList* list, WalkItem* out);
 // Ends the walk early: every waiting thread returns.
 void work_list_end(WorkList* list);
 
-// Drops a child's hold on its parent; the last one closes it.
+// Drops a child's hold on its parent (may be NULL); the last one closes it.
 void dir_handle_release(DirHandle* handle);
 
 #endif
