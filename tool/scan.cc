@@ -408,7 +408,7 @@ static int walk_roots(ScanArgs* a, WalkResult* r) {
 // The lines and their text go; the counts stay for the summary.
 static void give_back_lines(void* ctx) {
   WalkResult* r = (WalkResult*)ctx;
-  LineList().swap(r->lines);
+  r->lines = PagedLines();
   std::vector<LineStore>().swap(r->stores);
 }
 

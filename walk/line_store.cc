@@ -47,73 +47,86 @@ void line_store_retract(char* line) {
   line[0] = '\0';
 }
 
-static bool piece_less(const LinePiece& a, const LinePiece& b) {
+static bool line_before(const Line& a, const Line& b) {
   int c = memcmp(a.text, b.text, a.len < b.len ? a.len : b.len);
   return c ? c < 0 : a.len < b.len;
 }
 
 void line_store_sort(LineStore* store) {
-  std::vector<LinePiece>& order = store->sorted;
-  order.clear();
-  order.reserve(store->lines);
+  PagedLines order(store->lines);
+  size_t n = 0;
   for (LineChunk* c = store->first; c; c = c->next) {
     for (size_t i = 0; i < c->used;) {
       const char* at = c->data + i;
       const char* end = (const char*)memchr(at, '\n', c->used - i);
       size_t len = (size_t)(end - at);
-      if (at[0] != '\0') order.push_back(LinePiece{at, len});
+      if (at[0] != '\0') order[n++] = Line{at, len};
       i += len + 1;
     }
   }
-  std::sort(order.begin(), order.end(), piece_less);
+  order.truncate(n);
+  std::sort(order.data(), order.data() + n, line_before);
+  store->sorted = std::move(order);
 }
 
-// The runs still to be merged, as a binary heap by each one's next line.
+// The runs still to be merged, as a binary heap by each one's next line;
+// for each, where its pages were given back up to.
 struct MergeHeap {
-  const LinePiece** next;
-  const LinePiece** end;
+  const Line** next;
+  const Line** end;
+  const Line** done;
   int count;
 };
 
 static void sift_down(MergeHeap* h, int i) {
   for (;;) {
     int least = i, l = 2 * i + 1, r = l + 1;
-    if (l < h->count && piece_less(*h->next[l], *h->next[least])) least = l;
-    if (r < h->count && piece_less(*h->next[r], *h->next[least])) least = r;
+    if (l < h->count && line_before(*h->next[l], *h->next[least])) least = l;
+    if (r < h->count && line_before(*h->next[r], *h->next[least])) least = r;
     if (least == i) return;
     std::swap(h->next[i], h->next[least]);
     std::swap(h->end[i], h->end[least]);
+    std::swap(h->done[i], h->done[least]);
     i = least;
   }
 }
 
 // One stretch of the key space: in each sorted run, the lines from `next`
-// up to `end`, merged into `out`.
+// up to `end`, merged into `out`. `done` has room for a pointer a run.
 struct MergePart {
-  const LinePiece** next;
-  const LinePiece** end;
+  const Line** next;
+  const Line** end;
+  const Line** done;
   int runs;
   Line* out;
 };
 
+// The runs' pages behind the merge go back every this many lines, so that
+// the runs and the list they make are not held whole at once.
+enum { RELEASE_EVERY = 1 << 12 };
+
 static void merge_part(MergePart* part) {
-  MergeHeap h = {part->next, part->end, 0};
+  MergeHeap h = {part->next, part->end, part->done, 0};
   for (int r = 0; r < part->runs; r++) {
     if (part->next[r] == part->end[r]) continue;
     h.next[h.count] = part->next[r];
-    h.end[h.count++] = part->end[r];
+    h.end[h.count] = part->end[r];
+    h.done[h.count++] = part->next[r];
   }
   for (int i = h.count / 2 - 1; i >= 0; i--) sift_down(&h, i);
   Line* out = part->out;
-  while (h.count > 0) {
-    const LinePiece* p = h.next[0];
-    *out++ = Line{p->text, p->len};
+  for (size_t written = 1; h.count > 0; written++) {
+    *out++ = *h.next[0];
     if (++h.next[0] == h.end[0]) {
+      PagedLines::release(h.done[0], h.end[0]);
       h.count--;
       h.next[0] = h.next[h.count];
       h.end[0] = h.end[h.count];
+      h.done[0] = h.done[h.count];
     }
     sift_down(&h, 0);
+    if (written % RELEASE_EVERY == 0)
+      for (int k = 0; k < h.count; k++) h.done[k] = PagedLines::release(h.done[k], h.next[k]);
   }
 }
 
@@ -123,25 +136,25 @@ enum { PARALLEL_MERGE_LINES = 1 << 16 };
 // Cuts the runs at `parts` - 1 lines sampled evenly from all of them, so
 // that the parts are about equal; row j of `cut` is where part j starts in
 // each run, row `parts` where the runs end.
-static void cut_runs(const LineStore* stores, int count, int parts, const LinePiece** cut) {
-  std::vector<LinePiece> samples;
+static void cut_runs(const LineStore* stores, int count, int parts, const Line** cut) {
+  std::vector<Line> samples;
   samples.reserve((size_t)count * parts);
   for (int s = 0; s < count; s++)
     for (int i = 1; i < parts && !stores[s].sorted.empty(); i++)
       samples.push_back(stores[s].sorted[stores[s].sorted.size() * i / parts]);
-  std::sort(samples.begin(), samples.end(), piece_less);
+  std::sort(samples.begin(), samples.end(), line_before);
   size_t n = samples.size();
   for (int s = 0; s < count; s++) {
-    const LinePiece* begin = stores[s].sorted.data();
-    const LinePiece* end = begin + stores[s].sorted.size();
+    const Line* begin = stores[s].sorted.begin();
+    const Line* end = stores[s].sorted.end();
     cut[s] = begin;
     cut[(size_t)parts * count + s] = end;
     for (int j = 1; j < parts; j++)
-      cut[(size_t)j * count + s] = n ? std::lower_bound(begin, end, samples[n * j / parts], piece_less) : end;
+      cut[(size_t)j * count + s] = n ? std::lower_bound(begin, end, samples[n * j / parts], line_before) : end;
   }
 }
 
-static size_t part_lines(const LinePiece* const* from, const LinePiece* const* to, int runs) {
+static size_t part_lines(const Line* const* from, const Line* const* to, int runs) {
   size_t lines = 0;
   for (int r = 0; r < runs; r++) lines += (size_t)(to[r] - from[r]);
   return lines;
@@ -160,27 +173,27 @@ static void merge_all(Line* out, LineStore* stores, int count, int threads) {
   for (int s = 0; s < count; s++) lines += stores[s].sorted.size();
   int n = lines < PARALLEL_MERGE_LINES || threads < 1 ? 1 : threads;
   size_t row = (size_t)count + 1;
-  std::vector<const LinePiece*> cut(row * (n + 1)), heads(row * 2 * n);
+  std::vector<const Line*> cut(row * (n + 1)), heads(row * 3 * n);
   std::vector<MergePart> parts((size_t)n);
   cut_runs(stores, count, n, cut.data());
   Line* at = out;
   for (int j = 0; j < n; j++) {
-    parts[j] = MergePart{&heads[row * 2 * j], &heads[row * (2 * j + 1)], count, at};
-    memcpy(parts[j].next, &cut[(size_t)j * count], sizeof(LinePiece*) * count);
-    memcpy(parts[j].end, &cut[(size_t)(j + 1) * count], sizeof(LinePiece*) * count);
+    const Line** mine = &heads[row * 3 * j];
+    parts[j] = MergePart{mine, mine + row, mine + 2 * row, count, at};
+    memcpy(parts[j].next, &cut[(size_t)j * count], sizeof(Line*) * count);
+    memcpy(parts[j].end, &cut[(size_t)(j + 1) * count], sizeof(Line*) * count);
     at += part_lines(parts[j].next, parts[j].end, count);
   }
   merge_parts(parts);
 }
 
-void line_stores_merge(LineStore* stores, int count, int threads, LineList* out) {
+void line_stores_merge(LineStore* stores, int count, int threads, PagedLines* out) {
   size_t total = 0;
   for (int s = 0; s < count; s++) total += stores[s].sorted.size();
-  out->clear();
-  out->resize(total);
+  *out = PagedLines(total);
   merge_all(out->data(), stores, count, threads);
   // The text stays where it is: the lines point into it.
-  for (int s = 0; s < count; s++) std::vector<LinePiece>().swap(stores[s].sorted);
+  for (int s = 0; s < count; s++) stores[s].sorted = PagedLines();
 }
 
 LineStore::LineStore(LineStore&& other) noexcept
@@ -193,7 +206,7 @@ LineStore& LineStore::operator=(LineStore&& other) noexcept {
   std::swap(last, taken.last);
   std::swap(bytes, taken.bytes);
   std::swap(lines, taken.lines);
-  sorted.swap(taken.sorted);
+  std::swap(sorted, taken.sorted);
   return *this;
 }
 

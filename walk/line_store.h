@@ -5,21 +5,14 @@
 
 #include <stddef.h>
 
-#include <vector>
-
 #include "index/lines.h"
+#include "walk/paged_lines.h"
 
 struct LineChunk {
   LineChunk* next;
   size_t used;
   size_t cap;
   char* data;
-};
-
-// A line in a store: its text without the line feed.
-struct LinePiece {
-  const char* text;
-  size_t len;
 };
 
 // Owns its chunks, which it maps by hand (see line_store.cc): a list of
@@ -29,7 +22,7 @@ struct LineStore {
   LineChunk* last = nullptr;
   size_t bytes = 0;  // all lines, line feeds included
   size_t lines = 0;  // reserved, the retracted ones included
-  std::vector<LinePiece> sorted;  // after line_store_sort: the kept lines in order
+  PagedLines sorted;  // after line_store_sort: the kept lines in order
 
   LineStore() = default;
   LineStore(LineStore&& other) noexcept;
@@ -54,6 +47,6 @@ void line_store_sort(LineStore* store);
 // `threads` threads at once. The lines are not copied: `out` points into
 // the stores' chunks, which are to outlive it; only each store's sorted
 // list goes.
-void line_stores_merge(LineStore* stores, int count, int threads, LineList* out);
+void line_stores_merge(LineStore* stores, int count, int threads, PagedLines* out);
 
 #endif

@@ -50,7 +50,7 @@ TEST(LineStore, SortedStoresMergeInIndexOrderByOneThreadOrMany) {
       LineStore stores[5];
       std::vector<std::string> expected = fill(stores, 5, lines);
       for (LineStore& s : stores) line_store_sort(&s);
-      LineList out;
+      PagedLines out;
       line_stores_merge(stores, 5, threads, &out);
       std::vector<std::string> got;
       for (const Line& l : out) got.push_back(std::string(l.text, l.len));

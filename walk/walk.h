@@ -53,7 +53,7 @@ struct WalkCounts {
 // one buffer: at a million directories a copy would double the scan's peak.
 // Moved, not copied.
 struct WalkResult {
-  LineList lines;  // one index line per directory, in index order, over `stores`
+  PagedLines lines;  // one index line per directory, in index order, over `stores`
   std::vector<LineStore> stores;
   WalkCounts counts = {};
   int stopped = 0;  // 1 when `stop` ended the walk early
