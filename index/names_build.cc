@@ -1,6 +1,9 @@
 #include "index/names_build.h"
 
+#include <stdint.h>
 #include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -63,12 +66,27 @@ struct Part {
   // A part that meets more names than its share of the most stops there:
   // an index of about a name a line is told early, and costs little.
   size_t names_max = SIZE_MAX;
+  bool give_back = false;  // the pieces are a file's map: pages read go back
   bool ok = false, too_many = false;
 };
+
+enum : size_t { GIVE_BACK_BYTES = 1 << 20 };
+
+// The pages wholly inside [from, to) of a read-only map of a file, which
+// are read again from the page cache if touched; returns where that stopped.
+const char* give_back_read(const char* from, const char* to) {
+  uintptr_t page = (uintptr_t)sysconf(_SC_PAGESIZE);
+  uintptr_t start = ((uintptr_t)from + page - 1) & ~(page - 1);
+  uintptr_t stop = (uintptr_t)to & ~(page - 1);
+  if (stop <= start) return from;
+  madvise((void*)start, stop - start, MADV_DONTNEED);
+  return (const char*)stop;
+}
 
 bool collect_piece(Part* p, const NamesPiece& piece) {
   char folded[INDEX_LINE_MAX];
   const char* data = piece.data;
+  const char* held = data;  // the map's pages from here on are still ours
   for (size_t pos = 0; pos < piece.len;) {
     const char* lf = (const char*)memchr(data + pos, '\n', piece.len - pos);
     size_t end = lf ? (size_t)(lf - data) : piece.len;
@@ -86,7 +104,9 @@ bool collect_piece(Part* p, const NamesPiece& piece) {
       }
     }
     pos = end + 1;
+    if (p->give_back && (size_t)(data + pos - held) >= GIVE_BACK_BYTES) held = give_back_read(held, data + pos);
   }
+  if (p->give_back) give_back_read(held, data + piece.len);
   return true;
 }
 
@@ -121,8 +141,8 @@ int usable_parts(size_t work, size_t per_part_min) {
 
 // Every part's lines read, and its names numbered as the file numbers them:
 // in the order of their first lines.
-NamesBuilt collect(const std::vector<NamesPiece>& pieces, size_t names_max, std::vector<Part>* parts, NameSet* all,
-                   std::vector<uint32_t>* counts) {
+NamesBuilt collect(const std::vector<NamesPiece>& pieces, size_t names_max, bool give_back, std::vector<Part>* parts,
+                   NameSet* all, std::vector<uint32_t>* counts) {
   size_t total = 0;
   for (const NamesPiece& p : pieces) total += p.len;
   int n = usable_parts(total, PART_BYTES_MIN);
@@ -130,6 +150,7 @@ NamesBuilt collect(const std::vector<NamesPiece>& pieces, size_t names_max, std:
   if (!cut_pieces(pieces, total, n, parts)) return NAMES_BUILD_FAILED;
   if (names_max != SIZE_MAX)
     for (Part& p : *parts) p.names_max = names_max / (size_t)n + 1;
+  for (Part& p : *parts) p.give_back = give_back;
   run_parts(n, [parts](int k) {
     Part* p = &(*parts)[(size_t)k];
     struct Job {
@@ -415,11 +436,12 @@ NamesBuilt names_emit(const NamesList& all, uint64_t text_len,
   return NAMES_BUILT;
 }
 
-NamesBuilt names_build(const std::vector<NamesPiece>& pieces, uint64_t text_len, NamesImage* out, size_t names_max) {
+NamesBuilt names_build(const std::vector<NamesPiece>& pieces, uint64_t text_len, NamesImage* out, size_t names_max,
+                       bool from_map) {
   std::vector<Part> parts;
   NameSet set;
   NamesList all;
-  NamesBuilt collected = collect(pieces, names_max, &parts, &set, &all.counts);
+  NamesBuilt collected = collect(pieces, names_max, from_map, &parts, &set, &all.counts);
   if (collected != NAMES_BUILT) return collected;
   all.text.swap(set.text);
   all.starts.swap(set.starts);
@@ -436,11 +458,11 @@ NamesBuilt names_build(const std::vector<NamesPiece>& pieces, uint64_t text_len,
   return names_emit(all, text_len, put, out);
 }
 
-NamesBuilt names_build_whole(const char* data, size_t len, NamesImage* out, size_t names_max) {
+NamesBuilt names_build_whole(const char* data, size_t len, NamesImage* out, size_t names_max, bool from_map) {
   size_t text_len = len > 0 && data[len - 1] == CTRL_Z ? len - 1 : len;
   std::vector<NamesPiece> pieces;
   if (text_len) pieces.push_back(NamesPiece{data, text_len, 0});
-  return names_build(pieces, text_len, out, names_max);
+  return names_build(pieces, text_len, out, names_max, from_map);
 }
 
 void names_image_stamp(NamesImage* image, const struct stat& st) {

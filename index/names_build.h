@@ -37,12 +37,15 @@ enum NamesBuilt {
 };
 
 // The names file of an index text `text_len` bytes long given as `pieces`,
-// in order; it names no index yet (names_image_stamp).
+// in order; it names no index yet (names_image_stamp). With `from_map`,
+// the pieces are a read-only map of a file, whose pages go back as they
+// are read: a build from a large index holds its tables, not the index.
 NamesBuilt names_build(const std::vector<NamesPiece>& pieces, uint64_t text_len, NamesImage* out,
-                       size_t names_max = SIZE_MAX);
+                       size_t names_max = SIZE_MAX, bool from_map = false);
 
 // The same for an index's bytes, whole (a final Ctrl-Z is no part of its text).
-NamesBuilt names_build_whole(const char* data, size_t len, NamesImage* out, size_t names_max = SIZE_MAX);
+NamesBuilt names_build_whole(const char* data, size_t len, NamesImage* out, size_t names_max = SIZE_MAX,
+                             bool from_map = false);
 
 // The most names a rewrite builds the file for itself, for an index text
 // this long; past them (an object store, a cache: about a name a line) the

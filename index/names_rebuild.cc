@@ -153,9 +153,9 @@ bool names_rebuild_after_write(const char* target) {
   return start_detached(after_write_job, &r, NULL);
 }
 
-bool names_file_refresh(const char* target, const char* data, size_t len) {
+bool names_file_refresh(const char* target, const char* data, size_t len, bool from_map) {
   NamesImage image;
-  NamesBuilt built = names_build_whole(data, len, &image, names_build_here_max(len));
+  NamesBuilt built = names_build_whole(data, len, &image, names_build_here_max(len), from_map);
   if (built != NAMES_BUILT) image = NamesImage();
   bool stored = names_file_store(target, len, &image);
   if (built == NAMES_TOO_MANY) names_rebuild_after_write(target);

@@ -33,7 +33,8 @@ bool names_rebuild_here(const char* target);
 // Builds and stores the names file for a rewrite of the index file
 // `target`, whose contents are now `data`: where the index has too many
 // names for the rewrite to make the file itself (names_build_here_max), the
-// old one is removed and the file is made in the background.
-bool names_file_refresh(const char* target, const char* data, size_t len);
+// old one is removed and the file is made in the background. With
+// `from_map`, `data` is a read-only map of the index (names_build).
+bool names_file_refresh(const char* target, const char* data, size_t len, bool from_map = false);
 
 #endif

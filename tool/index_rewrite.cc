@@ -119,35 +119,49 @@ int rewrite_index(Context* cx, int (*change)(LineList*, void*), void* ctx) {
 }
 
 // The lines that come in beside the old index's: the visits the change
-// does not drop and the change's own, sorted and without duplicates.
-static int incoming_lines(const VisitsTaken* t, const IndexChange* ch, LineList* in) {
-  if (!line_list_split(in, t->lines.data(), t->lines.size())) return 0;
-  if (ch->drop) line_list_filter(in, ch->drop, ch->drop_ctx);
-  if (!line_list_split(in, ch->add, ch->add_len)) return 0;
-  line_list_sort_unique(in);
+// does not drop and the change's own, sorted and without duplicates, in
+// `few`, and the change's lines given in order merged with them. *in is
+// `few`, or the change's lines as they stand where nothing else comes in:
+// a scan's million lines are not copied for none.
+static int incoming_lines(const VisitsTaken* t, const IndexChange* ch, LineList* few, const Line** in,
+                          size_t* in_count) {
+  if (!line_list_split(few, t->lines.data(), t->lines.size())) return 0;
+  if (ch->drop) line_list_filter(few, ch->drop, ch->drop_ctx);
+  if (!line_list_split(few, ch->add, ch->add_len)) return 0;
+  line_list_sort_unique(few);
+  if (ch->add_line_count > 0 && few->empty()) {
+    *in = ch->add_lines;
+    *in_count = ch->add_line_count;
+    return 1;
+  }
+  *in = few->data();
+  *in_count = few->size();
   if (ch->add_line_count == 0) return 1;
   // The few others merged with the many sorted already, from the back, in
   // the one list: no second list as long as the many.
-  size_t few = in->size(), many = ch->add_line_count;
-  in->resize(few + many);
-  Line* all = in->data();
-  size_t i = few, j = many, to = few + many;
+  size_t others = few->size(), many = ch->add_line_count;
+  few->resize(others + many);
+  Line* all = few->data();
+  size_t i = others, j = many, to = others + many;
   while (j > 0) {
     if (i > 0 && line_less(ch->add_lines[j - 1], all[i - 1]))
       all[--to] = all[--i];
     else
       all[--to] = ch->add_lines[--j];
   }
-  in->erase(std::unique(in->begin(), in->end(),
-                        [](const Line& a, const Line& b) { return line_order(a.text, a.len, b.text, b.len) == 0; }),
-            in->end());
+  few->erase(std::unique(few->begin(), few->end(),
+                         [](const Line& a, const Line& b) { return line_order(a.text, a.len, b.text, b.len) == 0; }),
+             few->end());
+  *in = few->data();
+  *in_count = few->size();
   return 1;
 }
 
 struct Streamed {
   const FileEdit* e;
   const IndexChange* change;
-  const LineList* in;
+  const Line* in;  // the lines that come in (incoming_lines)
+  size_t in_count;
   MergeResult result;
   int cut_short;  // the index lost pages while it was read
   MergeLayout layout;
@@ -160,7 +174,7 @@ struct Streamed {
 static void* prepare_names(void* ctx) {
   Streamed* s = (Streamed*)ctx;
   const FileEdit* e = s->e;
-  names_update_prepare(&s->names, e->target.c_str(), e->existed ? &e->st : NULL, e->data, &s->layout, s->in->data());
+  names_update_prepare(&s->names, e->target.c_str(), e->existed ? &e->st : NULL, e->data, &s->layout, s->in);
   return NULL;
 }
 
@@ -194,7 +208,7 @@ static int to_sink(void* sink, const char* data, size_t len) {
 static int write_streamed(FileSink* sink, void* ctx) {
   Streamed* s = (Streamed*)ctx;
   LineOut out = {to_sink, sink};
-  s->result = merge_lines(s->e->data, s->e->len, s->in->data(), s->in->size(), s->change->drop,
+  s->result = merge_lines(s->e->data, s->e->len, s->in, s->in_count, s->change->drop,
                           s->change->drop_ctx, &out, s->names_from_file ? NULL : &s->layout);
   s->cut_short = s->result == MERGE_CUT_SHORT;
   start_names(s);
@@ -251,7 +265,7 @@ struct NamesJob {
 
 static void write_names(void* ctx) {
   NamesJob* j = (NamesJob*)ctx;
-  names_file_refresh(j->target, j->map.data, j->map.len);
+  names_file_refresh(j->target, j->map.data, j->map.len, true);
 }
 
 // The names file for the index just streamed into place, made from the
@@ -287,13 +301,15 @@ static int change_index_with(Context* cx, const IndexChange* ch, LockWait wait, 
   if (under.go_on && !under.go_on(under.ctx)) return 0;
   VisitsTaken t;
   take_visits(cx, &t);
-  LineList in;
-  int ok = incoming_lines(&t, ch, &in);
+  LineList few;
+  const Line* in = NULL;
+  size_t in_count = 0;
+  int ok = incoming_lines(&t, ch, &few, &in, &in_count);
   // The lines, their layout and the names file's tables all held at once
   // would be the peak of a scan that brings in most of the index: its lines
   // go first, and the names file is made from what was written.
   int from_file = ch->release_add && ch->add_bytes >= e.len / 2;
-  Streamed s = {&e, ch, &in, MERGE_WRITE_FAILED, 0, {}, from_file, {}, {}, 0};
+  Streamed s = {&e, ch, in, in_count, MERGE_WRITE_FAILED, 0, {}, from_file, {}, {}, 0};
   if (!ok) {
     say("out of memory; the index is unchanged");
   } else if (!(ok = file_edit_commit_with(&e, write_streamed, &s, &err)) && !err.code && !s.cut_short &&
@@ -313,7 +329,7 @@ static int change_index_with(Context* cx, const IndexChange* ch, LockWait wait, 
   // over from the old one or built from the pieces it wrote.
   int streamed = ok && s.result == MERGE_DONE;
   if (from_file) {
-    LineList().swap(in);
+    LineList().swap(few);
     ch->release_add(ch->release_ctx);
     // What the walking threads' heaps freed stays theirs until trimmed: a
     // third of the names file's peak.
