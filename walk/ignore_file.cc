@@ -15,24 +15,11 @@
 
 enum { IGNORE_FILE_MAX = 16 << 20 };
 
-OwnedFd::~OwnedFd() {
-  if (fd_ >= 0) close(fd_);
-}
-
-OwnedFd& OwnedFd::operator=(OwnedFd&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = other.fd_;
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-OwnedFd open_dir_at(int dir_fd, const char* name) {
+UniqueFd open_dir_at(int dir_fd, const char* name) {
   int fd;
   do fd = openat(dir_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   while (fd < 0 && errno == EINTR);
-  return OwnedFd(fd);
+  return UniqueFd(fd);
 }
 
 namespace {
@@ -45,9 +32,9 @@ ReadOutcome read_regular(int dir_fd, const char* name, size_t max, std::unique_p
   int raw;
   do raw = openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   while (raw < 0 && errno == EINTR);
-  OwnedFd fd(raw);
+  UniqueFd fd(raw);
   struct stat st;
-  if (!fd.ok() || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || (size_t)st.st_size > max) return READ_NOTHING;
+  if (!fd.valid() || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || (size_t)st.st_size > max) return READ_NOTHING;
   text->reset(new (std::nothrow) char[(size_t)st.st_size + 1]);
   if (!*text) return READ_NO_MEMORY;
   size_t got = 0;
@@ -75,8 +62,8 @@ std::string first_line(int dir_fd, const char* name) {
 }
 
 // A directory named by a path that may be relative to `dir_fd`.
-OwnedFd open_named_dir(int dir_fd, const std::string& path) {
-  if (path.empty() || path.find('\0') != std::string::npos) return OwnedFd();
+UniqueFd open_named_dir(int dir_fd, const std::string& path) {
+  if (path.empty() || path.find('\0') != std::string::npos) return UniqueFd();
   return open_dir_at(path[0] == '/' ? AT_FDCWD : dir_fd, path.c_str());
 }
 
@@ -90,15 +77,15 @@ bool ignore_file_read(int dir_fd, const char* name, IgnoreList* list) {
   return ignore_list_parse(std::string_view(text.get(), len), list);
 }
 
-OwnedFd open_git_dir(int top_fd) {
-  OwnedFd git = open_dir_at(top_fd, ".git");
-  if (git.ok()) return git;
+UniqueFd open_git_dir(int top_fd) {
+  UniqueFd git = open_dir_at(top_fd, ".git");
+  if (git.valid()) return git;
   std::string line = first_line(top_fd, ".git");
-  if (line.compare(0, 8, "gitdir: ") != 0) return OwnedFd();
-  OwnedFd dir = open_named_dir(top_fd, line.substr(8));
-  if (!dir.ok()) return dir;
-  OwnedFd common = open_named_dir(dir.get(), first_line(dir.get(), "commondir"));
-  return common.ok() ? std::move(common) : std::move(dir);
+  if (line.compare(0, 8, "gitdir: ") != 0) return UniqueFd();
+  UniqueFd dir = open_named_dir(top_fd, line.substr(8));
+  if (!dir.valid()) return dir;
+  UniqueFd common = open_named_dir(dir.get(), first_line(dir.get(), "commondir"));
+  return common.valid() ? std::move(common) : std::move(dir);
 }
 
 bool ignore_file_read_own(const char* path, IgnoreList* list) {

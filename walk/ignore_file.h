@@ -7,27 +7,12 @@
 
 #include <string>
 
+#include "sys/unique_fd.h"
 #include "walk/ignore_list.h"
-
-// A descriptor that is closed with its owner.
-class OwnedFd {
- public:
-  explicit OwnedFd(int fd = -1) : fd_(fd) {}
-  OwnedFd(const OwnedFd&) = delete;
-  OwnedFd& operator=(const OwnedFd&) = delete;
-  OwnedFd(OwnedFd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  OwnedFd& operator=(OwnedFd&& other) noexcept;
-  ~OwnedFd();
-  int get() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
 
 // The directory `name` in directory `dir_fd` (AT_FDCWD: a path), no
 // symlink followed at its last component.
-OwnedFd open_dir_at(int dir_fd, const char* name);
+UniqueFd open_dir_at(int dir_fd, const char* name);
 
 // The patterns of the file `name` in directory `dir_fd`. A file that is
 // missing, a symlink, no regular file, unreadable or over 16 MB (git reads
@@ -39,7 +24,7 @@ bool ignore_file_read(int dir_fd, const char* name, IgnoreList* list);
 // .git folder, or where a .git file points (a linked worktree's or a
 // submodule's), and there the common directory a worktree shares with its
 // main tree. Not open when there is none.
-OwnedFd open_git_dir(int top_fd);
+UniqueFd open_git_dir(int top_fd);
 
 // The patterns of the user's own global excludes file, which may be a
 // symlink (as dotfile managers make them); missing or unreadable, none.

@@ -31,9 +31,9 @@ IgnoreRules tree_top(IgnoreFrames* frames, const IgnoreShared* shared, int fd, u
   const IgnoreFrame* last = NULL;
   if (!global->patterns.empty() && !(last = frames->add(NULL, global, len))) return kOutOfMemory;
   IgnoreList info;
-  OwnedFd git = open_git_dir(fd);
-  OwnedFd info_dir = git.ok() ? open_dir_at(git.get(), "info") : OwnedFd();
-  if (info_dir.ok() && !ignore_file_read(info_dir.get(), "exclude", &info)) return kOutOfMemory;
+  UniqueFd git = open_git_dir(fd);
+  UniqueFd info_dir = git.valid() ? open_dir_at(git.get(), "info") : UniqueFd();
+  if (info_dir.valid() && !ignore_file_read(info_dir.get(), "exclude", &info)) return kOutOfMemory;
   const IgnoreList* list = info.patterns.empty() ? &kNoPatterns : frames->keep(std::move(info));
   const IgnoreFrame* top = list ? frames->add(last, list, len) : NULL;
   return top ? IgnoreRules{top, false} : kOutOfMemory;
@@ -103,8 +103,8 @@ IgnoreRules ignore_rules_below(IgnoreFrames* frames, const IgnoreShared* shared,
 
 IgnoreRules ignore_rules_above(IgnoreFrames* frames, const IgnoreShared* shared, const char* root) {
   std::string path = root, top = tree_above(path);
-  OwnedFd fd = top.empty() ? OwnedFd() : open_dir_at(AT_FDCWD, top.c_str());
-  if (!fd.ok()) return {NULL, false};
+  UniqueFd fd = top.empty() ? UniqueFd() : open_dir_at(AT_FDCWD, top.c_str());
+  if (!fd.valid()) return {NULL, false};
   size_t len = top.size();
   IgnoreRules r = tree_top(frames, shared, fd.get(), (uint32_t)len);
   size_t parent_len = std::max<size_t>(path.rfind('/'), 1);
@@ -114,8 +114,8 @@ IgnoreRules ignore_rules_above(IgnoreFrames* frames, const IgnoreShared* shared,
     if (r.out_of_memory || len >= parent_len) break;
     size_t start = len > 1 ? len + 1 : 1;
     size_t end = path.find('/', start);
-    OwnedFd next = open_dir_at(fd.get(), path.substr(start, end - start).c_str());
-    if (!next.ok()) break;
+    UniqueFd next = open_dir_at(fd.get(), path.substr(start, end - start).c_str());
+    if (!next.valid()) break;
     fd = std::move(next);
     len = end;
   }
