@@ -1,9 +1,6 @@
 #include "index/names_build.h"
 
-#include <stdint.h>
 #include <string.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -72,17 +69,6 @@ struct Part {
 
 enum : size_t { GIVE_BACK_BYTES = 1 << 20 };
 
-// The pages wholly inside [from, to) of a read-only map of a file, which
-// are read again from the page cache if touched; returns where that stopped.
-const char* give_back_read(const char* from, const char* to) {
-  uintptr_t page = (uintptr_t)sysconf(_SC_PAGESIZE);
-  uintptr_t start = ((uintptr_t)from + page - 1) & ~(page - 1);
-  uintptr_t stop = (uintptr_t)to & ~(page - 1);
-  if (stop <= start) return from;
-  madvise((void*)start, stop - start, MADV_DONTNEED);
-  return (const char*)stop;
-}
-
 bool collect_piece(Part* p, const NamesPiece& piece) {
   char folded[INDEX_LINE_MAX];
   const char* data = piece.data;
@@ -104,9 +90,10 @@ bool collect_piece(Part* p, const NamesPiece& piece) {
       }
     }
     pos = end + 1;
-    if (p->give_back && (size_t)(data + pos - held) >= GIVE_BACK_BYTES) held = give_back_read(held, data + pos);
+    if (p->give_back && (size_t)(data + pos - held) >= GIVE_BACK_BYTES)
+      held = (const char*)map_give_back(held, data + pos);
   }
-  if (p->give_back) give_back_read(held, data + piece.len);
+  if (p->give_back) map_give_back(held, data + piece.len);
   return true;
 }
 

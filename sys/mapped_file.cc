@@ -4,8 +4,10 @@
 #include <pthread.h>
 #include <setjmp.h>
 #include <signal.h>
+#include <stdint.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 MappedFile::MappedFile(MappedFile&& other) noexcept : data(other.data), len(other.len) {
   other.data = nullptr;
@@ -21,6 +23,15 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
     other.len = 0;
   }
   return *this;
+}
+
+const void* map_give_back(const void* from, const void* to) {
+  uintptr_t page = (uintptr_t)sysconf(_SC_PAGESIZE);
+  uintptr_t start = ((uintptr_t)from + page - 1) & ~(page - 1);
+  uintptr_t stop = (uintptr_t)to & ~(page - 1);
+  if (stop <= start) return from;
+  madvise((void*)start, stop - start, MADV_DONTNEED);
+  return (const void*)stop;
 }
 
 void MappedFile::reset() {

@@ -27,6 +27,13 @@ struct MappedFile {
 // which gives back what it held first.
 int map_file(int fd, size_t len, MappedFile* m, SysError* err);
 
+// Gives back the pages wholly inside [from, to) of a private map: a
+// file's are read again from the page cache if touched, an anonymous
+// map's read as zero. Returns where that stopped, from where the next
+// give-back of the same reader starts: a page shared with bytes still to
+// be read, or with another reader's range, is kept.
+const void* map_give_back(const void* from, const void* to);
+
 // Runs fn(ctx) in this thread; 1 when it returned, 0 when it touched a page
 // of a mapped file past the file's end, where it stopped (what it holds is
 // not freed: fn keeps no owner of memory on its own stack). Threads may

@@ -1,12 +1,12 @@
 #include "walk/paged_lines.h"
 
-#include <stdint.h>
 #include <stdlib.h>
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <new>
 #include <utility>
+
+#include "sys/mapped_file.h"
 
 // A map that fails is memory run out, as a failed operator new is.
 static void out_of_memory() {
@@ -40,10 +40,6 @@ PagedLines::~PagedLines() {
 }
 
 const Line* PagedLines::release(const Line* from, const Line* to) {
-  uintptr_t page = (uintptr_t)sysconf(_SC_PAGESIZE);
-  uintptr_t start = ((uintptr_t)from + page - 1) & ~(page - 1);
-  uintptr_t stop = (uintptr_t)to & ~(page - 1);
-  if (stop <= start) return from;
-  madvise((void*)start, stop - start, MADV_DONTNEED);
-  return (const Line*)stop;
+  // A page is a whole number of lines, and the map starts at one.
+  return (const Line*)map_give_back(from, to);
 }
