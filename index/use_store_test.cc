@@ -43,7 +43,9 @@ TEST(UseStore, RanksReadAsTheyAreWritten) {
   for (const Case& c : cases) {
     double rank = -1;
     EXPECT_EQ(c.used, use_rank_parse(c.text, strlen(c.text), &rank)) << c.text;
-    if (c.used) EXPECT_DOUBLE_EQ(c.rank, rank) << c.text;
+    if (c.used) {
+      EXPECT_DOUBLE_EQ(c.rank, rank) << c.text;
+    }
   }
   struct Shown {
     double rank;
@@ -65,7 +67,9 @@ TEST(UseStore, RankedLinesAsZoxidePrintsThem) {
   for (const Case& c : cases) {
     double rank = -1;
     EXPECT_EQ(c.at, ranked_line_split(c.text, strlen(c.text), &rank)) << c.text;
-    if (c.at) EXPECT_DOUBLE_EQ(c.rank, rank) << c.text;
+    if (c.at) {
+      EXPECT_DOUBLE_EQ(c.rank, rank) << c.text;
+    }
   }
 }
 
