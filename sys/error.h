@@ -5,6 +5,8 @@
 #ifndef VORLIX_SYS_ERROR_H
 #define VORLIX_SYS_ERROR_H
 
+#include <string>
+
 struct SysError {
   int code;          // the errno value of the failure; 0 while nothing failed
   const char* step;  // what failed, as a message puts it: "cannot read", "cannot lock", ...
@@ -18,6 +20,11 @@ struct SysError {
 int sys_fail(SysError* err, int code, const char* step);
 // The same with `why` in place of the errno value's text.
 int sys_fail_why(SysError* err, int code, const char* step, const char* why);
+
+// The same with a step composed at run time (naming a file). Its text is
+// kept for the life of the process, so that every copy of the error, on
+// any thread, points at living text; a process meets few such steps.
+int sys_fail_composed(SysError* err, int code, std::string step, const char* why);
 
 // What a message says the failure was: `why`, else the errno value's text.
 const char* sys_error_text(const SysError* err);

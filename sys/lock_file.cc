@@ -38,19 +38,15 @@ int lock_take(int fd, int shared, LockWait wait, SysError* err) {
 
 // The step of a wait that gave up, naming the lock file; the caller's
 // message goes on with the file it meant to change.
-static const char* gave_up(const char* lock_path) {
-  static char step[SYS_PATH_MAX + 96];
-  snprintf(step, sizeof step, "gave up after %ld s waiting for the lock file %s beside",
-           g_seams.lock_wait_limit_ms / 1000, lock_path);
-  return step;
+static std::string gave_up(const char* lock_path) {
+  return "gave up after " + std::to_string(g_seams.lock_wait_limit_ms / 1000) + " s waiting for the lock file " +
+         lock_path + " beside";
 }
 
 // The step of an open of the lock file that failed ("will not use another
 // user's file"), naming the lock file, which the caller's message would not.
-static const char* open_failed(const char* step, const char* lock_path) {
-  static char named[SYS_PATH_MAX + 128];
-  snprintf(named, sizeof named, "%s %s, the lock file beside", step ? step : "cannot lock", lock_path);
-  return named;
+static std::string open_failed(const char* step, const char* lock_path) {
+  return std::string(step ? step : "cannot lock") + " " + lock_path + ", the lock file beside";
 }
 
 int still_named(int fd, const char* path, int follow) {
@@ -100,13 +96,16 @@ FileLock take_lock_in(UniqueFd dir, std::string name, const char* lock_path, Loc
     SysError opening = {0, NULL};
     UniqueFd fd(open_file_at(dir, name.c_str(), FILE_LOCK, NULL, &opening));
     if (!fd.valid()) {
-      sys_fail_why(err, opening.code, open_failed(opening.step, lock_path), opening.why);
+      sys_fail_composed(err, opening.code, open_failed(opening.step, lock_path), opening.why);
       return lock;
     }
     SysError why = {0, NULL};
     if (!lock_take(fd.get(), 0, wait, &why)) {
       int waited = why.code == EWOULDBLOCK && !wait.at_once;
-      sys_fail_why(err, why.code, waited ? gave_up(lock_path) : why.step, why.why);
+      if (waited)
+        sys_fail_composed(err, why.code, gave_up(lock_path), why.why);
+      else
+        sys_fail_why(err, why.code, why.step, why.why);
       return lock;
     }
     // A releasing holder unlinks the path before closing, so a waiter may
@@ -137,7 +136,7 @@ FileLock lock_file_take(const char* lock_path, LockWait wait, SysError* err) {
   PathParent at;
   SysError why = {0, NULL};
   if (!reach_parent(lock_path, MakeDirs::kNo, &at, &why)) {
-    sys_fail_why(err, why.code, open_failed(why.step, lock_path), why.why);
+    sys_fail_composed(err, why.code, open_failed(why.step, lock_path), why.why);
     return FileLock();
   }
   return take_lock_in(std::move(at.dir), std::move(at.name), lock_path, wait, err);

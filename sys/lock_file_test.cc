@@ -23,24 +23,24 @@ class LockTakeTest : public ::testing::Test {
     dir = scratch_dir_make("lock");
     ASSERT_NE("", dir);
     path = dir + "/index.lock";
-    holder = open(path.c_str(), O_RDWR | O_CREAT, 0600);
-    ASSERT_EQ(0, flock(holder, LOCK_EX));
-    taker = open(path.c_str(), O_RDWR);
-    ASSERT_GE(taker, 0);
+    holder.reset(open(path.c_str(), O_RDWR | O_CREAT, 0600));
+    ASSERT_EQ(0, flock(holder.get(), LOCK_EX));
+    taker.reset(open(path.c_str(), O_RDWR));
+    ASSERT_TRUE(taker.valid());
   }
   void TearDown() override {
-    close(taker);
-    if (holder >= 0) close(holder);
+    taker.reset();
+    holder.reset();
     scratch_dir_remove(dir);
   }
   std::string dir, path;
-  int holder = -1, taker = -1;
+  UniqueFd holder, taker;
 };
 
 TEST_F(LockTakeTest, AtOnceGivesUpWhileAnotherHoldsIt) {
   for (int shared : {0, 1}) {
     SysError err = {0, NULL};
-    EXPECT_EQ(0, lock_take(taker, shared, kLockAtOnce, &err)) << shared;
+    EXPECT_EQ(0, lock_take(taker.get(), shared, kLockAtOnce, &err)) << shared;
     EXPECT_EQ(EWOULDBLOCK, err.code) << shared;
     EXPECT_STREQ("cannot lock", err.step) << shared;
   }
@@ -55,17 +55,16 @@ TEST_F(LockTakeTest, AWaitEndsByTheStopFlagOrWithTheLock) {
     stop = 1;
   });
   SysError err = {0, NULL};
-  EXPECT_EQ(0, lock_take(taker, 0, LockWait{0, &stop}, &err));
+  EXPECT_EQ(0, lock_take(taker.get(), 0, LockWait{0, &stop}, &err));
   setter.join();
   EXPECT_EQ(EINTR, err.code);
 
   stop = 0;
   std::thread releaser([&] {
     usleep(30 * 1000);
-    close(holder);
-    holder = -1;
+    holder.reset();
   });
-  EXPECT_EQ(1, lock_take(taker, 0, LockWait{0, &stop}, &err));
+  EXPECT_EQ(1, lock_take(taker.get(), 0, LockWait{0, &stop}, &err));
   releaser.join();
 }
 
@@ -75,28 +74,39 @@ TEST_F(LockTakeTest, AWaitGivesUpAfterTheLimitNamingTheLockFile) {
   g_seams.lock_wait_limit_ms = 50;
   for (LockWait wait : {kLockWait, LockWait{0, NULL}}) {
     SysError err = {0, NULL};
-    EXPECT_EQ(0, lock_take(taker, 0, wait, &err));
+    EXPECT_EQ(0, lock_take(taker.get(), 0, wait, &err));
     EXPECT_EQ(EWOULDBLOCK, err.code);
   }
+  // Two waits that gave up: each error keeps the name of its own lock
+  // file, a copy of it too, while the other is made.
+  std::string other = dir + "/other.lock";
+  UniqueFd other_holder(open(other.c_str(), O_RDWR | O_CREAT, 0600));
+  ASSERT_EQ(0, flock(other_holder.get(), LOCK_EX));
   SysError err = {0, NULL};
   EXPECT_FALSE(lock_file_take(path.c_str(), kLockWait, &err).held());
+  SysError copy = err;
+  SysError err_other = {0, NULL};
+  EXPECT_FALSE(lock_file_take(other.c_str(), kLockWait, &err_other).held());
   EXPECT_EQ(EWOULDBLOCK, err.code);
-  EXPECT_NE(nullptr, strstr(err.step, path.c_str())) << err.step;
+  for (const SysError* e : {&err, &copy}) {
+    EXPECT_NE(nullptr, strstr(e->step, path.c_str())) << e->step;
+    EXPECT_EQ(nullptr, strstr(e->step, other.c_str())) << e->step;
+  }
+  EXPECT_NE(nullptr, strstr(err_other.step, other.c_str())) << err_other.step;
   g_seams = Seams();
 }
 
 TEST_F(LockTakeTest, AReleasedLockFileIsNoLongerNamed) {
-  EXPECT_EQ(1, still_named(taker, path.c_str(), 0));
+  EXPECT_EQ(1, still_named(taker.get(), path.c_str(), 0));
   unlink(path.c_str());
-  EXPECT_EQ(0, still_named(taker, path.c_str(), 0));
+  EXPECT_EQ(0, still_named(taker.get(), path.c_str(), 0));
   // A symlink at the path is not the lock, though it leads to it.
   std::string other = dir + "/other";
-  close(open(other.c_str(), O_WRONLY | O_CREAT, 0600));
+  put_file(other, "");
   ASSERT_EQ(0, symlink(other.c_str(), path.c_str()));
-  int fd = open(other.c_str(), O_RDWR);
-  EXPECT_EQ(0, still_named(fd, path.c_str(), 0));
-  EXPECT_EQ(1, still_named(fd, path.c_str(), 1));
-  close(fd);
+  UniqueFd fd(open(other.c_str(), O_RDWR));
+  EXPECT_EQ(0, still_named(fd.get(), path.c_str(), 0));
+  EXPECT_EQ(1, still_named(fd.get(), path.c_str(), 1));
 }
 
 // The lock file goes with the lock, wherever the lock was moved to; one
