@@ -25,10 +25,9 @@ bool NamesFile::open_beside(const char* target, const struct stat& index_st) {
   if (!names_file_path(target, path, sizeof path)) return false;
   struct stat st;
   // Never a symlink, a FIFO or another user's file.
-  int fd = open_file(path, FILE_READ_HERE, &st, NULL);
-  if (fd < 0) return false;
-  bool ok = (size_t)st.st_size >= sizeof(NamesHeader) && map_file(fd, (size_t)st.st_size, &map_, NULL);
-  close(fd);
+  UniqueFd fd = open_file(path, FILE_READ_HERE, &st, NULL);
+  if (!fd.valid()) return false;
+  bool ok = (size_t)st.st_size >= sizeof(NamesHeader) && map_file(fd.get(), (size_t)st.st_size, &map_, NULL);
   if (!ok) return false;
   data_ = map_.data, len_ = map_.len;
   return check_open(index_st);

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "index/names_build.h"
 #include "index/names_file.h"
 #include "index/names_write.h"
@@ -23,8 +25,8 @@ namespace {
 enum : off_t { REBUILD_INDEX_MIN = 1 << 20 };
 
 struct Rebuild {
-  char target[SYS_PATH_MAX];
-  char lock[SYS_PATH_MAX];
+  std::string target;
+  std::string lock;
   FileLock held;
 };
 
@@ -47,7 +49,7 @@ void build_mapped(void* ctx) {
 
 void rebuild_job(void* ctx) {
   Rebuild* r = (Rebuild*)ctx;
-  names_rebuild_here(r->target);
+  names_rebuild_here(r->target.c_str());
   r->held.release();
 }
 
@@ -55,34 +57,26 @@ void rebuild_job(void* ctx) {
 // (as long as any lock is waited for), then taken and let go by this process.
 void after_write_job(void* ctx) {
   Rebuild* r = (Rebuild*)ctx;
-  r->held = lock_file_take(r->lock, kLockWait, NULL);
+  r->held = lock_file_take(r->lock.c_str(), kLockWait, NULL);
   if (!r->held.held()) return;
-  names_rebuild_here(r->target);
+  names_rebuild_here(r->target.c_str());
   r->held.release();
 }
 
 // Beside the names file: there after a rebuild failed, its times the
 // index's mtime and ctime, so that no rebuild is tried again until the
 // index changes. An empty file, as a full disk still lets one be made.
-bool failed_mark_path(const char* target, char* out, size_t cap) {
-  int n = snprintf(out, cap, "%s.names-failed", target);
-  return n >= 0 && (size_t)n < cap;
-}
+std::string failed_mark_path(const char* target) { return std::string(target) + ".names-failed"; }
 
 void mark_failed(const char* target, const struct stat& st) {
-  char mark[SYS_PATH_MAX + 16];
-  if (!failed_mark_path(target, mark, sizeof mark)) return;
-  int fd = open_file(mark, FILE_APPEND, NULL, NULL);
-  if (fd < 0) return;
+  std::string mark = failed_mark_path(target);
+  UniqueFd fd = open_file(mark.c_str(), FILE_APPEND, NULL, NULL);
+  if (!fd.valid()) return;
   struct timespec times[2] = {st.st_mtim, st.st_ctim};
-  if (futimens(fd, times) != 0) unlink(mark);
-  close(fd);
+  if (futimens(fd.get(), times) != 0) unlink(mark.c_str());
 }
 
-void unmark_failed(const char* target) {
-  char mark[SYS_PATH_MAX + 16];
-  if (failed_mark_path(target, mark, sizeof mark)) unlink(mark);
-}
+void unmark_failed(const char* target) { unlink(failed_mark_path(target).c_str()); }
 
 }  // namespace
 
@@ -97,9 +91,8 @@ bool names_rebuild_can_help(const char* target, const struct stat& st) {
     return false;
   }
   // Nor in a folder we cannot write.
-  path_dir(target, path);
-  if (access(path, W_OK | X_OK) != 0) return false;
-  if (!failed_mark_path(target, path, sizeof path) || lstat(path, &at) != 0) return true;
+  if (access(path_dir(target).c_str(), W_OK | X_OK) != 0) return false;
+  if (lstat(failed_mark_path(target).c_str(), &at) != 0) return true;
   return !(S_ISREG(at.st_mode) && at.st_atim.tv_sec == st.st_mtim.tv_sec &&
            at.st_atim.tv_nsec == st.st_mtim.tv_nsec && at.st_mtim.tv_sec == st.st_ctim.tv_sec &&
            at.st_mtim.tv_nsec == st.st_ctim.tv_nsec);
@@ -107,11 +100,11 @@ bool names_rebuild_can_help(const char* target, const struct stat& st) {
 
 bool names_rebuild_here(const char* target) {
   struct stat st;
-  int fd = open_file(target, FILE_READ_HERE, &st, NULL);
-  if (fd < 0) return false;
+  UniqueFd fd = open_file(target, FILE_READ_HERE, &st, NULL);
+  if (!fd.valid()) return false;
   Build b = {MappedFile(), {}, false, false, target, &st};
-  bool mapped = st.st_size == 0 || map_file(fd, (size_t)st.st_size, &b.map, NULL);
-  close(fd);
+  bool mapped = st.st_size == 0 || map_file(fd.get(), (size_t)st.st_size, &b.map, NULL);
+  fd.reset();
   if (!mapped) return false;
   // An index another program cuts short meanwhile leaves no names file.
   bool read = run_map_guarded(build_mapped, &b);
@@ -128,14 +121,11 @@ bool names_rebuild_here(const char* target) {
 bool names_rebuild_detached(const char* index_path) {
   Rebuild r;
   struct stat st;
-  if (!link_target(index_path, r.target, sizeof r.target, NULL)) return false;
-  int fd = open_file(r.target, FILE_READ_HERE, &st, NULL);
-  if (fd < 0) return false;
-  close(fd);
-  if (st.st_size < REBUILD_INDEX_MIN || !names_rebuild_can_help(r.target, st) ||
-      !lock_file_path(r.target, r.lock, sizeof r.lock, NULL))
-    return false;
-  r.held = lock_file_take(r.lock, kLockAtOnce, NULL);
+  if (!link_target(index_path, &r.target, NULL)) return false;
+  if (!open_file(r.target.c_str(), FILE_READ_HERE, &st, NULL).valid()) return false;
+  if (st.st_size < REBUILD_INDEX_MIN || !names_rebuild_can_help(r.target.c_str(), st)) return false;
+  r.lock = lock_file_path(r.target.c_str());
+  r.held = lock_file_take(r.lock.c_str(), kLockAtOnce, NULL);
   if (!r.held.held()) return false;
   // The lock goes with the descriptor into the new process, which lets it
   // go when done; this one's copy is only closed. One not started is let
@@ -147,9 +137,8 @@ bool names_rebuild_detached(const char* index_path) {
 
 bool names_rebuild_after_write(const char* target) {
   Rebuild r;
-  if (snprintf(r.target, sizeof r.target, "%s", target) >= (int)sizeof r.target ||
-      !lock_file_path(r.target, r.lock, sizeof r.lock, NULL))
-    return false;
+  r.target = target;
+  r.lock = lock_file_path(target);
   return start_detached(after_write_job, &r, NULL);
 }
 

@@ -18,21 +18,21 @@ static bool same_file_state(const struct stat& a, const struct stat& b) {
 }
 
 bool names_file_store(const char* target, uint64_t index_size, NamesImage* image, const struct stat* built_from) {
-  char path[SYS_PATH_MAX + 8], temp[SYS_PATH_MAX + 32];
+  char path[SYS_PATH_MAX + 8];
   if (!names_file_path(target, path, sizeof path)) return false;
   remove_left_temps(path);
   struct stat st;
-  int index_fd = open_file(target, FILE_READ_HERE, &st, NULL);
-  if (index_fd < 0) return remove_here(path, NULL), false;
-  close(index_fd);
+  if (!open_file(target, FILE_READ_HERE, &st, NULL).valid()) return remove_here(path, NULL), false;
   bool ok = image->data && (uint64_t)st.st_size == index_size && (!built_from || same_file_state(st, *built_from));
-  int fd = ok && temp_template(path, temp, sizeof temp, NULL) ? open_new_temp(temp, NULL) : -1;
-  if (fd >= 0) {
+  std::string temp = temp_template(path);
+  UniqueFd fd = ok ? open_new_temp(&temp, NULL) : UniqueFd();
+  if (fd.valid()) {
     names_image_stamp(image, st);
     // The cache needs no fsync: one cut short by a crash fails its sums.
-    ok = fchmod(fd, st.st_mode & 0666) == 0 && write_all(fd, image->data.get(), image->len, NULL);
-    if (close(fd) != 0) ok = false;
-    if (!ok || !rename_here(temp, path, NULL)) ok = false, remove_here(temp, NULL);
+    ok = fchmod(fd.get(), st.st_mode & 0666) == 0 && write_all(fd.get(), image->data.get(), image->len, NULL);
+    // Checked before the rename: a close error is a write that did not finish.
+    if (fd.close() != 0) ok = false;
+    if (!ok || !rename_here(temp.c_str(), path, NULL)) ok = false, remove_here(temp.c_str(), NULL);
   } else {
     ok = false;
   }

@@ -343,21 +343,20 @@ int narrow_file(Candidates* c, const char* path, const EntryPattern* p, int* exi
   *existed = 0;
   struct stat st;
   SysError open_err = {0, NULL};
-  int fd = open_file(path, FILE_READ, &st, &open_err);
-  if (fd < 0)
+  UniqueFd fd = open_file(path, FILE_READ, &st, &open_err);
+  if (!fd.valid())
     return open_err.code == ENOENT || open_err.code == ENOTDIR || sys_fail_why(err, open_err.code, open_err.step, open_err.why);
   *existed = 1;
   int r = -1;
   // A file whose size says nothing (some of /proc) is read as a stream.
   MappedFile m;
-  if (p->key && !c->over && st.st_size > 0 && map_file(fd, (size_t)st.st_size, &m, NULL)) {
+  if (p->key && !c->over && st.st_size > 0 && map_file(fd.get(), (size_t)st.st_size, &m, NULL)) {
     r = narrow_mapped(c, m.data, m.len, p);
     m.reset();
     if (r == 0) sys_fail(err, ENOMEM, "cannot read");
   }
   // Cut short by another program while mapped: what the file holds now is read.
-  int ok = r >= 0 ? r : lseek(fd, 0, SEEK_SET) == 0 ? narrow_fd(c, fd, p, err) : sys_fail(err, errno, "cannot read");
-  close(fd);
+  int ok = r >= 0 ? r : lseek(fd.get(), 0, SEEK_SET) == 0 ? narrow_fd(c, fd.get(), p, err) : sys_fail(err, errno, "cannot read");
   return ok;
 }
 

@@ -3,6 +3,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <string>
+
 #include "sys/path.h"
 
 int index_file_path(char* out, size_t cap) {
@@ -11,7 +13,7 @@ int index_file_path(char* out, size_t cap) {
     int w = snprintf(out, cap, "%s", own);
     return w >= 0 && (size_t)w < cap;
   }
-  return xdg_path("XDG_DATA_HOME", "/.local/share", "vorlix/index", out, cap);
+  return path_copy_out(xdg_path("XDG_DATA_HOME", "/.local/share", "vorlix/index"), out, cap);
 }
 
 int visits_file_path(const char* index_path, char* out, size_t cap) {
@@ -25,8 +27,5 @@ int uses_file_path(const char* index_path, char* out, size_t cap) {
 }
 
 int config_file_path(const char* name, char* out, size_t cap) {
-  char tail[SYS_PATH_MAX];
-  int w = snprintf(tail, sizeof tail, "vorlix/%s", name);
-  if (w < 0 || (size_t)w >= sizeof tail) return 0;
-  return xdg_path("XDG_CONFIG_HOME", "/.config", tail, out, cap);
+  return path_copy_out(xdg_path("XDG_CONFIG_HOME", "/.config", ("vorlix/" + std::string(name)).c_str()), out, cap);
 }

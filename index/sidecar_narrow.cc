@@ -112,12 +112,12 @@ NamesAnswer sidecar_narrow(Candidates* c, const char* index_path, const EntryPat
   // Completion keeps one line a name, so the lines cannot be counted
   // against the names; the whole index is read in parallel instead.
   if (c->over || c->one_per_name) return NAMES_PASSED;
-  char target[SYS_PATH_MAX];
-  if (!link_target(index_path, target, sizeof target, NULL)) return NAMES_PASSED;
+  std::string target;
+  if (!link_target(index_path, &target, NULL)) return NAMES_PASSED;
   struct stat st;
-  int fd = open_file(target, FILE_READ_HERE, &st, NULL);
-  if (fd < 0) return NAMES_PASSED;
-  Lookup k = {c, fd, target, &st, p, {}, {}, {}, {}, {}};
+  UniqueFd fd = open_file(target.c_str(), FILE_READ_HERE, &st, NULL);
+  if (!fd.valid()) return NAMES_PASSED;
+  Lookup k = {c, fd.get(), target.c_str(), &st, p, {}, {}, {}, {}, {}};
   size_t before = c->items.size();
   int over = c->over;
   // A names file another program cuts short while it is mapped.
@@ -127,7 +127,6 @@ NamesAnswer sidecar_narrow(Candidates* c, const char* index_path, const EntryPat
     c->scores.resize(before);
     c->over = over;
   }
-  close(fd);
   if (k.answer == NAMES_ANSWERED) *existed = 1;
   return k.answer;
 }

@@ -110,9 +110,9 @@ NamesAnswer sidecar_offer_lines(Candidates* c, const char* index_path, const Ent
   // The index goes first, so that a set given up is emptied whole.
   if (c->over || !c->one_per_name || !c->items.empty() || (c->words && c->words->count) || !p->key)
     return NAMES_PASSED;
-  char target[SYS_PATH_MAX];
-  if (!link_target(index_path, target, sizeof target, NULL)) return NAMES_PASSED;
-  Offers k = {c, -1, target, NULL, p, want.most, {}, {}, {}, {}, {}, {}, {}};
+  std::string target;
+  if (!link_target(index_path, &target, NULL)) return NAMES_PASSED;
+  Offers k = {c, -1, target.c_str(), NULL, p, want.most, {}, {}, {}, {}, {}, {}, {}};
   // Made before the guarded part, which must own nothing of its own.
   std::vector<const char*> exact_names;
   if (!p->all) exact_names.push_back(p->key);
@@ -126,14 +126,16 @@ NamesAnswer sidecar_offer_lines(Candidates* c, const char* index_path, const Ent
   }
   NamesAnswer answer = NAMES_PASSED;
   struct stat st;
+  UniqueFd fd;
   if (k.exacts.size() == exact_names.size()) {
     k.st = &st;
-    k.fd = open_file(target, FILE_READ_HERE, &st, NULL);
+    fd = open_file(target.c_str(), FILE_READ_HERE, &st, NULL);
+    k.fd = fd.get();
   }
-  if (k.fd >= 0) {
+  if (fd.valid()) {
     // A names file another program cuts short while it is mapped.
     if (!run_map_guarded(offer, &k)) k.answer = NAMES_UNUSABLE;
-    close(k.fd);
+    fd.reset();
     answer = k.answer;
     if (answer != NAMES_ANSWERED) empty_set(c);
   }

@@ -112,9 +112,7 @@ static const char kFolded[] = "folded ";
 
 static bool file_gone(const std::string& path) {
   SysError err = {0, NULL};
-  int fd = open_file(path.c_str(), FILE_READ_HERE, NULL, &err);
-  if (fd >= 0) close(fd);
-  return fd < 0 && err.code == ENOENT;
+  return !open_file(path.c_str(), FILE_READ_HERE, NULL, &err).valid() && err.code == ENOENT;
 }
 
 bool use_store_change_marked(const char* path, const std::function<bool(UseTable&, FoldMarks&)>& change,

@@ -9,10 +9,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "sys/dir_stream.h"
 #include "sys/dirs.h"
 #include "sys/file_io.h"
 #include "sys/lock_file.h"
 #include "sys/open_file.h"
+#include "sys/path.h"
 #include "sys/path_walk.h"
 #include "sys/seams.h"
 
@@ -23,26 +25,26 @@ enum { APPEND_TRIES = 5 };
 static const char kAside[] = ".fold.";
 
 // Opens the visits file for appending under a shared lock, which a fold's
-// exclusive lock waits for. Never waits itself; -1 when no file would do.
-static int open_for_append(const char* path, SysError* err) {
+// exclusive lock waits for. Never waits itself; none when no file would do.
+static UniqueFd open_for_append(const char* path, SysError* err) {
   for (int tries = 0; tries < APPEND_TRIES; tries++) {
-    int fd = open_file(path, FILE_APPEND, NULL, err);
-    if (fd < 0) return -1;
+    UniqueFd fd = open_file(path, FILE_APPEND, NULL, err);
+    if (!fd.valid()) return fd;
     // Once a fold has moved the file aside, a line written to it would be
     // read by no one.
-    if (lock_take(fd, 1, kLockAtOnce, err) && still_named(fd, path, 1)) return fd;
-    close(fd);
+    if (lock_take(fd.get(), 1, kLockAtOnce, err) && still_named(fd.get(), path, 1)) return fd;
   }
-  return sys_fail(err, EAGAIN, "cannot write"), -1;
+  sys_fail(err, EAGAIN, "cannot write");
+  return UniqueFd();
 }
 
 // Appends bytes that are whole lines in one write, so that lines of hooks
 // running at once never interleave.
 static int append_bytes(const char* path, const char* data, size_t len, SysError* err) {
-  int fd = open_for_append(path, err);
-  if (fd < 0) return 0;
-  int ok = append_whole_with(g_seams.visits_write, fd, data, len, err);
-  if (close(fd) != 0 && ok) ok = sys_fail(err, errno, "cannot write");
+  UniqueFd fd = open_for_append(path, err);
+  if (!fd.valid()) return 0;
+  int ok = append_whole_with(g_seams.visits_write, fd.get(), data, len, err);
+  if (fd.close() != 0 && ok) ok = sys_fail(err, errno, "cannot write");
   return ok;
 }
 
@@ -62,10 +64,8 @@ int visits_append(const char* visits_path, const char* line, size_t len, SysErro
   SysError first = {0, NULL};
   if (append_line(visits_path, line, len, &first)) return 1;
   // The first visits may come before anything made the index's directory.
-  char dir[SYS_PATH_MAX];
-  if (first.code != ENOENT || strlen(visits_path) >= sizeof dir) return sys_fail(err, first.code, first.step);
-  path_dir(visits_path, dir);
-  return make_dirs(dir, err) && append_line(visits_path, line, len, err);
+  if (first.code != ENOENT || strlen(visits_path) >= SYS_PATH_MAX) return sys_fail(err, first.code, first.step);
+  return make_dirs(path_dir(visits_path).c_str(), err) && append_line(visits_path, line, len, err);
 }
 
 // The length of the whole lines: a last line without its LF is the part
@@ -108,7 +108,7 @@ static void take_left(const std::string& dir, const char* name, VisitsTaken* t) 
   a.name = name;
   a.path = dir + name;
   struct stat st;
-  a.fd.reset(open_file(a.path.c_str(), FILE_READ_HERE, &st, NULL));
+  a.fd = open_file(a.path.c_str(), FILE_READ_HERE, &st, NULL);
   // Only a fold of this user's leaves an aside of this user's: another's
   // lines (root's aside is no one else's either) must never reach the index.
   if (!a.fd.valid() || st.st_uid != geteuid()) return;
@@ -127,16 +127,11 @@ static void take_left_asides(const char* visits_path, VisitsTaken* t) {
   // Listed through the directory the walk reaches, as every file of ours is.
   PathParent at;
   if (!reach_parent(visits_path, MakeDirs::kNo, &at, NULL)) return;
-  int listing = open_listing(at.dir);
-  DIR* d = listing >= 0 ? fdopendir(listing) : NULL;
-  if (!d) {
-    if (listing >= 0) close(listing);
-    return;
-  }
+  DirStream d = dir_stream_of(open_listing(at.dir));
+  if (!d) return;
   struct dirent* ent;
-  while ((ent = readdir(d)) != NULL)
+  while ((ent = readdir(d.get())) != NULL)
     if (is_aside_of(ent->d_name, base)) take_left(dir, ent->d_name, t);
-  closedir(d);
 }
 
 size_t seconds_parse(const char* s, size_t n, long long* t) {
@@ -211,16 +206,15 @@ static int take_current(const char* visits_path, VisitsTaken* t, SysError* err) 
   // A file not ours is not even moved: putting it back later could drop
   // what a hook has begun meanwhile.
   SysError probe_err = {0, NULL};
-  int probe = open_file(visits_path, FILE_READ_HERE, NULL, &probe_err);
-  if (probe < 0 && probe_err.code == ENOENT) return 1;
-  if (probe < 0) return sys_fail(err, probe_err.code, probe_err.step);
-  close(probe);
+  bool ours = open_file(visits_path, FILE_READ_HERE, NULL, &probe_err).valid();
+  if (!ours && probe_err.code == ENOENT) return 1;
+  if (!ours) return sys_fail(err, probe_err.code, probe_err.step);
   // Hooks that open the path from now on make a new file.
   SysError moving = {0, NULL};
   if (!rename_here(visits_path, a.path.c_str(), &moving))
     return moving.code == ENOENT ? 1 : sys_fail(err, moving.code, "cannot read");
   struct stat st;
-  a.fd.reset(open_file(a.path.c_str(), FILE_READ_HERE, &st, err));
+  a.fd = open_file(a.path.c_str(), FILE_READ_HERE, &st, err);
   if (!a.fd.valid()) {
     // Not ours to take (a symlink, a FIFO, another user's): left as it was.
     (void)rename_here(a.path.c_str(), visits_path, NULL);

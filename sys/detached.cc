@@ -21,7 +21,7 @@ enum { IOPRIO_WHO_PROCESS = 1, IOPRIO_CLASS_BE = 2, IOPRIO_LOWEST = 7, IOPRIO_CL
 
 // Every descriptor but the standard ones and the two kept (-1: none).
 void close_others(int keep, int also) {
-  DirStream d = dir_stream_of(open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  DirStream d = dir_stream_of(UniqueFd(open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
   if (!d) {
     long most = sysconf(_SC_OPEN_MAX);
     for (int fd = 3; fd < (most > 0 ? most : 1024); fd++)
@@ -54,10 +54,11 @@ void become_detached(const FileLock* keep) {
   signal(SIGPIPE, SIG_IGN);
   setpriority(PRIO_PROCESS, 0, 19);
   syscall(SYS_ioprio_set, IOPRIO_WHO_PROCESS, 0, (IOPRIO_CLASS_BE << IOPRIO_CLASS_SHIFT) | IOPRIO_LOWEST);
-  int null = open("/dev/null", O_RDWR | O_CLOEXEC);
-  if (null >= 0) {
-    for (int fd = 0; fd < 3; fd++) dup2(null, fd);
-    if (null > 2) close(null);
+  UniqueFd null(open("/dev/null", O_RDWR | O_CLOEXEC));
+  if (null.valid()) {
+    for (int fd = 0; fd < 3; fd++) dup2(null.get(), fd);
+    // Where a standard stream was closed, /dev/null took its number and stays as it.
+    if (null.get() <= 2) (void)null.release();
   }
   close_others(keep ? keep->fd() : -1, keep ? keep->dir_fd() : -1);
 }
@@ -78,17 +79,18 @@ bool start_detached(void (*job)(void* ctx), void* ctx, const FileLock* keep) {
     signal(SIGQUIT, SIG_IGN);
     int settled[2];
     if (pipe2(settled, O_CLOEXEC) != 0) _exit(1);
+    UniqueFd settled_read(settled[0]), settled_write(settled[1]);
     pid_t worker = fork();
     if (worker != 0) {
-      close(settled[1]);
+      settled_write.reset();
       char c;
-      while (read(settled[0], &c, 1) < 0 && errno == EINTR) {
+      while (read(settled_read.get(), &c, 1) < 0 && errno == EINTR) {
       }
       _exit(worker < 0 ? 1 : 0);
     }
-    close(settled[0]);
+    settled_read.reset();
     setsid();
-    close(settled[1]);
+    settled_write.reset();
     become_detached(keep);
     job(ctx);
     _exit(0);

@@ -1,10 +1,9 @@
 #include "sys/dir_stream.h"
 
-#include <unistd.h>
-
-DirStream dir_stream_of(int fd) {
-  if (fd < 0) return DirStream();
-  DIR* d = fdopendir(fd);
-  if (!d) close(fd);
+DirStream dir_stream_of(UniqueFd fd) {
+  if (!fd.valid()) return DirStream();
+  DIR* d = fdopendir(fd.get());
+  // The listing closes the descriptor from here on.
+  if (d) (void)fd.release();
   return DirStream(d);
 }

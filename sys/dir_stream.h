@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "sys/unique_fd.h"
+
 struct DirStreamClose {
   void operator()(DIR* d) const { closedir(d); }
 };
@@ -14,6 +16,6 @@ using DirStream = std::unique_ptr<DIR, DirStreamClose>;
 
 // The listing of the directory open on `fd`, which it takes over: closed
 // with the listing, or at once when none can be made (null then).
-DirStream dir_stream_of(int fd);
+DirStream dir_stream_of(UniqueFd fd);
 
 #endif

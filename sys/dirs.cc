@@ -20,9 +20,9 @@ int is_directory(const char* path) {
 // something, and lacks `name` or holds a file by that name. -1 when
 // `parent` itself cannot be opened (errno says why).
 static int gone_from(const char* parent, const char* name) {
-  int fd = open(parent, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return -1;
-  DirStream d = dir_stream_of(fd);
+  UniqueFd fd(open(parent, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.valid()) return -1;
+  DirStream d = dir_stream_of(std::move(fd));
   if (!d) return 0;
   int holds_some = 0;
   for (struct dirent* e; !holds_some && (e = readdir(d.get())) != NULL;)
@@ -39,25 +39,20 @@ static int gone_from(const char* parent, const char* name) {
 int dir_proven_gone(const char* path) {
   const char* slash = strrchr(path, '/');
   if (!slash || !slash[1]) return 0;
-  char parent[SYS_PATH_MAX];
-  path_dir(path, parent);
-  return gone_from(parent, slash + 1) == 1;
+  return gone_from(path_dir(path).c_str(), slash + 1) == 1;
 }
 
 int dir_proven_gone_below_existing(const char* path) {
-  char child[SYS_PATH_MAX];
-  size_t n = strlen(path);
-  if (n >= sizeof child) return 0;
-  memcpy(child, path, n + 1);
+  if (strlen(path) >= SYS_PATH_MAX) return 0;
+  std::string child = path;
   for (;;) {
-    const char* slash = strrchr(child, '/');
-    if (!slash || !slash[1]) return 0;
-    char parent[SYS_PATH_MAX];
-    path_dir(child, parent);
-    int gone = gone_from(parent, slash + 1);
+    size_t slash = child.rfind('/');
+    if (slash == std::string::npos || slash + 1 == child.size()) return 0;
+    std::string parent = path_dir(child.c_str());
+    int gone = gone_from(parent.c_str(), child.c_str() + slash + 1);
     if (gone >= 0) return gone;
     if (errno != ENOENT && errno != ENOTDIR) return 0;
-    memcpy(child, parent, strlen(parent) + 1);
+    child = std::move(parent);
   }
 }
 
@@ -71,6 +66,6 @@ int make_dirs(const char* dir, SysError* err) {
 void sync_dir_of(const char* path) {
   PathParent at;
   if (!reach_parent(path, MakeDirs::kNo, &at, NULL)) return;
-  UniqueFd dir(open_listing(at.dir));
+  UniqueFd dir = open_listing(at.dir);
   if (dir.valid()) (void)fsync(dir.get());
 }

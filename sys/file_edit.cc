@@ -31,7 +31,7 @@ static void took(FileEdit* e, const struct stat* st) {
 static int read_target(FileEdit* e, mode_t new_mode, int map, SysError* err) {
   struct stat st;
   SysError open_err = {0, NULL};
-  UniqueFd fd(open_file_at(e->dir, e->name.c_str(), FILE_READ_HERE, &st, &open_err));
+  UniqueFd fd = open_file_at(e->dir, e->name.c_str(), FILE_READ_HERE, &st, &open_err);
   if (!fd.valid() && open_err.code == ENOENT) {
     // Never NULL, so that callers may read it as an empty string.
     if (!e->bytes.try_reserve(1)) return sys_fail(err, ENOMEM, "cannot read");
@@ -63,22 +63,17 @@ static int begin(FileEdit* e, const char* path, mode_t new_mode, LockWait wait, 
                  int map, SysError* err) {
   *e = FileEdit();
   if (io) e->io = io;
-  char target[SYS_PATH_MAX];
-  if (!link_target(path, target, sizeof target, err)) return 0;
-  e->target = target;
-  char dir[SYS_PATH_MAX];
-  path_dir(target, dir);
+  if (!link_target(path, &e->target, err)) return 0;
+  const char* target = e->target.c_str();
   // Only a file that does not exist yet can be missing its directory.
-  if (access(target, F_OK) != 0 && errno == ENOENT && !make_dirs(dir, err)) return 0;
+  if (access(target, F_OK) != 0 && errno == ENOENT && !make_dirs(path_dir(target).c_str(), err)) return 0;
   PathParent at;
   SysError why = {0, NULL};
   if (!reach_parent(target, MakeDirs::kNo, &at, &why))
     return sys_fail_why(err, why.code, why.step ? why.step : "cannot read", why.why);
   e->dir = std::move(at.dir);
   e->name = std::move(at.name);
-  char lock[SYS_PATH_MAX];
-  if (!lock_file_path(target, lock, sizeof lock, err)) return 0;
-  e->lock = lock_file_take_at(e->dir, (e->name + ".lock").c_str(), lock, wait, err);
+  e->lock = lock_file_take_at(e->dir, (e->name + ".lock").c_str(), lock_file_path(target).c_str(), wait, err);
   if (!e->lock.held()) return 0;
   if (!read_target(e, new_mode, map, err)) {
     e->lock.release();
@@ -99,18 +94,17 @@ int file_edit_begin_mapped(FileEdit* e, const char* path, mode_t new_mode, LockW
 }
 
 // A temporary file beside the target, ".<name>.XXXXXX", with the mode and
-// owner the target is to have. Returns its fd, or -1.
-static int make_temp(const FileEdit* e, std::string* temp, SysError* err) {
+// owner the target is to have, or none.
+static UniqueFd make_temp(const FileEdit* e, std::string* temp, SysError* err) {
   *temp = "." + e->name + ".XXXXXX";
-  int fd = open_new_temp_at(e->dir, temp, err);
-  if (fd < 0) return -1;
+  UniqueFd fd = open_new_temp_at(e->dir, temp, err);
+  if (!fd.valid()) return fd;
   // The owner is kept or the edit fails: a file that silently became the
   // editor's would change hands. A new file has -1 here, which changes nothing.
-  if (fchown(fd, e->uid, e->gid) != 0 || fchmod(fd, e->mode) != 0) {
+  if (fchown(fd.get(), e->uid, e->gid) != 0 || fchmod(fd.get(), e->mode) != 0) {
     sys_fail(err, errno, "cannot make the temporary file");
-    close(fd);
+    fd.reset();
     unlinkat(e->dir.get(), temp->c_str(), 0);
-    return -1;
   }
   return fd;
 }
@@ -118,7 +112,7 @@ static int make_temp(const FileEdit* e, std::string* temp, SysError* err) {
 // Syncs the target's directory, so that a rename into it lasts; one that
 // cannot be synced (some file systems refuse) is no failure.
 static void sync_dir(const FileEdit* e) {
-  UniqueFd listing(open_listing(e->dir));
+  UniqueFd listing = open_listing(e->dir);
   if (listing.valid()) (void)fsync(listing.get());
 }
 
@@ -169,17 +163,17 @@ static int replace(FileEdit* e, int (*produce)(FileSink*, void*), void* ctx, Sys
   std::string temp;
   FileSink sink = {-1, e->io, Bytes(), {0, NULL}};
   if (!sink.buf.try_reserve(SINK_BUFFER)) return sys_fail(err, ENOMEM, "cannot write");
-  int fd = make_temp(e, &temp, err);
-  if (fd < 0) return 0;
-  sink.fd = fd;
+  UniqueFd fd = make_temp(e, &temp, err);
+  if (!fd.valid()) return 0;
+  sink.fd = fd.get();
   SysError failed = {0, NULL};
   int given_up = !produce(&sink, ctx);
   if (!given_up) sink_flush(&sink);
   sink.buf = Bytes();
   if (sink.err.code) failed = sink.err;
-  if (!failed.code && !given_up && e->io->fsync(fd) != 0) sys_fail(&failed, errno, "cannot sync");
+  if (!failed.code && !given_up && e->io->fsync(fd.get()) != 0) sys_fail(&failed, errno, "cannot sync");
   // A close error is a write the file system could not finish (NFS, quota).
-  if (close(fd) != 0 && !failed.code) sys_fail(&failed, errno, "cannot write");
+  if (fd.close() != 0 && !failed.code) sys_fail(&failed, errno, "cannot write");
   if (!failed.code && !given_up &&
       e->io->renameat(e->dir.get(), temp.c_str(), e->dir.get(), e->name.c_str()) != 0)
     sys_fail(&failed, errno, "cannot rename");

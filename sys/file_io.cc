@@ -28,7 +28,7 @@ int read_whole(int fd, ReadFn read_fn, size_t size_hint, Bytes* out, SysError* e
 
 int read_file(const char* path, Bytes* out, SysError* err) {
   struct stat st;
-  UniqueFd fd(open_file(path, FILE_READ, &st, err));
+  UniqueFd fd = open_file(path, FILE_READ, &st, err);
   return fd.valid() && read_whole(fd.get(), read, st.st_size > 0 ? (size_t)st.st_size : 0, out, err);
 }
 

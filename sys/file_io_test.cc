@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sys/unique_fd.h"
 #include "tests/scratch_dir.h"
 
 namespace {
@@ -41,15 +42,15 @@ TEST(AppendWholeTest, AWholeLineOrNothing) {
   for (const Case& c : cases) {
     std::string path = dir + "/visits";
     put_file(path, "\\a\n");
-    int fd = open(path.c_str(), O_WRONLY | O_APPEND);
-    ASSERT_GE(fd, 0);
+    UniqueFd fd(open(path.c_str(), O_WRONLY | O_APPEND));
+    ASSERT_TRUE(fd.valid());
     g_room = c.room;
     SysError err = {0, NULL};
-    EXPECT_EQ(c.ok, append_whole_with(write_until_full, fd, "\\bcd\n", 5, &err)) << c.what;
+    EXPECT_EQ(c.ok, append_whole_with(write_until_full, fd.get(), "\\bcd\n", 5, &err)) << c.what;
     if (!c.ok) {
       EXPECT_EQ(ENOSPC, err.code) << c.what;
     }
-    close(fd);
+    fd.reset();
     EXPECT_EQ(c.after, file_bytes(path)) << c.what;
   }
   scratch_dir_remove(dir);

@@ -30,20 +30,21 @@ static void step(std::string* cur, const std::string& to) {
   cur->replace(keep, std::string::npos, to);
 }
 
-static int copy_out(const std::string& cur, char* out, size_t cap, SysError* err) {
-  if (cur.size() >= cap) return sys_fail(err, ENAMETOOLONG, kStep);
-  memcpy(out, cur.c_str(), cur.size() + 1);
+// The path the program keeps stays within what the system's calls take.
+static int copy_out(const std::string& cur, std::string* out, SysError* err) {
+  if (cur.size() >= SYS_PATH_MAX) return sys_fail(err, ENAMETOOLONG, kStep);
+  *out = cur;
   return 1;
 }
 
-int link_target(const char* path, char* out, size_t cap, SysError* err) {
+int link_target(const char* path, std::string* out, SysError* err) {
   std::string cur = path;
   for (int hops = 0; hops <= MAX_LINKS; hops++) {
     PathParent p;
     SysError why = {0, NULL};
     if (!reach_parent(cur.c_str(), MakeDirs::kNo, &p, &why)) {
       // A directory not made yet holds no link: this is where the file goes.
-      if (!why.step && (why.code == ENOENT || why.code == ENOTDIR)) return copy_out(cur, out, cap, err);
+      if (!why.step && (why.code == ENOENT || why.code == ENOTDIR)) return copy_out(cur, out, err);
       // No link was refused: the path itself is wrong ("/", "index/"), or
       // a directory on it cannot be walked.
       if (!why.step) why.step = why.code == EISDIR ? "cannot read" : "cannot reach";
@@ -52,7 +53,7 @@ int link_target(const char* path, char* out, size_t cap, SysError* err) {
     char probe[1];
     // EINVAL: no symlink; ENOENT: nothing there yet. Either way this is the file.
     if (readlinkat(p.dir.get(), p.name.c_str(), probe, sizeof probe) < 0) {
-      if (errno == EINVAL || errno == ENOENT) return copy_out(cur, out, cap, err);
+      if (errno == EINVAL || errno == ENOENT) return copy_out(cur, out, err);
       return sys_fail(err, errno, kStep);
     }
     std::string to;

@@ -2,7 +2,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -11,7 +10,6 @@
 #include "sys/clock.h"
 #include "sys/link_target.h"
 #include "sys/open_file.h"
-#include "sys/path.h"
 #include "sys/path_walk.h"
 #include "sys/seams.h"
 
@@ -50,20 +48,17 @@ static std::string open_failed(const char* step, const char* lock_path) {
 }
 
 int still_named(int fd, const char* path, int follow) {
-  char real[SYS_PATH_MAX];
-  if (follow && !link_target(path, real, sizeof real, NULL)) return 0;
+  std::string real;
+  if (follow && !link_target(path, &real, NULL)) return 0;
   PathParent at;
   struct stat held, named;
-  if (!reach_parent(follow ? real : path, MakeDirs::kNo, &at, NULL) || fstat(fd, &held) != 0 ||
+  if (!reach_parent(follow ? real.c_str() : path, MakeDirs::kNo, &at, NULL) || fstat(fd, &held) != 0 ||
       fstatat(at.dir.get(), at.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
     return 0;
   return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
-int lock_file_path(const char* target, char* out, size_t cap, SysError* err) {
-  int w = snprintf(out, cap, "%s.lock", target);
-  return (w >= 0 && (size_t)w < cap) || sys_fail(err, ENAMETOOLONG, "cannot lock");
-}
+std::string lock_file_path(const char* target) { return std::string(target) + ".lock"; }
 
 // Whether `name` in `dir` still names the file fd has open.
 static int still_named_at(int fd, const UniqueFd& dir, const char* name) {

@@ -30,7 +30,7 @@ int lock_take(int fd, int shared, LockWait wait, SysError* err);
 int still_named(int fd, const char* path, int follow);
 
 // The lock file's name for `target`: target + ".lock".
-int lock_file_path(const char* target, char* out, size_t cap, SysError* err);
+std::string lock_file_path(const char* target);
 
 // The exclusive lock on a lock file, held while its owner lives: it goes,
 // and the lock file with it, in the destructor.

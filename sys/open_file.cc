@@ -54,35 +54,40 @@ static int usable(int fd, const UniqueFd& dir, FileUse use, struct stat* st, Sys
   return (fl >= 0 && fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) == 0) || sys_fail(err, errno, step_for(use));
 }
 
-int open_file_at(const UniqueFd& dir, const char* name, FileUse use, struct stat* st, SysError* err) {
+UniqueFd open_file_at(const UniqueFd& dir, const char* name, FileUse use, struct stat* st, SysError* err) {
   // Before the open, which may make the file: nothing of ours is made in
   // a directory that is refused.
-  if (!dir_trusted(dir, err)) return -1;
-  int fd = openat(dir.get(), name, flags_for(use), 0600);
+  if (!dir_trusted(dir, err)) return UniqueFd();
+  UniqueFd fd(openat(dir.get(), name, flags_for(use), 0600));
   // ENXIO: a FIFO opened for writing that nobody reads (or a device
   // without its driver).
-  if (fd < 0 && errno == ENXIO) {
+  if (!fd.valid() && errno == ENXIO) {
     struct stat there;
     const char* why = fstatat(dir.get(), name, &there, AT_SYMLINK_NOFOLLOW) == 0 ? not_a_file(there.st_mode) : NULL;
-    return sys_fail_why(err, EINVAL, step_for(use), why), -1;
+    sys_fail_why(err, EINVAL, step_for(use), why);
+    return UniqueFd();
   }
-  if (fd < 0) return sys_fail(err, errno, step_for(use)), -1;
+  if (!fd.valid()) {
+    sys_fail(err, errno, step_for(use));
+    return UniqueFd();
+  }
   struct stat own;
-  if (usable(fd, dir, use, st ? st : &own, err)) return fd;
-  close(fd);
-  return -1;
+  if (!usable(fd.get(), dir, use, st ? st : &own, err)) return UniqueFd();
+  return fd;
 }
 
-int open_file(const char* path, FileUse use, struct stat* st, SysError* err) {
-  char real[SYS_PATH_MAX];
+UniqueFd open_file(const char* path, FileUse use, struct stat* st, SysError* err) {
+  std::string real;
   if (use == FILE_READ) {
-    if (!link_target(path, real, sizeof real, err)) return -1;
-    path = real;
+    if (!link_target(path, &real, err)) return UniqueFd();
+    path = real.c_str();
   }
   PathParent at;
   SysError why = {0, NULL};
-  if (!reach_parent(path, MakeDirs::kNo, &at, &why))
-    return sys_fail_why(err, why.code, why.step ? why.step : step_for(use), why.why), -1;
+  if (!reach_parent(path, MakeDirs::kNo, &at, &why)) {
+    sys_fail_why(err, why.code, why.step ? why.step : step_for(use), why.why);
+    return UniqueFd();
+  }
   return open_file_at(at.dir, at.name.c_str(), use, st, err);
 }
 
@@ -100,28 +105,37 @@ static void fill_suffix(char* x) {
 
 static const char kTempStep[] = "cannot make the temporary file";
 
-int open_new_temp_at(const UniqueFd& dir, std::string* name, SysError* err) {
+UniqueFd open_new_temp_at(const UniqueFd& dir, std::string* name, SysError* err) {
   size_t n = name->size();
-  if (n < 6 || name->compare(n - 6, 6, "XXXXXX") != 0) return sys_fail(err, EINVAL, kTempStep), -1;
-  if (!dir_trusted(dir, err)) return -1;
+  if (n < 6 || name->compare(n - 6, 6, "XXXXXX") != 0) {
+    sys_fail(err, EINVAL, kTempStep);
+    return UniqueFd();
+  }
+  if (!dir_trusted(dir, err)) return UniqueFd();
   for (int tries = 0; tries < 100; tries++) {
     fill_suffix(&(*name)[n - 6]);
-    int fd = openat(dir.get(), name->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return sys_fail(err, errno, kTempStep), -1;
+    UniqueFd fd(openat(dir.get(), name->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd.valid() && errno == EEXIST) continue;
+    if (!fd.valid()) {
+      sys_fail(err, errno, kTempStep);
+      return UniqueFd();
+    }
     // Nobody else knows the file yet, so the lock is had at once.
-    (void)flock(fd, LOCK_EX | LOCK_NB);
+    (void)flock(fd.get(), LOCK_EX | LOCK_NB);
     return fd;
   }
-  return sys_fail(err, EEXIST, kTempStep), -1;
+  sys_fail(err, EEXIST, kTempStep);
+  return UniqueFd();
 }
 
-int open_new_temp(char* templ, SysError* err) {
+UniqueFd open_new_temp(std::string* templ, SysError* err) {
   PathParent at;
   SysError why = {0, NULL};
-  if (!reach_parent(templ, MakeDirs::kNo, &at, &why))
-    return sys_fail_why(err, why.code, why.step ? why.step : kTempStep, why.why), -1;
-  int fd = open_new_temp_at(at.dir, &at.name, err);
-  if (fd >= 0) memcpy(templ + strlen(templ) - 6, at.name.c_str() + at.name.size() - 6, 6);
+  if (!reach_parent(templ->c_str(), MakeDirs::kNo, &at, &why)) {
+    sys_fail_why(err, why.code, why.step ? why.step : kTempStep, why.why);
+    return UniqueFd();
+  }
+  UniqueFd fd = open_new_temp_at(at.dir, &at.name, err);
+  if (fd.valid()) templ->replace(templ->size() - 6, 6, at.name, at.name.size() - 6, 6);
   return fd;
 }

@@ -24,21 +24,21 @@ enum FileUse {
   FILE_LOCK,       // hold a lock on; made with mode 0600 when missing, no symlink followed
 };
 
-// Returns the descriptor (close-on-exec, blocking), or -1 with *err set.
-// `st` (may be NULL) gets the status of the file opened.
-int open_file(const char* path, FileUse use, struct stat* st, SysError* err);
+// Returns the descriptor (close-on-exec, blocking), or none (not valid())
+// with *err set. `st` (may be NULL) gets the status of the file opened.
+UniqueFd open_file(const char* path, FileUse use, struct stat* st, SysError* err);
 
 // The same for the file `name` in a directory already reached
 // (sys/path_walk.h), so that nothing is looked up by its path again.
-int open_file_at(const UniqueFd& dir, const char* name, FileUse use, struct stat* st, SysError* err);
+UniqueFd open_file_at(const UniqueFd& dir, const char* name, FileUse use, struct stat* st, SysError* err);
 
 // Makes and opens a new file of ours from `templ` (its name ending in
 // XXXXXX, which are replaced): never one that exists, mode 0600. It is
 // held under an exclusive flock until closed, so that a file nobody holds
 // is known to be left over.
-int open_new_temp(char* templ, SysError* err);
+UniqueFd open_new_temp(std::string* templ, SysError* err);
 // The same in a directory already reached; `name` ends in XXXXXX, which
 // are replaced.
-int open_new_temp_at(const UniqueFd& dir, std::string* name, SysError* err);
+UniqueFd open_new_temp_at(const UniqueFd& dir, std::string* name, SysError* err);
 
 #endif

@@ -28,9 +28,7 @@ class OpenFileTest : public ::testing::Test {
   // Opens as `use`; the errno value of the refusal, 0 when it opened.
   int refusal(const std::string& path, FileUse use) {
     SysError err = {0, NULL};
-    int fd = open_file(path.c_str(), use, NULL, &err);
-    if (fd >= 0) close(fd);
-    return fd >= 0 ? 0 : err.code;
+    return open_file(path.c_str(), use, NULL, &err).valid() ? 0 : err.code;
   }
   std::string dir;
 };
@@ -41,13 +39,13 @@ const FileUse kEveryUse[] = {FILE_READ, FILE_READ_HERE, FILE_APPEND, FILE_LOCK};
 // returns at once rather than hang the test.
 TEST_F(OpenFileTest, FifoOrDeviceIsRefusedAtOnce) {
   ASSERT_EQ(0, mkfifo(at("fifo").c_str(), 0600));
-  int other_end = open(at("fifo").c_str(), O_RDWR | O_NONBLOCK);
-  ASSERT_GE(other_end, 0);
+  UniqueFd other_end(open(at("fifo").c_str(), O_RDWR | O_NONBLOCK));
+  ASSERT_TRUE(other_end.valid());
   for (FileUse use : kEveryUse) {
     EXPECT_EQ(EINVAL, refusal(at("fifo"), use)) << "FIFO, use " << use;
     EXPECT_EQ(EINVAL, refusal("/dev/null", use == FILE_READ ? FILE_READ : FILE_READ_HERE)) << use;
   }
-  close(other_end);
+  other_end.reset();
   // Nobody at the other end: opening for writing must not wait either.
   EXPECT_EQ(EINVAL, refusal(at("fifo"), FILE_APPEND));
 }
@@ -56,10 +54,9 @@ TEST_F(OpenFileTest, RegularFileOpensBlocking) {
   put_file(at("index"), "\\a\n");
   for (FileUse use : kEveryUse) {
     SysError err = {0, NULL};
-    int fd = open_file(at("index").c_str(), use, NULL, &err);
-    ASSERT_GE(fd, 0) << use;
-    EXPECT_EQ(0, fcntl(fd, F_GETFL) & O_NONBLOCK) << use;
-    close(fd);
+    UniqueFd fd = open_file(at("index").c_str(), use, NULL, &err);
+    ASSERT_TRUE(fd.valid()) << use;
+    EXPECT_EQ(0, fcntl(fd.get(), F_GETFL) & O_NONBLOCK) << use;
   }
 }
 
@@ -107,7 +104,7 @@ TEST_F(ForeignFileTest, LinkInASharedFolderIsFollowedAsTheKernelRuleSays) {
   ASSERT_EQ(0, lchown(at("planted").c_str(), other, (gid_t)-1));
   ASSERT_EQ(0, symlink("secret", at("mine").c_str()));
   SysError err = {0, NULL};
-  EXPECT_EQ(-1, open_file(at("planted").c_str(), FILE_READ, NULL, &err));
+  EXPECT_FALSE(open_file(at("planted").c_str(), FILE_READ, NULL, &err).valid());
   EXPECT_EQ(EACCES, err.code);
   EXPECT_STREQ("cannot follow the link", err.step);
   EXPECT_EQ(0, refusal(at("mine"), FILE_READ));
@@ -124,7 +121,7 @@ TEST_F(ForeignFileTest, LinkInAnotherUsersDirectoryIsNotFollowed) {
   ASSERT_EQ(0, symlink(at("secret").c_str(), at("shared/theirs/idx").c_str()));
   ASSERT_EQ(0, lchown(at("shared/theirs/idx").c_str(), other, (gid_t)-1));
   SysError err = {0, NULL};
-  EXPECT_EQ(-1, open_file(at("shared/theirs/idx").c_str(), FILE_READ, NULL, &err));
+  EXPECT_FALSE(open_file(at("shared/theirs/idx").c_str(), FILE_READ, NULL, &err).valid());
   EXPECT_EQ(EACCES, err.code);
   EXPECT_STREQ("will not follow a link in another user's directory", err.step);
 }

@@ -1,30 +1,29 @@
 #include "sys/path.h"
 
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-void path_dir(const char* path, char* out) {
+std::string path_dir(const char* path) {
   const char* slash = strrchr(path, '/');
-  if (!slash) {
-    strcpy(out, ".");
-    return;
-  }
-  size_t n = slash == path ? 1 : (size_t)(slash - path);
-  memcpy(out, path, n);
-  out[n] = '\0';
+  if (!slash) return ".";
+  return std::string(path, slash == path ? 1 : (size_t)(slash - path));
 }
 
-int xdg_path(const char* var, const char* home_sub, const char* name, char* out, size_t cap) {
+std::string xdg_path(const char* var, const char* home_sub, const char* name) {
   const char* base = var ? getenv(var) : NULL;
   const char* sub = "";
   if (!base || base[0] != '/') {
     base = getenv("HOME");
     sub = home_sub;
-    if (!base || base[0] != '/') return 0;
+    if (!base || base[0] != '/') return std::string();
   }
   size_t n = strlen(base);
   while (n > 0 && base[n - 1] == '/') n--;
-  int w = snprintf(out, cap, "%.*s%s/%s", (int)n, base, sub, name);
-  return w >= 0 && (size_t)w < cap;
+  return std::string(base, n) + sub + "/" + name;
+}
+
+int path_copy_out(const std::string& path, char* out, size_t cap) {
+  if (path.empty() || path.size() >= cap) return 0;
+  memcpy(out, path.c_str(), path.size() + 1);
+  return 1;
 }

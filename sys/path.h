@@ -6,20 +6,24 @@
 #include <limits.h>
 #include <stddef.h>
 
+#include <string>
+
 // The longest path the program keeps, with its NUL: what realpath and
 // getcwd may write.
 enum { SYS_PATH_MAX = PATH_MAX };
 
-// The directory part of `path` ("." when it has none) into `out`, which has
-// room for at least strlen(path) + 1 bytes.
-void path_dir(const char* path, char* out);
+// The directory part of `path` ("." when it has none).
+std::string path_dir(const char* path);
 
 // BASE/name, where BASE is $var when it is set to an absolute path, else
 // $HOME followed by `home_sub` (var may be NULL: always the latter). A HOME
 // that is unset, empty or not absolute names nothing; trailing slashes of
-// BASE go, so that messages show one slash. Returns 0 when there is no
-// BASE or the path does not fit in `cap`.
-//   xdg_path("XDG_DATA_HOME", "/.local/share", "vorlix/index", ...)
-int xdg_path(const char* var, const char* home_sub, const char* name, char* out, size_t cap);
+// BASE go, so that messages show one slash. Empty when there is no BASE.
+//   xdg_path("XDG_DATA_HOME", "/.local/share", "vorlix/index")
+std::string xdg_path(const char* var, const char* home_sub, const char* name);
+
+// Copies `path` into a fixed buffer of `cap` bytes, for the callers that
+// still keep one; 0 when it is empty or does not fit.
+int path_copy_out(const std::string& path, char* out, size_t cap);
 
 #endif

@@ -92,8 +92,8 @@ int reach_parent(const char* path, MakeDirs make, PathParent* out, SysError* err
   return reach_dir(dir.c_str(), make, &out->dir, err);
 }
 
-int open_listing(const UniqueFd& dir) {
-  return openat(dir.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+UniqueFd open_listing(const UniqueFd& dir) {
+  return UniqueFd(openat(dir.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 int rename_here(const char* from, const char* to, SysError* err) {

@@ -40,8 +40,8 @@ int reach_parent(const char* path, MakeDirs make, PathParent* out, SysError* err
 int follow_link_at(const UniqueFd& dir, const std::string& name, std::string* to, SysError* err);
 
 // A readable descriptor of the directory an O_PATH one names (to list or
-// sync it), or -1.
-int open_listing(const UniqueFd& dir);
+// sync it), or none.
+UniqueFd open_listing(const UniqueFd& dir);
 
 // Renames `from` to `to`, two names in the same directory, through the
 // directory reached for `to`.

@@ -82,22 +82,20 @@ TEST(PathWalkTest, AnotherUsersLinkOnTheWayIsRefusedByEveryStep) {
   put_file(root + "/index", "\\a\n");
   put_file(root + "/.index.Left01", "");
   SysError err = {0, NULL};
-  EXPECT_EQ(-1, open_file((sub + "/index").c_str(), FILE_READ_HERE, NULL, &err));
+  EXPECT_FALSE(open_file((sub + "/index").c_str(), FILE_READ_HERE, NULL, &err).valid());
   EXPECT_EQ(EACCES, err.code);
   EXPECT_STREQ("cannot follow the link", err.step);
-  EXPECT_EQ(-1, open_file((sub + "/index.lock").c_str(), FILE_LOCK, NULL, &err));
+  EXPECT_FALSE(open_file((sub + "/index.lock").c_str(), FILE_LOCK, NULL, &err).valid());
   EXPECT_EQ(0, make_dirs((sub + "/vorlix").c_str(), &err));
   std::string temp = sub + "/.index.XXXXXX";
-  EXPECT_EQ(-1, open_new_temp(&temp[0], &err));
+  EXPECT_FALSE(open_new_temp(&temp, &err).valid());
   remove_left_temps((sub + "/index").c_str());
   EXPECT_EQ(0, rename_here((sub + "/index").c_str(), (sub + "/moved").c_str(), &err));
   EXPECT_EQ(0, remove_here((sub + "/index").c_str(), &err));
   EXPECT_EQ((std::vector<std::string>{".index.Left01", "index"}), names_in(root));
   // The same link of root's own is followed.
   ASSERT_EQ(0, lchown(sub.c_str(), 0, (gid_t)-1));
-  int fd = open_file((sub + "/index").c_str(), FILE_READ_HERE, NULL, &err);
-  EXPECT_GE(fd, 0);
-  close(fd);
+  EXPECT_TRUE(open_file((sub + "/index").c_str(), FILE_READ_HERE, NULL, &err).valid());
 }
 
 }  // namespace

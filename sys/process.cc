@@ -23,45 +23,40 @@ int is_program_file(const char* path) {
   return stat(path, &st) == 0 && S_ISREG(st.st_mode) && access(path, X_OK) == 0;
 }
 
-int on_path(const char* name, char* out, size_t cap) {
+std::string on_path(const char* name) {
   const char* path = getenv("PATH");
-  if (!path) return 0;
+  if (!path) return std::string();
   size_t name_len = strlen(name);
   while (*path) {
     const char* colon = strchr(path, ':');
     size_t len = colon ? (size_t)(colon - path) : strlen(path);
     // An empty or relative entry names a folder by where we stand, which a
     // program of ours is never looked for in.
-    if (len > 0 && path[0] == '/' && len + 1 + name_len < cap) {
-      memcpy(out, path, len);
-      out[len] = '/';
-      memcpy(out + len + 1, name, name_len + 1);
-      if (is_program_file(out)) return 1;
+    if (len > 0 && path[0] == '/' && len + 1 + name_len < PATH_MAX) {
+      std::string there = std::string(path, len) + "/" + name;
+      if (is_program_file(there.c_str())) return there;
     }
     if (!colon) break;
     path = colon + 1;
   }
-  return 0;
+  return std::string();
 }
 
-// `path`, a program, resolved to its real, absolute form in `out`.
-static int resolved(const char* path, char* out, size_t cap) {
+// `path`, a program, resolved to its real, absolute form; empty when it is none.
+static std::string resolved(const char* path) {
   char real[PATH_MAX];
-  if (!is_program_file(path) || !realpath(path, real) || strlen(real) >= cap) return 0;
-  strcpy(out, real);
-  return 1;
+  if (!is_program_file(path) || !realpath(path, real)) return std::string();
+  return real;
 }
 
-int self_path(char* out, size_t cap) {
-  ssize_t n = readlink("/proc/self/exe", out, cap - 1);
-  if (n > 0 && (size_t)n < cap - 1) {
-    out[n] = '\0';
-    if (out[0] == '/') return 1;
-  }
-  if (!g_argv0 || !g_argv0[0]) return 0;
-  if (strchr(g_argv0, '/')) return resolved(g_argv0, out, cap);
-  char found[PATH_MAX];
-  return on_path(g_argv0, found, sizeof found) && resolved(found, out, cap);
+std::string self_path() {
+  char exe[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n > 0 && (size_t)n < sizeof exe - 1 && exe[0] == '/') return std::string(exe, (size_t)n);
+  if (!g_argv0 || !g_argv0[0]) return std::string();
+  if (strchr(g_argv0, '/')) return resolved(g_argv0);
+  std::string found = on_path(g_argv0);
+  return found.empty() ? found : resolved(found.c_str());
 }
 
 int usable_cpus(void) {

@@ -6,6 +6,8 @@
 #include <stddef.h>
 #include <sys/types.h>
 
+#include <string>
+
 #include "sys/error.h"
 
 // Keeps the name the program was started by (argv[0]) for self_path.
@@ -13,15 +15,15 @@ void self_path_note(const char* argv0);
 
 // The real absolute path of this program's executable: the kernel's word
 // for it where /proc is mounted, else the name it was started by, through
-// PATH when it holds no slash, as the shell found it. Returns 0 when unknown.
-int self_path(char* out, size_t cap);
+// PATH when it holds no slash, as the shell found it. Empty when unknown.
+std::string self_path();
 
 // 1 when `path` is a regular file this process may execute.
 int is_program_file(const char* path);
 
 // The first absolute entry of PATH that holds a program named `name`, as
-// that entry names it. Returns 0 when none does.
-int on_path(const char* name, char* out, size_t cap);
+// that entry names it. Empty when none does.
+std::string on_path(const char* name);
 
 // The CPUs this process may run on (taskset counts), at least 1.
 int usable_cpus(void);

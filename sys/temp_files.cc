@@ -14,11 +14,10 @@
 
 enum { TEMP_SUFFIX = 6 };  // the XXXXXX mkostemp replaces
 
-int temp_template(const char* target, char* out, size_t cap, SysError* err) {
+std::string temp_template(const char* target) {
   const char* slash = strrchr(target, '/');
   size_t dir_len = slash ? (size_t)(slash - target) + 1 : 0;
-  int w = snprintf(out, cap, "%.*s.%s.XXXXXX", (int)dir_len, target, target + dir_len);
-  return (w >= 0 && (size_t)w < cap) || sys_fail(err, ENAMETOOLONG, "cannot make the temporary file");
+  return std::string(target, dir_len) + "." + (target + dir_len) + ".XXXXXX";
 }
 
 int is_temp_name(const char* name, const char* base) {

@@ -4,12 +4,10 @@
 #ifndef VORLIX_SYS_TEMP_FILES_H
 #define VORLIX_SYS_TEMP_FILES_H
 
-#include <stddef.h>
-
-#include "sys/error.h"
+#include <string>
 
 // The template (for open_new_temp) of a temporary file beside `target`.
-int temp_template(const char* target, char* out, size_t cap, SysError* err);
+std::string temp_template(const char* target);
 
 // Removes the temporary files beside `target` that are ours (this user's
 // regular files) and that no live process holds: open_new_temp's flock

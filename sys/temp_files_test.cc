@@ -36,11 +36,10 @@ TEST(TempFilesTest, LeftTemporaryFilesOfOursGo) {
   put_file(target, "\\a\n");
   put_file(dir + "/.index.Left01", "\\a\n");
   put_file(dir + "/.index.keep", "x");
-  char held[4096];
-  ASSERT_EQ(1, temp_template(target.c_str(), held, sizeof held, NULL));
-  int holder = open_new_temp(held, NULL);
-  ASSERT_GE(holder, 0);
-  std::vector<std::string> kept = {".index.keep", held + dir.size() + 1, "index"};
+  std::string held = temp_template(target.c_str());
+  UniqueFd holder = open_new_temp(&held, NULL);
+  ASSERT_TRUE(holder.valid());
+  std::vector<std::string> kept = {".index.keep", held.substr(dir.size() + 1), "index"};
   struct passwd* pw = geteuid() == 0 ? getpwnam("nobody") : NULL;
   if (pw) {
     put_file(dir + "/.index.Their1", "x");
@@ -50,7 +49,7 @@ TEST(TempFilesTest, LeftTemporaryFilesOfOursGo) {
   std::sort(kept.begin(), kept.end());
   remove_left_temps(target.c_str());
   EXPECT_EQ(kept, names_in(dir));
-  close(holder);
+  holder.reset();
   scratch_dir_remove(dir);
 }
 

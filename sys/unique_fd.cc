@@ -16,6 +16,11 @@ int UniqueFd::release() {
 }
 
 void UniqueFd::reset(int fd) {
-  if (fd_ >= 0) close(fd_);
+  if (fd_ >= 0) ::close(fd_);
   fd_ = fd;
+}
+
+int UniqueFd::close() {
+  int fd = release();
+  return fd >= 0 ? ::close(fd) : 0;
 }

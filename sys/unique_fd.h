@@ -18,6 +18,10 @@ class UniqueFd {
   int release();
   // Closes what is held and holds `fd` instead.
   void reset(int fd = -1);
+  // Closes what is held now and says how that went (close(2)'s result, 0
+  // when nothing was held), for a writer that must know its data reached
+  // the file system before it renames the file.
+  int close();
 
  private:
   int fd_ = -1;

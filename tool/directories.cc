@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "index/line_rules.h"
 #include "sys/out_of_memory.h"
 #include "sys/path.h"
@@ -34,18 +36,15 @@ static int line_of(const char* real, char* line, size_t* len) {
 
 // The highest directory above `dir` that is missing, into `out`; 0 when
 // every one above it is there.
-static int missing_parent(const char* dir, char* out, size_t cap) {
-  if (strlen(dir) >= cap) return 0;
-  char up[SYS_PATH_MAX];
-  path_dir(dir, up);
+static int missing_parent(const char* dir, std::string* out) {
+  if (strlen(dir) >= SYS_PATH_MAX) return 0;
+  std::string up = path_dir(dir);
   int found = 0;
   struct stat st;
-  while (strcmp(up, ".") != 0 && strcmp(up, "/") != 0 && lstat(up, &st) != 0 && errno == ENOENT) {
-    strcpy(out, up);
+  while (up != "." && up != "/" && lstat(up.c_str(), &st) != 0 && errno == ENOENT) {
+    *out = up;
     found = 1;
-    char next[SYS_PATH_MAX];
-    path_dir(up, next);
-    strcpy(up, next);
+    up = path_dir(up.c_str());
   }
   return found;
 }
@@ -66,9 +65,9 @@ int command_md(Context* cx, const char* dir) {
   if (!context_paths(cx)) return STATUS_NOTHING;
   if (mkdir(dir, 0777) != 0) {
     int code = errno;
-    char parent[SYS_PATH_MAX];
-    if (code == ENOENT && missing_parent(dir, parent, sizeof parent))
-      say("cannot make %s: %s does not exist (md makes one directory)", dir, parent);
+    std::string parent;
+    if (code == ENOENT && missing_parent(dir, &parent))
+      say("cannot make %s: %s does not exist (md makes one directory)", dir, parent.c_str());
     else
       say("cannot make %s: %s", dir, strerror(code));
     return STATUS_NOTHING;

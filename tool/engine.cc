@@ -24,19 +24,14 @@ enum { RESULT_MAX = SYS_PATH_MAX };
 static const int kWaitingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 
 static int beside_self(char* out, size_t cap) {
-  char self[SYS_PATH_MAX];
-  if (!self_path(self, sizeof self)) return 0;
-  char* slash = strrchr(self, '/');
-  if (!slash) return 0;
-  slash[1] = '\0';
-  if (strlen(self) + sizeof "vorlixcmp" > cap) return 0;
-  strcpy(out, self);
-  strcat(out, "vorlixcmp");
-  return is_program_file(out);
+  std::string self = self_path();
+  size_t slash = self.rfind('/');
+  if (slash == std::string::npos) return 0;
+  return path_copy_out(self.substr(0, slash + 1) + "vorlixcmp", out, cap) && is_program_file(out);
 }
 
 int engine_locate(char* out, size_t cap) {
-  return beside_self(out, cap) || on_path("vorlixcmp", out, cap);
+  return beside_self(out, cap) || path_copy_out(on_path("vorlixcmp"), out, cap);
 }
 
 static void block_waiting_signals(sigset_t* old) {

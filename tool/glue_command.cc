@@ -73,8 +73,8 @@ int no_glue_for(const char* shell) {
 }
 
 std::string glue_program_path() {
-  char self[SYS_PATH_MAX];
-  if (self_path(self, sizeof self)) return self;
+  std::string self = self_path();
+  if (!self.empty()) return self;
   say("cannot tell where this program is");
   return std::string();
 }

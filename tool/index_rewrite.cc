@@ -275,11 +275,10 @@ static void write_names(void* ctx) {
 // index before the rename, so no lookup trusts it.)
 static void names_from_file(const char* target) {
   struct stat st;
-  int fd = open_file(target, FILE_READ_HERE, &st, NULL);
-  if (fd < 0) return;
+  UniqueFd fd = open_file(target, FILE_READ_HERE, &st, NULL);
+  if (!fd.valid()) return;
   NamesJob j = {target, MappedFile()};
-  if (map_file(fd, (size_t)st.st_size, &j.map, NULL)) run_map_guarded(write_names, &j);
-  close(fd);
+  if (map_file(fd.get(), (size_t)st.st_size, &j.map, NULL)) run_map_guarded(write_names, &j);
 }
 
 // What a change does once the lock is held and before anything is read

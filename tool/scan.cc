@@ -305,19 +305,19 @@ static void copy_lines_below(void* ctx) {
 static int read_index_before(const char* path, const ScanRoots* roots, IndexBefore* b) {
   SysError err = {0, NULL};
   struct stat st;
-  int fd = open_file(path, FILE_READ, &st, &err);
-  if (fd < 0) {
+  UniqueFd fd = open_file(path, FILE_READ, &st, &err);
+  if (!fd.valid()) {
     if (err.code == ENOENT || err.code == ENOTDIR) return 1;
     say_failure(&err, path, "; the index is unchanged");
     return 0;
   }
   // A names file that names the index as it stands vouches that a rewrite
   // of ours left it, in order.
-  char real[SYS_PATH_MAX];
-  int sorted = link_target(path, real, sizeof real, NULL) && names_file_names_index(real, st);
+  std::string real;
+  int sorted = link_target(path, &real, NULL) && names_file_names_index(real.c_str(), st);
   BeforeCopy c = {MappedFile(), roots, &b->data, sorted, 0};
-  int mapped = map_file(fd, (size_t)st.st_size, &c.map, &err);
-  close(fd);
+  int mapped = map_file(fd.get(), (size_t)st.st_size, &c.map, &err);
+  fd.reset();
   if (!mapped) {
     say_failure(&err, path, "; the index is unchanged");
     return 0;
