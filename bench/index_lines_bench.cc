@@ -40,10 +40,7 @@ static const std::string& sorted_plus_ten(void) {
     LineList list = {};
     line_list_split(&list, shuffled().data(), shuffled().size());
     line_list_sort_unique(&list);
-    size_t len;
-    char* joined = line_list_join(&list, &len);
-    s.assign(joined, len);
-    free(joined);
+    s = line_list_join(&list);
     s += make_index(10);
   }
   return s;
@@ -54,10 +51,8 @@ static void sort_once(benchmark::State& state, const std::string& data) {
     LineList list = {};
     line_list_split(&list, data.data(), data.size());
     line_list_sort_unique(&list);
-    size_t len;
-    char* joined = line_list_join(&list, &len);
-    benchmark::DoNotOptimize(joined);
-    free(joined);
+    std::string joined = line_list_join(&list);
+    benchmark::DoNotOptimize(joined.data());
   }
   state.SetItemsProcessed(state.iterations() * 1000000);
 }

@@ -32,11 +32,7 @@ std::string sorted_whole(const std::string& data, const std::string& add) {
   line_list_filter(&lines, drop_marked, NULL);
   EXPECT_EQ(1, line_list_split(&lines, add.data(), add.size()));
   line_list_sort_unique(&lines);
-  size_t len = 0;
-  char* joined = line_list_join(&lines, &len);
-  std::string out(joined, len);
-  free(joined);
-  return out;
+  return line_list_join(&lines);
 }
 
 // The layout tells where every byte written came from: the runs of old

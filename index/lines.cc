@@ -1,8 +1,5 @@
 #include "index/lines.h"
 
-#include <stdint.h>
-#include <stdlib.h>
-
 #include <algorithm>
 #include <iterator>
 
@@ -80,22 +77,15 @@ void line_list_filter(LineList* list, int (*drop)(const Line* line, void* ctx), 
   list->erase(kept, list->end());
 }
 
-char* line_list_join(const LineList* list, size_t* len) {
+std::string line_list_join(const LineList* list) {
   size_t total = 0;
+  for (const Line& l : *list) total += l.len + 1;
+  std::string out;
+  out.reserve(total);
   for (const Line& l : *list) {
-    if (l.len >= SIZE_MAX - total) return NULL;
-    total += l.len + 1;
+    out.append(l.text, l.len);
+    out += '\n';
   }
-  // One byte more so that an empty list still gets a buffer of its own.
-  char* out = (char*)malloc(total + 1);
-  if (!out) return NULL;
-  char* p = out;
-  for (const Line& l : *list) {
-    if (l.len) memcpy(p, l.text, l.len);
-    p += l.len;
-    *p++ = '\n';
-  }
-  *len = total;
   return out;
 }
 

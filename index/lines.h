@@ -5,6 +5,7 @@
 #include <stddef.h>
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 struct Line {
@@ -35,9 +36,8 @@ int line_list_push(LineList* list, const char* text, size_t len);
 void line_list_sort_unique(LineList* list);
 // Drops the lines for which `drop` says 1.
 void line_list_filter(LineList* list, int (*drop)(const Line* line, void* ctx), void* ctx);
-// The lines, each followed by LF, in one heap buffer (free it). NULL when
-// memory runs out; an empty list gives an empty buffer.
-char* line_list_join(const LineList* list, size_t* len);
+// The lines, each followed by LF, in one text.
+std::string line_list_join(const LineList* list);
 
 // 1 when index line `line` is the directory `dir` (an index line too) or
 // lies below it, compared by path component: \a\b is below \a, \ab is not.

@@ -151,11 +151,7 @@ TEST(Lines, JoinEndsEveryLine) {
   for (const Case& c : cases) {
     LineList list = {};
     ASSERT_EQ(1, line_list_split(&list, c.data.data(), c.data.size()));
-    size_t len = 99;
-    char* out = line_list_join(&list, &len);
-    ASSERT_TRUE(out != NULL) << c.what;
-    EXPECT_EQ(c.joined, std::string(out, len)) << c.what;
-    free(out);
+    EXPECT_EQ(c.joined, line_list_join(&list)) << c.what;
   }
 }
 

@@ -4,12 +4,13 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <pthread.h>
-#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
+#include <string>
 
 #include "index/line_merge.h"
 #include "index/line_rules.h"
@@ -47,7 +48,7 @@ class AfterIndexWritten {
 };
 
 static int merged_contents(FileEdit* e, VisitsTaken* t, int (*change)(LineList*, void*), void* ctx,
-                           char** out, size_t* out_len) {
+                           std::string* out) {
   LineList lines;
   // A Ctrl-Z as the file's very last byte is no part of its text.
   size_t text_len = e->len > 0 && e->data[e->len - 1] == '\x1a' ? e->len - 1 : e->len;
@@ -55,8 +56,7 @@ static int merged_contents(FileEdit* e, VisitsTaken* t, int (*change)(LineList*,
   if (ok && change) ok = change(&lines, ctx);
   if (ok) {
     line_list_sort_unique(&lines);
-    *out = line_list_join(&lines, out_len);
-    ok = *out != NULL;
+    *out = line_list_join(&lines);
   }
   return ok;
 }
@@ -84,22 +84,21 @@ int rewrite_index_until(Context* cx, int (*change)(LineList*, void*), void* ctx,
   }
   VisitsTaken t;
   take_visits(cx, &t);
-  char* data = NULL;
-  size_t len = 0;
-  int ok = merged_contents(&e, &t, change, ctx, &data, &len);
+  std::string data;
+  int ok = merged_contents(&e, &t, change, ctx, &data);
   if (!ok) say("out of memory; the index is unchanged");
   // A change that leaves every line as it was writes nothing, so that the
   // index keeps its file and state and the names file stays good for it.
-  int same = ok && len == e.len && (len == 0 || memcmp(data, e.data, len) == 0);
+  int same = ok && data.size() == e.len && (data.empty() || memcmp(data.data(), e.data, data.size()) == 0);
   // Told to stop while the lock was waited for or the lines merged: nothing is written.
   if (ok && stop && *stop) {
     ok = 0;
-  } else if (ok && !same && !(ok = file_edit_commit(&e, data, len, &err))) {
+  } else if (ok && !same && !(ok = file_edit_commit(&e, data.data(), data.size(), &err))) {
     say_failure(&err, e.target.c_str(), "; it is unchanged");
   }
   if (ok && !same) {
     AfterIndexWritten written(e);
-    names_file_refresh(e.target.c_str(), data, len);
+    names_file_refresh(e.target.c_str(), data.data(), data.size());
   }
   // The store counts the visits once the index holds them, and records
   // which asides it counted: a fold killed before they go leaves them to
@@ -110,7 +109,6 @@ int rewrite_index_until(Context* cx, int (*change)(LineList*, void*), void* ctx,
     visits_fold_done(&t);
   else
     visits_fold_undo(&t);
-  free(data);
   return ok;
 }
 
@@ -229,16 +227,13 @@ static void copy_mapped(void* ctx) {
 // Returns 1, 0 when memory runs out, -1 when the index was cut short, 2
 // when the write failed (*err says why).
 static int write_sorted_whole(FileEdit* e, const VisitsTaken* t, const IndexChange* ch, SysError* err) {
-  char* copy = (char*)malloc(e->len + 1);
-  if (!copy) return 0;
+  // Not value-initialised: the copy writes every byte of it.
+  std::unique_ptr<char[]> copy_buf(new char[e->len + 1]);
+  char* copy = copy_buf.get();
   Copy c = {e, copy};
-  if (!run_map_guarded(copy_mapped, &c)) {
-    free(copy);
-    return -1;
-  }
+  if (!run_map_guarded(copy_mapped, &c)) return -1;
   LineList lines;
-  char* data = NULL;
-  size_t len = 0;
+  std::string data;
   size_t text_len = e->len > 0 && copy[e->len - 1] == '\x1a' ? e->len - 1 : e->len;
   int ok = line_list_split(&lines, copy, text_len) && line_list_split(&lines, t->lines.data(), t->lines.size());
   if (ok && ch->drop) line_list_filter(&lines, ch->drop, ch->drop_ctx);
@@ -246,15 +241,13 @@ static int write_sorted_whole(FileEdit* e, const VisitsTaken* t, const IndexChan
   if (ok) lines.insert(lines.end(), ch->add_lines, ch->add_lines + ch->add_line_count);
   if (ok) {
     line_list_sort_unique(&lines);
-    ok = (data = line_list_join(&lines, &len)) != NULL;
+    data = line_list_join(&lines);
   }
-  int r = ok ? (file_edit_commit(e, data, len, err) ? 1 : 2) : 0;
+  int r = ok ? (file_edit_commit(e, data.data(), data.size(), err) ? 1 : 2) : 0;
   if (r == 1) {
     AfterIndexWritten written(*e);
-    names_file_refresh(e->target.c_str(), data, len);
+    names_file_refresh(e->target.c_str(), data.data(), data.size());
   }
-  free(data);
-  free(copy);
   return r;
 }
 
