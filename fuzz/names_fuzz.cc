@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "index/name_pattern.h"
 #include "index/names_build.h"
 #include "index/names_format.h"
 #include "index/names_rebuild.h"
@@ -49,24 +50,20 @@ std::vector<std::string> lines_of(const Candidates& c) {
 }
 
 // The answer through the names file, or none when it did not answer.
-bool through_names(const std::string& index, const EntryPattern& p, std::vector<std::string>* out) {
+bool through_names(const std::string& index, const NamePattern& p, std::vector<std::string>* out) {
   Candidates c;
-  candidates_init(&c, 0);
   int existed = 0;
-  bool answered = sidecar_narrow(&c, index.c_str(), &p, &existed) == NAMES_ANSWERED;
+  bool answered = sidecar_narrow(&c, index.c_str(), p.get(), &existed) == NAMES_ANSWERED;
   *out = lines_of(c);
-  candidates_free(&c);
   return answered;
 }
 
-std::vector<std::string> whole(const std::string& index, const EntryPattern& p) {
+std::vector<std::string> whole(const std::string& index, const NamePattern& p) {
   Candidates c;
-  candidates_init(&c, 0);
   int existed = 0;
   SysError err = {0, NULL};
-  if (!narrow_file(&c, index.c_str(), &p, &existed, &err)) abort();
+  if (!narrow_file(&c, index.c_str(), p.get(), &existed, &err)) abort();
   std::vector<std::string> out = lines_of(c);
-  candidates_free(&c);
   return out;
 }
 
@@ -112,14 +109,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   for (const std::string& key : keys_of(text))
     for (int exact = 0; exact < 2; exact++) {
-      EntryPattern p;
-      if (!entry_pattern_make(&p, key.c_str(), exact)) abort();
+      NamePattern p(key.c_str(), exact);
       std::vector<std::string> got, all = whole(index, p);
       // A lying file may hide lines, never make them up.
       if (through_names(index, p, &got))
         for (const std::string& l : got)
           if (!std::binary_search(all.begin(), all.end(), l)) abort();
-      entry_pattern_free(&p);
     }
   // Made again over it as a lookup has it made (a file whose lies hold
   // together is kept: only what is read is checked), then as a rewrite of
@@ -129,11 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   text += "\\zz\\added\n";
   if (!put(index, text.data(), text.size()) || !names_file_refresh(index.c_str(), text.data(), text.size())) abort();
   for (const std::string& key : keys_of(text)) {
-    EntryPattern p;
-    if (!entry_pattern_make(&p, key.c_str(), 0)) abort();
+    NamePattern p(key.c_str(), 0);
     std::vector<std::string> got;
     if (through_names(index, p, &got) && got != whole(index, p)) abort();
-    entry_pattern_free(&p);
   }
   return 0;
 }

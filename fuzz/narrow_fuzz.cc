@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "index/line_rules.h"
+#include "index/name_pattern.h"
 #include "index/narrow.h"
 #include "match/entry.h"
 #include "match/text/fold_search.h"
@@ -52,11 +53,9 @@ static Lines by_the_engine(const char* data, size_t size, const EntryPattern* p)
 
 static Lines by_narrowing(const char* data, size_t size, const EntryPattern* p) {
   Candidates c;
-  candidates_init(&c, 0);
   if (!narrow_buffer(&c, data, size, p)) abort();
   Lines out;
   for (const Line& l : c.items) out.push_back(std::string(l.text, l.len));
-  candidates_free(&c);
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
@@ -72,14 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   name = name.c_str();
   const char* text = (const char*)data + 2 + name_len;
   size_t text_len = size - 2 - name_len;
-  EntryPattern p;
-  if (!entry_pattern_make(&p, name.c_str(), exact)) abort();
-  Lines want = by_the_engine(text, text_len, &p);
+  NamePattern p(name.c_str(), exact);
+  Lines want = by_the_engine(text, text_len, p.get());
   for (FoldSearchWidth width : {FOLD_SEARCH_WIDEST, FOLD_SEARCH_SSE2}) {
     fold_search_use(width);
-    if (by_narrowing(text, text_len, &p) != want) abort();
+    if (by_narrowing(text, text_len, p.get()) != want) abort();
   }
   fold_search_use(FOLD_SEARCH_WIDEST);
-  entry_pattern_free(&p);
   return 0;
 }

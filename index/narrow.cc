@@ -3,12 +3,12 @@
 #include <errno.h>
 #include <limits.h>
 #include <pthread.h>
-#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "index/line_rules.h"
 #include "match/order.h"
@@ -25,32 +25,14 @@
 // cost a large index more in that copy than the search takes.
 enum { READ_CHUNK = 1 << 17, ARENA_BLOCK = 1 << 20, CTRL_Z = 0x1A };
 
-void candidates_init(Candidates* c, size_t limit) {
-  candidates_free(c);
-  c->limit = limit;
-}
-
-void candidates_free(Candidates* c) {
-  for (char* block : c->arena) free(block);
-  c->items = std::vector<Line>();
-  c->scores = std::vector<int>();
-  c->arena = std::vector<char*>();
-  c->arena_used = 0;
-  c->names = NameTable();
-  c->limit = 0;
-  c->over = 0;
-  c->words = NULL;
-}
-
 static char* arena_copy(Candidates* c, const char* text, size_t len) {
   if (c->arena.empty() || c->arena_used + len > ARENA_BLOCK) {
     // Lines are at most INDEX_LINE_MAX bytes, so a block always holds one.
-    char* block = (char*)malloc(ARENA_BLOCK);
-    if (!block) return NULL;
-    c->arena.push_back(block);
+    // Not value-initialised: each block would be cleared for nothing.
+    c->arena.push_back(std::unique_ptr<char[]>(new char[ARENA_BLOCK]));
     c->arena_used = 0;
   }
-  char* dst = c->arena.back() + c->arena_used;
+  char* dst = c->arena.back().get() + c->arena_used;
   memcpy(dst, text, len);
   c->arena_used += len;
   return dst;
@@ -106,10 +88,22 @@ static int add_candidate(Candidates* c, const char* text, size_t len, int score)
   return push_candidate(c, text, len, score);
 }
 
-// Takes over what another set found, with the blocks that hold the text,
-// so that nothing is copied (nor touched afresh) a second time.
-static int adopt_candidates(Candidates* c, Candidates* from) {
+// Drops the lines the words do not pass.
+static void keep_worded(Candidates* c, const PathWords* words) {
+  size_t kept = 0;
+  for (size_t i = 0; i < c->items.size(); i++) {
+    if (!path_words_match(words, c->items[i].text, c->items[i].len)) continue;
+    c->items[kept] = c->items[i];
+    c->scores[kept++] = c->scores[i];
+  }
+  c->items.resize(kept);
+  c->scores.resize(kept);
+}
+
+int candidates_adopt(Candidates* c, Candidates* from) {
   if (from->over) c->over = 1;
+  // A set narrowed under the same words has been through them already.
+  if (c->words && from->words != c->words) keep_worded(from, c->words);
   if (c->one_per_name) {
     // A part's names are few: each is placed among the others' afresh.
     for (size_t i = 0; i < from->items.size(); i++)
@@ -117,7 +111,8 @@ static int adopt_candidates(Candidates* c, Candidates* from) {
     return 1;
   }
   if (!from->arena.empty()) {
-    c->arena.insert(c->arena.end(), from->arena.begin(), from->arena.end());
+    c->arena.insert(c->arena.end(), std::make_move_iterator(from->arena.begin()),
+                    std::make_move_iterator(from->arena.end()));
     c->arena_used = from->arena_used;
     from->arena.clear();
   }
@@ -314,7 +309,7 @@ static int narrow_mapped(Candidates* c, const char* data, size_t size, const Ent
     part[k].begin = size / parts * k;
     part[k].end = k + 1 < parts ? size / parts * (k + 1) : size;
     part[k].pattern = p;
-    candidates_init(&part[k].own, c->limit);
+    part[k].own.limit = c->limit;
     part[k].own.words = c->words;
     part[k].own.one_per_name = c->one_per_name;
     part[k].ok = 1;
@@ -333,8 +328,7 @@ static int narrow_mapped(Candidates* c, const char* data, size_t size, const Ent
     else if (!part[k].ok && result == 1) result = 0;
   }
   for (int k = 0; k < parts; k++) {
-    if (result == 1 && !adopt_candidates(c, &part[k].own)) result = 0;
-    candidates_free(&part[k].own);
+    if (result == 1 && !candidates_adopt(c, &part[k].own)) result = 0;
   }
   return result;
 }
@@ -356,8 +350,7 @@ int narrow_file(Candidates* c, const char* path, const EntryPattern* p, int* exi
     if (r == 0) sys_fail(err, ENOMEM, "cannot read");
   }
   // Cut short by another program while mapped: what the file holds now is read.
-  int ok = r >= 0 ? r : lseek(fd.get(), 0, SEEK_SET) == 0 ? narrow_fd(c, fd.get(), p, err) : sys_fail(err, errno, "cannot read");
-  return ok;
+  return r >= 0 ? r : lseek(fd.get(), 0, SEEK_SET) == 0 ? narrow_fd(c, fd.get(), p, err) : sys_fail(err, errno, "cannot read");
 }
 
 void candidates_rank(Candidates* c) {

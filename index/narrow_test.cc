@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "index/name_pattern.h"
 #include "match/text/fold_search.h"
 #include "sys/seams.h"
 #include "tests/scratch_dir.h"
@@ -39,15 +40,11 @@ INSTANTIATE_TEST_SUITE_P(EachPath, Narrow, ::testing::Values(FOLD_SEARCH_WIDEST,
                          });
 
 Lines narrowed(const std::string& data, const char* name, int exact, size_t limit = 0) {
-  EntryPattern p;
-  EXPECT_EQ(1, entry_pattern_make(&p, name, exact));
-  Candidates c;
-  candidates_init(&c, limit);
-  EXPECT_EQ(1, narrow_buffer(&c, data.data(), data.size(), &p));
+  NamePattern p(name, exact);
+  Candidates c(limit);
+  EXPECT_EQ(1, narrow_buffer(&c, data.data(), data.size(), p.get()));
   candidates_rank(&c);
   Lines out = texts(c);
-  candidates_free(&c);
-  entry_pattern_free(&p);
   return out;
 }
 
@@ -93,16 +90,12 @@ TEST_P(Narrow, OnlyWholeEngineEntriesCanBeCandidates) {
 
 TEST_P(Narrow, DuplicatesGoAndTheLimitStops) {
   EXPECT_EQ((Lines{"\\a\\doc"}), narrowed("\\a\\doc\n\\a\\doc\n", "doc", 0));
-  EntryPattern p;
-  entry_pattern_make(&p, "doc", 0);
-  Candidates c;
-  candidates_init(&c, 2);
+  NamePattern p("doc", 0);
+  Candidates c(2);
   std::string three = "\\1\\doc\n\\2\\doc\n\\3\\doc\n";
-  EXPECT_EQ(1, narrow_buffer(&c, three.data(), three.size(), &p));
+  EXPECT_EQ(1, narrow_buffer(&c, three.data(), three.size(), p.get()));
   EXPECT_EQ(1, c.over);
   EXPECT_EQ(2u, c.items.size());
-  candidates_free(&c);
-  entry_pattern_free(&p);
 }
 
 // Random indexes: narrowing gives exactly the entries the engine's own rule
@@ -122,12 +115,10 @@ TEST_P(Narrow, AgreesWithTheEngineRuleOnRandomIndexes) {
   const char* names[] = {"doc", "DOC", "src", "x", "q", "*", "ab", "ff", "cD", "c\\src", "z*", "D", "\\"};
   for (const char* name : names)
     for (int exact = 0; exact < 2; exact++) {
-      EntryPattern p;
-      ASSERT_EQ(1, entry_pattern_make(&p, name, exact));
+      NamePattern p(name, exact);
       Lines want;
       for (const std::string& l : lines)
-        if (entry_score_matches(entry_score(&p, l.data(), l.size()))) want.push_back(l);
-      entry_pattern_free(&p);
+        if (entry_score_matches(entry_score(p.get(), l.data(), l.size()))) want.push_back(l);
       std::sort(want.begin(), want.end());
       want.erase(std::unique(want.begin(), want.end()), want.end());
       Lines got = narrowed(index, name, exact);
@@ -148,27 +139,19 @@ TEST_P(Narrow, FileReadInChunksAsTheBufferWhole) {
   std::string path = dir.path + "/index";
   put_file(path, data);
   const char* name = path.c_str();
-  EntryPattern p;
-  entry_pattern_make(&p, "docs", 0);
+  NamePattern p("docs", 0);
   Candidates from_file;
-  candidates_init(&from_file, 0);
   int existed = 0;
-  EXPECT_EQ(1, narrow_file(&from_file, name, &p, &existed, NULL));
+  EXPECT_EQ(1, narrow_file(&from_file, name, p.get(), &existed, NULL));
   EXPECT_EQ(1, existed);
   data.pop_back();  // the final Ctrl-Z is no part of the file's text
   Candidates whole;
-  candidates_init(&whole, 0);
-  EXPECT_EQ(1, narrow_buffer(&whole, data.data(), data.size(), &p));
+  EXPECT_EQ(1, narrow_buffer(&whole, data.data(), data.size(), p.get()));
   EXPECT_EQ(texts(whole), texts(from_file));
   EXPECT_EQ("\\end\\docs", texts(from_file).back());
-  candidates_free(&from_file);
-  candidates_free(&whole);
   Candidates none;
-  candidates_init(&none, 0);
-  EXPECT_EQ(1, narrow_file(&none, "/nonexistent/index", &p, &existed, NULL));
+  EXPECT_EQ(1, narrow_file(&none, "/nonexistent/index", p.get(), &existed, NULL));
   EXPECT_EQ(0, existed);
-  candidates_free(&none);
-  entry_pattern_free(&p);
 }
 
 int g_cut_to;
@@ -185,24 +168,18 @@ TEST(Narrow, AFileCutShortWhileMappedIsReadAsItIsNow) {
   std::string path = dir.path + "/index";
   put_file(path, data);
   const char* name = path.c_str();
-  EntryPattern p;
-  entry_pattern_make(&p, "docs", 0);
+  NamePattern p("docs", 0);
   g_cut_to = 40000;  // inside a page: past it the map has no pages
   g_cut_path = name;
   g_seams.narrow_mapped = cut_file;
   Candidates got;
-  candidates_init(&got, 0);
   int existed = 0;
-  EXPECT_EQ(1, narrow_file(&got, name, &p, &existed, NULL));
+  EXPECT_EQ(1, narrow_file(&got, name, p.get(), &existed, NULL));
   g_seams = Seams();
   Candidates want;
-  candidates_init(&want, 0);
-  EXPECT_EQ(1, narrow_buffer(&want, data.data(), (size_t)g_cut_to, &p));
+  EXPECT_EQ(1, narrow_buffer(&want, data.data(), (size_t)g_cut_to, p.get()));
   EXPECT_EQ(texts(want), texts(got));
   EXPECT_LT(0u, want.items.size());
-  candidates_free(&got);
-  candidates_free(&want);
-  entry_pattern_free(&p);
 }
 
 }  // namespace

@@ -35,30 +35,17 @@ struct Lookup {
   std::vector<LineAt> lines;
   Bytes text;
   NamesAnswer answer = NAMES_UNUSABLE;
+  // Held here, not on the stack of the guarded run, which a cut-short map
+  // leaves without unwinding it.
+  Candidates found = {};
 };
-
-// Keeps the candidates from `before` on that the words pass, up to the limit.
-void keep_worded(Candidates* c, size_t before, const PathWords* words, size_t limit) {
-  size_t kept = before;
-  for (size_t i = before; i < c->items.size(); i++) {
-    if (!path_words_match(words, c->items[i].text, c->items[i].len)) continue;
-    c->items[kept] = c->items[i];
-    c->scores[kept++] = c->scores[i];
-  }
-  if (limit && kept > limit) {
-    c->over = 1;
-    kept = limit;
-  }
-  c->items.resize(kept);
-  c->scores.resize(kept);
-}
 
 // The names file's part once it names the index as it stands.
 NamesAnswer narrow_through(Lookup* k) {
   Candidates* c = k->c;
   // Words leave fewer than the names promise: only without them does the
   // count of the names alone say "more than the limit".
-  int worded = c->words && c->words->count;
+  int worded = c->words && c->words->count();
   uint64_t expected = 0;
   NamesFile::Found found = k->names.matching(*k->p, LIST_LINES_MAX, &k->matched, &expected);
   if (found == NamesFile::DAMAGED) return NAMES_UNUSABLE;
@@ -76,29 +63,13 @@ NamesAnswer narrow_through(Lookup* k) {
   if (k->lines.size() != expected) return NAMES_PASSED;
   std::sort(k->lines.begin(), k->lines.end());
   if (!names_read_lines(k->fd, &k->names, k->lines, &k->text)) return NAMES_UNUSABLE;
-  size_t before = c->items.size();
-  // Every line the names promise must come back as a candidate, so the
-  // words and the limit apply only after that check.
-  const PathWords* words = c->words;
-  size_t limit = c->limit;
-  c->words = NULL;
-  if (worded) c->limit = 0;
-  int ok = narrow_buffer(c, k->text.data(), k->text.size(), k->p);
-  c->words = words;
-  c->limit = limit;
-  if (ok && c->items.size() - before != expected) {
-    // A line of the name that the pattern does not match: the names lie.
-    c->items.resize(before);
-    c->scores.resize(before);
-    return NAMES_UNUSABLE;
-  }
-  if (!ok) {
-    c->items.resize(before);
-    c->scores.resize(before);
-    return NAMES_PASSED;
-  }
-  if (worded) keep_worded(c, before, words, limit);
-  return NAMES_ANSWERED;
+  // Every line the names promise must come back as a candidate, so they
+  // are narrowed without the words and the limit, which apply as the set
+  // joins the others.
+  if (!narrow_buffer(&k->found, k->text.data(), k->text.size(), k->p)) return NAMES_PASSED;
+  // A line of the name that the pattern does not match: the names lie.
+  if (k->found.items.size() != expected) return NAMES_UNUSABLE;
+  return candidates_adopt(c, &k->found) ? NAMES_ANSWERED : NAMES_PASSED;
 }
 
 void look_up(void* ctx) {
@@ -118,15 +89,9 @@ NamesAnswer sidecar_narrow(Candidates* c, const char* index_path, const EntryPat
   UniqueFd fd = open_file(target.c_str(), FILE_READ_HERE, &st, NULL);
   if (!fd.valid()) return NAMES_PASSED;
   Lookup k = {c, fd.get(), target.c_str(), &st, p, {}, {}, {}, {}, {}};
-  size_t before = c->items.size();
-  int over = c->over;
-  // A names file another program cuts short while it is mapped.
-  if (!run_map_guarded(look_up, &k)) {
-    k.answer = NAMES_UNUSABLE;
-    c->items.resize(before);
-    c->scores.resize(before);
-    c->over = over;
-  }
+  // A names file another program cuts short while it is mapped; the set
+  // is touched only once the map's last page has been read.
+  if (!run_map_guarded(look_up, &k)) k.answer = NAMES_UNUSABLE;
   if (k.answer == NAMES_ANSWERED) *existed = 1;
   return k.answer;
 }

@@ -108,7 +108,7 @@ void offer(void* ctx) {
 NamesAnswer sidecar_offer_lines(Candidates* c, const char* index_path, const EntryPattern* p, const OfferWant& want,
                                 int* existed) {
   // The index goes first, so that a set given up is emptied whole.
-  if (c->over || !c->one_per_name || !c->items.empty() || (c->words && c->words->count) || !p->key)
+  if (c->over || !c->one_per_name || !c->items.empty() || (c->words && c->words->count()) || !p->key)
     return NAMES_PASSED;
   std::string target;
   if (!link_target(index_path, &target, NULL)) return NAMES_PASSED;

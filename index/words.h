@@ -5,17 +5,20 @@
 
 #include <stddef.h>
 
-struct PathWords {
-  char* keys;      // every word one after the other (heap), a to z upper-cased,
-                   // slashes as the index's backslashes
-  size_t* ends;    // where each word ends in `keys` (heap)
-  size_t count;    // 0: every line passes
-};
+#include <string>
+#include <vector>
 
-// Makes the words; empty words are left out, as they ask for nothing.
-// Returns 0 when memory runs out.
-int path_words_make(PathWords* w, const char* const* words, size_t count);
-void path_words_free(PathWords* w);
+struct PathWords {
+  PathWords() = default;  // no words: every line passes
+  // Makes the words; empty words are left out, as they ask for nothing.
+  PathWords(const char* const* words, size_t count);
+
+  size_t count() const { return ends.size(); }
+
+  std::string keys;          // every word one after the other, a to z upper-cased,
+                             // slashes as the index's backslashes
+  std::vector<size_t> ends;  // where each word ends in `keys`
+};
 
 // 1 when every word occurs, a to z in any case, in the index line's part
 // above its last component (the backslash before that component

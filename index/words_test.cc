@@ -5,16 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "index/name_pattern.h"
 #include "index/narrow.h"
 
 namespace {
 
 int passes(const std::vector<const char*>& words, const std::string& line) {
-  PathWords w;
-  EXPECT_EQ(1, path_words_make(&w, words.data(), words.size()));
-  int r = path_words_match(&w, line.data(), line.size());
-  path_words_free(&w);
-  return r;
+  PathWords w(words.data(), words.size());
+  return path_words_match(&w, line.data(), line.size());
 }
 
 TEST(PathWords, EachWordInTurnAboveTheLastComponent) {
@@ -55,20 +53,14 @@ TEST(PathWords, TheLimitCountsWhatTheWordsLeave) {
   for (int i = 0; i < 50; i++) index += "\\other" + std::to_string(i) + "\\src\n";
   index += "\\alpha\\src\n";
   const char* words[] = {"alpha"};
-  PathWords w;
-  ASSERT_EQ(1, path_words_make(&w, words, 1));
-  EntryPattern p;
-  ASSERT_EQ(1, entry_pattern_make(&p, "src", 0));
-  Candidates c;
-  candidates_init(&c, 10);
+  PathWords w(words, 1);
+  NamePattern p("src", 0);
+  Candidates c(10);
   c.words = &w;
-  ASSERT_EQ(1, narrow_buffer(&c, index.data(), index.size(), &p));
+  ASSERT_EQ(1, narrow_buffer(&c, index.data(), index.size(), p.get()));
   EXPECT_EQ(0, c.over);
   ASSERT_EQ(1u, c.items.size());
   EXPECT_EQ("\\alpha\\src", std::string(c.items[0].text, c.items[0].len));
-  candidates_free(&c);
-  entry_pattern_free(&p);
-  path_words_free(&w);
 }
 
 }  // namespace

@@ -67,8 +67,7 @@ void complete_components(const Candidates* c, void (*emit)(void*, const char*, s
 void complete_names(Context* cx, char** words, size_t count, const char* typed,
                     void (*emit)(void* ctx, const char* s, size_t n), void* ctx) {
   if (!typed[0] || strchr(typed, '/') || !context_paths(cx)) return;
-  PathWords w;
-  if (!path_words_make(&w, words, count)) return;
+  PathWords w(words, count);
   Candidates c;
   c.one_per_name = 1;
   int found = 0;
@@ -81,8 +80,6 @@ void complete_names(Context* cx, char** words, size_t count, const char* typed,
     order_by_use(&c, &use);
     complete_components(&c, emit, ctx);
   }
-  candidates_free(&c);
-  path_words_free(&w);
 }
 
 // Where the words of a lookup begin: after -- or /list (and a --scores

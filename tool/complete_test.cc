@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "index/name_pattern.h"
 #include "index/names_format.h"
 #include "index/names_write.h"
 #include "index/sidecar_offers.h"
@@ -27,19 +28,15 @@ void collect(void* ctx, const char* s, size_t n) { ((Words*)ctx)->push_back(std:
 // The offers for NAME from the file at `path`, gathered one line per name
 // (as completion does) or from every matching line.
 Words offers_from_file(const char* path, const char* name, int one_per_name) {
-  EntryPattern p;
-  EXPECT_EQ(1, entry_pattern_make(&p, name, 0));
+  NamePattern p(name, 0);
   Candidates c;
   c.one_per_name = one_per_name;
-  candidates_init(&c, 0);
   int existed = 0;
   SysError err = {0, NULL};
-  EXPECT_EQ(1, narrow_file(&c, path, &p, &existed, &err));
+  EXPECT_EQ(1, narrow_file(&c, path, p.get(), &existed, &err));
   candidates_rank(&c);
   Words got;
   complete_components(&c, collect, &got);
-  candidates_free(&c);
-  entry_pattern_free(&p);
   return got;
 }
 
@@ -125,16 +122,12 @@ struct Home {
   }
   // 1 when the names file gave the index's lines on its own.
   int names_answer(const char* typed) {
-    EntryPattern p;
-    EXPECT_EQ(1, entry_pattern_make(&p, typed, 0));
+    NamePattern p(typed, 0);
     Candidates c;
     c.one_per_name = 1;
     int existed = 0;
     OfferWant want = {COMPLETE_OFFERS_MAX, uses_names(&cx)};
-    int answered = sidecar_offer_lines(&c, cx.index, &p, want, &existed) == NAMES_ANSWERED;
-    candidates_free(&c);
-    entry_pattern_free(&p);
-    return answered;
+    return sidecar_offer_lines(&c, cx.index, p.get(), want, &existed) == NAMES_ANSWERED;
   }
 };
 
@@ -263,17 +256,13 @@ TEST(Complete, BashWordsAsPrintfQuotesThem) {
 TEST(Complete, NamesWithControlBytesAreNoOffers) {
   std::string index =
       "\\a\\doc\x1b]0;t\x07\n\\a\\doc\x01\n\\a\\doc\tx\n\\a\\doc\x7f\n\\a\\doc\xff\xfe\n\\a\\doc\n";
-  EntryPattern p;
-  ASSERT_EQ(1, entry_pattern_make(&p, "doc", 0));
+  NamePattern p("doc", 0);
   Candidates c;
-  candidates_init(&c, 0);
-  ASSERT_EQ(1, narrow_buffer(&c, index.data(), index.size(), &p));
+  ASSERT_EQ(1, narrow_buffer(&c, index.data(), index.size(), p.get()));
   candidates_rank(&c);
   std::vector<std::string> got;
   complete_components(&c, collect, &got);
   EXPECT_EQ((std::vector<std::string>{"doc", "doc\xff\xfe"}), got);
-  candidates_free(&c);
-  entry_pattern_free(&p);
 }
 
 }  // namespace

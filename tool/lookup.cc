@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "index/line_rules.h"
+#include "index/name_pattern.h"
 #include "index/names_rebuild.h"
 #include "index/sidecar_narrow.h"
 #include "index/use_order.h"
@@ -27,11 +28,12 @@
 #include "tool/say.h"
 #include "tool/use_counts.h"
 
-void lookup_engine_name(const char* name, char* out) {
+std::string lookup_engine_name(const char* name) {
   size_t len = strlen(name);
   while (len > 1 && name[len - 1] == '/') len--;
-  for (size_t i = 0; i < len; i++) out[i] = name[i] == '/' ? '\\' : name[i];
-  out[len] = '\0';
+  std::string out(name, len);
+  std::replace(out.begin(), out.end(), '/', '\\');
+  return out;
 }
 
 // The visits recorded since the last fold, read whole (the hook's lines
@@ -60,12 +62,12 @@ int lookup_gather_visits(Context* cx, const char* engine_name, int exact, const 
                          size_t limit, Candidates* c, int* found, Bytes* visits, const OfferWant* offers) {
   *found = 0;
   *visits = Bytes();
-  EntryPattern pattern;
-  if (!entry_pattern_make(&pattern, engine_name, exact)) {
+  NamePattern pattern(engine_name, exact);
+  if (!pattern.made()) {
     say("out of memory");
     return 0;
   }
-  candidates_init(c, limit);
+  c->limit = limit;
   c->words = words;
   c->names_unusable = 0;
   const char* files[] = {cx->index, cx->visits};
@@ -76,12 +78,12 @@ int lookup_gather_visits(Context* cx, const char* engine_name, int exact, const 
     int is_visits = f == cx->visits;
     if (is_visits && cx->visits_refused) continue;
     NamesAnswer names = is_visits ? NAMES_PASSED
-                        : offers  ? sidecar_offer_lines(c, f, &pattern, *offers, &existed)
-                                  : sidecar_narrow(c, f, &pattern, &existed);
+                        : offers  ? sidecar_offer_lines(c, f, pattern.get(), *offers, &existed)
+                                  : sidecar_narrow(c, f, pattern.get(), &existed);
     if (names == NAMES_UNUSABLE) c->names_unusable = 1;
     int by_names = names == NAMES_ANSWERED;
-    int read = is_visits ? narrow_visits(c, f, &pattern, &existed, visits, &err)
-                         : by_names || narrow_file(c, f, &pattern, &existed, &err);
+    int read = is_visits ? narrow_visits(c, f, pattern.get(), &existed, visits, &err)
+                         : by_names || narrow_file(c, f, pattern.get(), &existed, &err);
     if (!read) {
       // A visits file someone put in our way costs the recent visits, not the answer.
       if (is_visits) {
@@ -95,7 +97,6 @@ int lookup_gather_visits(Context* cx, const char* engine_name, int exact, const 
     }
     *found |= existed;
   }
-  entry_pattern_free(&pattern);
   if (ok) candidates_rank(c);
   return ok;
 }
@@ -108,24 +109,23 @@ static int is_path_form(const char* name) {
 }
 
 // The absolute form of a path the user typed, relative to the shell's
-// logical directory, so that cd treats .. and symlinks as it always does.
-static char* absolute_form(const char* path) {
-  if (path[0] == '/') return strdup(path);
+// logical directory, so that cd treats .. and symlinks as it always does;
+// false (errno set) when the directory cannot be told.
+static bool absolute_form(const char* path, std::string* out) {
+  if (path[0] == '/') {
+    *out = path;
+    return true;
+  }
   const char* pwd = getenv("PWD");
   char cwd[SYS_PATH_MAX];
   struct stat a, b;
   if (!pwd || pwd[0] != '/' || stat(pwd, &a) != 0 || stat(".", &b) != 0 || a.st_ino != b.st_ino ||
       a.st_dev != b.st_dev) {
-    if (!getcwd(cwd, sizeof cwd)) return NULL;
+    if (!getcwd(cwd, sizeof cwd)) return false;
     pwd = cwd;
   }
-  size_t n = strlen(pwd), m = strlen(path);
-  char* out = (char*)malloc(n + m + 2);
-  if (!out) return NULL;
-  memcpy(out, pwd, n);
-  out[n] = '/';
-  memcpy(out + n + 1, path, m + 1);
-  return out;
+  *out = std::string(pwd) + "/" + path;
+  return true;
 }
 
 // Goes to a path-form name that names a directory; -1 when it names none.
@@ -146,15 +146,14 @@ static int go_direct(Context* cx, const char* name) {
     }
     return -1;
   }
-  char* abs = absolute_form(target);
-  if (!abs) {
+  std::string abs;
+  if (!absolute_form(target, &abs)) {
     say("cannot tell where %s is: %s", target, strerror(errno));
     return STATUS_NOTHING;
   }
-  int status = destination_emit(cx, abs, strlen(abs));
+  int status = destination_emit(cx, abs.c_str(), abs.size());
   // As cd - does; without the glue the path is on standard output already.
-  if (status == STATUS_CHANGED && cx->from_glue && target != name) printf("%s\n", abs);
-  free(abs);
+  if (status == STATUS_CHANGED && cx->from_glue && target != name) printf("%s\n", abs.c_str());
   return status;
 }
 
@@ -164,9 +163,13 @@ static void say_no_index(const Context* cx) {
 
 // What a lookup asks for once its name and words are taken apart.
 struct Query {
+  Query(const char* const* given, size_t count, const char* name, int exact)
+      : split(given, count, name), words(split.words.data(), split.words.size()),
+        engine_name(lookup_engine_name(split.name)), exact(exact) {}
+
   LookupWords split;
   PathWords words;
-  char* engine_name;  // heap
+  std::string engine_name;
   int exact;
 };
 
@@ -174,14 +177,12 @@ struct Query {
 static int equal_names_fit(Context* cx, const Query* q) {
   Candidates c;
   int found = 0;
-  int fit = lookup_gather(cx, q->engine_name, 1, &q->words, LOOKUP_LIMIT, &c, &found) && !c.over &&
-            !c.items.empty();
-  candidates_free(&c);
-  return fit;
+  return lookup_gather(cx, q->engine_name.c_str(), 1, &q->words, LOOKUP_LIMIT, &c, &found) && !c.over &&
+         !c.items.empty();
 }
 
 static void say_too_many(Context* cx, const Query* q) {
-  if (strcmp(q->engine_name, "*") == 0) {
+  if (q->engine_name == "*") {
     say("the list holds at most %d directories, and the index has more; give a name",
         LOOKUP_LIMIT);
     return;
@@ -312,32 +313,6 @@ static int choose(Context* cx, Candidates* c, const char* engine_name, int exact
   return STATUS_NOTHING;
 }
 
-static void query_free(Query* q) {
-  lookup_words_free(&q->split);
-  path_words_free(&q->words);
-  free(q->engine_name);
-}
-
-// The words and the name as the engine takes it, once the index is named;
-// 0 (after saying why, and with nothing to free) when either cannot be had.
-static int query_make(Context* cx, const char* const* words, size_t count, const char* name, int exact,
-                      Query* q) {
-  if (!context_paths(cx)) return 0;
-  q->exact = exact;
-  q->engine_name = NULL;
-  q->words = PathWords{NULL, NULL, 0};
-  int ok = lookup_words_make(&q->split, words, count, name) &&
-           path_words_make(&q->words, q->split.words.data(), q->split.words.size()) &&
-           (q->engine_name = (char*)malloc(strlen(q->split.name) + 1)) != NULL;
-  if (!ok) {
-    say("out of memory");
-    query_free(q);
-    return 0;
-  }
-  lookup_engine_name(q->split.name, q->engine_name);
-  return 1;
-}
-
 // The new folders below the current directory join the candidates of a
 // name ("*" means the index's); 0 after saying why when memory runs out.
 static int gather_new_folders(Candidates* c, const char* engine_name, int exact,
@@ -357,9 +332,9 @@ static int clear_favourite(const std::vector<double>& use) {
 }
 
 static int go_by_name(Context* cx, const char* const* words, size_t count, const char* name, int exact) {
-  Query q;
-  if (!query_make(cx, words, count, name, exact, &q)) return STATUS_NOTHING;
-  const char* engine_name = q.engine_name;
+  if (!context_paths(cx)) return STATUS_NOTHING;
+  Query q(words, count, name, exact);
+  const char* engine_name = q.engine_name.c_str();
   Candidates c;
   Bytes visits;
   std::unordered_set<std::string> fresh;
@@ -399,8 +374,6 @@ static int go_by_name(Context* cx, const char* const* words, size_t count, const
   }
   // The answer is out: the next lookup gets a names file that works.
   if (c.names_unusable) names_rebuild_detached(cx->index);
-  candidates_free(&c);
-  query_free(&q);
   return status;
 }
 
@@ -414,14 +387,15 @@ int command_go(Context* cx, const char* const* words, size_t count, const char* 
 
 int command_list(Context* cx, const char* const* words, size_t count, const char* name, int exact,
                  int with_scores) {
-  Query q;
-  if (!query_make(cx, words, count, name, exact, &q)) return STATUS_NOTHING;
+  if (!context_paths(cx)) return STATUS_NOTHING;
+  Query q(words, count, name, exact);
+  const char* engine_name = q.engine_name.c_str();
   Candidates c;
   Bytes visits;
   int found = 0, status = STATUS_NOTHING;
   std::unordered_set<std::string> fresh;
-  if (lookup_gather_visits(cx, q.engine_name, exact, &q.words, 0, &c, &found, &visits) &&
-      gather_new_folders(&c, q.engine_name, exact, &fresh)) {
+  if (lookup_gather_visits(cx, engine_name, exact, &q.words, 0, &c, &found, &visits) &&
+      gather_new_folders(&c, engine_name, exact, &fresh)) {
     if (!found && c.items.empty()) say_no_index(cx);
     std::vector<double> use =
         uses_scores(cx, c.items, visits.view());
@@ -448,7 +422,5 @@ int command_list(Context* cx, const char* const* words, size_t count, const char
     }
   }
   if (c.names_unusable) names_rebuild_detached(cx->index);
-  candidates_free(&c);
-  query_free(&q);
   return status;
 }

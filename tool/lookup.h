@@ -2,6 +2,8 @@
 #ifndef VORLIX_TOOL_LOOKUP_H
 #define VORLIX_TOOL_LOOKUP_H
 
+#include <string>
+
 #include "index/narrow.h"
 #include "index/sidecar_offers.h"
 #include "sys/file_io.h"
@@ -18,11 +20,12 @@ int command_list(Context* cx, const char* const* words, size_t count, const char
                  int with_scores);
 
 // The engine's NAME for what the user typed: trailing slashes dropped,
-// slashes as backslashes. `out` holds strlen(name) + 1 bytes.
-void lookup_engine_name(const char* name, char* out);
+// slashes as backslashes.
+std::string lookup_engine_name(const char* name);
 
 // The candidates for an engine NAME from the index and the visits that the
-// words (NULL: none) pass, ranked and without duplicates. *found is 0 when
+// words (NULL: none) pass, ranked and without duplicates, added to `c` (a
+// set just made, its one_per_name chosen). *found is 0 when
 // neither file exists. Returns 0 (after saying why) when a file cannot be
 // read or memory runs out.
 int lookup_gather(Context* cx, const char* engine_name, int exact, const PathWords* words,

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "index/name_pattern.h"
 #include "index/names_build.h"
 #include "index/names_file.h"
 #include "index/names_format.h"
@@ -46,20 +47,15 @@ std::string gathered(Files* f, const char* name, int exact, size_t limit, const 
   if (c.over) out += " over";
   else
     for (const Line& l : c.items) out += "\n" + std::string(l.text, l.len);
-  candidates_free(&c);
   return out;
 }
 
 // 1 when the names file answered for the index on its own.
 int sidecar_answers(Files* f, const char* name, int exact) {
-  EntryPattern p;
-  EXPECT_EQ(1, entry_pattern_make(&p, name, exact));
+  NamePattern p(name, exact);
   Candidates c;
-  candidates_init(&c, 0);
   int existed = 0;
-  int answered = sidecar_narrow(&c, f->cx.index, &p, &existed) == NAMES_ANSWERED;
-  candidates_free(&c);
-  entry_pattern_free(&p);
+  int answered = sidecar_narrow(&c, f->cx.index, p.get(), &existed) == NAMES_ANSWERED;
   return answered;
 }
 
@@ -86,21 +82,19 @@ void expect_same_as_whole(Files* f, const std::string& data, const std::string& 
   std::string names_file = file_bytes(f->names);
   // Words of the path narrow after the names: none, one most lines hold, one few do.
   const char* const word_sets[][1] = {{"home"}, {"a"}};
-  PathWords words[3] = {};
-  for (size_t i = 0; i < 2; i++) ASSERT_EQ(1, path_words_make(&words[i + 1], word_sets[i], 1));
+  const PathWords words[3] = {PathWords(), PathWords(word_sets[0], 1), PathWords(word_sets[1], 1)};
   for (const char* name : names)
     for (int exact = 0; exact < 2; exact++)
       for (size_t limit : {(size_t)0, (size_t)1, (size_t)2})
         for (const PathWords& w : words) {
-          const PathWords* pw = w.count ? &w : NULL;
+          const PathWords* pw = w.count() ? &w : NULL;
           put_file(f->names, names_file);
           EXPECT_EQ(1, sidecar_answers(f, name, exact)) << name;
           std::string by_names = gathered(f, name, exact, limit, pw);
           unlink(f->names.c_str());
           EXPECT_EQ(gathered(f, name, exact, limit, pw), by_names)
-              << name << " exact " << exact << " limit " << limit << " words " << w.count;
+              << name << " exact " << exact << " limit " << limit << " words " << w.count();
         }
-  for (PathWords& w : words) path_words_free(&w);
   put_file(f->names, names_file);
 }
 
@@ -278,14 +272,11 @@ TEST(LookupSidecar, TablesThatLieUnderSumsThatHold) {
     c.forge(&bad);
     names_reseal(&bad[0], bad.size());
     put_file(f.names, bad);
-    EntryPattern p;
-    ASSERT_EQ(1, entry_pattern_make(&p, c.name, 0));
+    NamePattern p(c.name, 0);
     Candidates cand;
     int existed = 0;
-    EXPECT_EQ(NAMES_UNUSABLE, sidecar_narrow(&cand, f.cx.index, &p, &existed));
+    EXPECT_EQ(NAMES_UNUSABLE, sidecar_narrow(&cand, f.cx.index, p.get(), &existed));
     EXPECT_TRUE(cand.items.empty());
-    candidates_free(&cand);
-    entry_pattern_free(&p);
     EXPECT_EQ(whole, gathered(&f, c.name, 0, 0));
   }
 }

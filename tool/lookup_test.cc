@@ -18,8 +18,6 @@ TEST(Lookup, EngineNameFromWhatWasTyped) {
       {"", ""},
   };
   for (const Case& c : cases) {
-    char out[64];
-    lookup_engine_name(c.typed, out);
-    EXPECT_STREQ(c.engine, out) << c.typed;
+    EXPECT_EQ(c.engine, lookup_engine_name(c.typed)) << c.typed;
   }
 }

@@ -6,18 +6,24 @@
 
 #include <stddef.h>
 
+#include <string>
 #include <vector>
-
-struct LookupWords {
-  std::vector<const char*> words;  // of the path above the name, in order
-  const char* name;                // the last component: the engine's NAME
-  char* copy;                      // heap: the split name's components, or NULL
-};
 
 // WORD... NAME: the words, then NAME's components above its last one
 // (empty ones, "." and ".." name nothing and are left out); a NAME with
-// no component at all stays as it is. Returns 0 when memory runs out.
-int lookup_words_make(LookupWords* q, const char* const* words, size_t count, const char* name);
-void lookup_words_free(LookupWords* q);
+// no component at all stays as it is. Neither copied nor moved: the words
+// point into the caller's and into its own copy of the name.
+class LookupWords {
+ public:
+  LookupWords(const char* const* words, size_t count, const char* name);
+  LookupWords(const LookupWords&) = delete;
+  LookupWords& operator=(const LookupWords&) = delete;
+
+  std::vector<const char*> words;  // of the path above the name, in order
+  const char* name;                // the last component: the engine's NAME
+
+ private:
+  std::string copy_;  // the split name's components, NUL between them
+};
 
 #endif

@@ -29,12 +29,10 @@ TEST(LookupWords, ANameWithSlashesBecomesWords) {
   for (const Case& c : cases) {
     std::vector<const char*> in;
     for (const std::string& w : c.words) in.push_back(w.c_str());
-    LookupWords q;
-    ASSERT_EQ(1, lookup_words_make(&q, in.data(), in.size(), c.name)) << c.name;
+    LookupWords q(in.data(), in.size(), c.name);
     Words got(q.words.begin(), q.words.end());
     EXPECT_EQ(c.want_words, got) << c.name;
     EXPECT_STREQ(c.want_name, q.name) << c.name;
-    lookup_words_free(&q);
   }
 }
 

@@ -10,21 +10,13 @@
 #include <string_view>
 
 #include "index/line_rules.h"
-#include "match/entry.h"
+#include "index/name_pattern.h"
 #include "sys/path.h"
 
 namespace {
 
 struct DirCloser {
   void operator()(DIR* d) const { closedir(d); }
-};
-
-struct PatternHolder {
-  EntryPattern p{};
-  bool made = false;
-  ~PatternHolder() {
-    if (made) entry_pattern_free(&p);
-  }
 };
 
 }  // namespace
@@ -63,10 +55,10 @@ int add_new_folders(Candidates* c, const char* engine_name, int exact, std::unor
   std::unordered_set<std::string_view> known;
   known.reserve(c->items.size());
   for (const Line& l : c->items) known.emplace(l.text, l.len);
-  PatternHolder pattern;
-  if (!(pattern.made = entry_pattern_make(&pattern.p, engine_name, exact))) return 0;
+  NamePattern pattern(engine_name, exact);
+  if (!pattern.made()) return 0;
   size_t before = c->items.size();
-  if (!narrow_buffer(c, lines.data(), lines.size(), &pattern.p)) return 0;
+  if (!narrow_buffer(c, lines.data(), lines.size(), pattern.get())) return 0;
   for (size_t i = before; i < c->items.size(); i++) {
     std::string_view l(c->items[i].text, c->items[i].len);
     if (!known.count(l)) added->emplace(l);

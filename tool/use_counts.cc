@@ -101,7 +101,7 @@ std::vector<double> uses_name_scores(Context* cx, const LineList& lines, const P
                                      std::string_view visits) {
   if (lines.empty()) return {};
   Bytes store = read_store(cx);
-  return name_scores(lines, words && words->count ? words : nullptr, store.view(), visits, uses_now());
+  return name_scores(lines, words && words->count() ? words : nullptr, store.view(), visits, uses_now());
 }
 
 std::vector<std::string> uses_names(Context* cx) {
