@@ -50,14 +50,9 @@ static int append_bytes(const char* path, const char* data, size_t len, SysError
 
 // Appends `len` bytes and a line feed, in one write.
 static int append_line(const char* path, const char* text, size_t len, SysError* err) {
-  char small[2048];
-  char* buf = len < sizeof small ? small : (char*)malloc(len + 1);
-  if (!buf) return sys_fail(err, ENOMEM, "cannot write");
-  memcpy(buf, text, len);
-  buf[len] = '\n';
-  int ok = append_bytes(path, buf, len + 1, err);
-  if (buf != small) free(buf);
-  return ok;
+  std::string line(text, len);
+  line += '\n';
+  return append_bytes(path, line.data(), line.size(), err);
 }
 
 int visits_append(const char* visits_path, const char* line, size_t len, SysError* err) {
@@ -189,12 +184,11 @@ static bool new_aside_name(const char* visits_path, std::string* path) {
   static unsigned long folds;
   struct timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
-  char buf[SYS_PATH_MAX];
-  int w = snprintf(buf, sizeof buf, "%s%s%ld.%lld%09ld%lu", visits_path, kAside, (long)getpid(),
-                   (long long)now.tv_sec, now.tv_nsec, folds++);
-  if (w < 0 || (size_t)w >= sizeof buf) return false;
-  path->assign(buf, (size_t)w);
-  return true;
+  char number[80];
+  snprintf(number, sizeof number, "%ld.%lld%09ld%lu", (long)getpid(), (long long)now.tv_sec, now.tv_nsec,
+           folds++);
+  *path = std::string(visits_path) + kAside + number;
+  return path->size() < SYS_PATH_MAX;
 }
 
 // Moves the visits file aside and reads it; 1 with nothing added when

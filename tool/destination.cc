@@ -1,8 +1,9 @@
 #include "tool/destination.h"
 
-#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
+
+#include <string>
 
 #include "sys/file_io.h"
 #include "tool/say.h"
@@ -27,15 +28,11 @@ int destination_emit(const Context* cx, const char* path, size_t len) {
     say("tcsh cannot be handed a directory whose name holds a line feed: %.*s", (int)len, path);
     return STATUS_NOTHING;
   }
-  const char* end = cx->from_glue ? DESTINATION_MARKER : "\n";
-  size_t end_len = strlen(end);
-  char* text = (char*)malloc(len + end_len);
-  if (!text) return STATUS_NOTHING;
-  memcpy(text, path, len);
-  memcpy(text + len, end, end_len);
+  // One write, so that the shell never reads the path without its end.
+  std::string text(path, len);
+  text += cx->from_glue ? DESTINATION_MARKER : "\n";
   SysError err = {0, NULL};
-  int ok = write_all(cx->from_glue ? 3 : 1, text, len + end_len, &err);
-  free(text);
+  int ok = write_all(cx->from_glue ? 3 : 1, text.data(), text.size(), &err);
   if (!ok) {
     say("cannot hand the directory to the shell: %s", strerror(err.code));
     return STATUS_NOTHING;
