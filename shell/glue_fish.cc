@@ -1,5 +1,6 @@
 #include "shell/glue.h"
 #include "shell/home_file.h"
+#include "shell/string_file.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -60,14 +61,12 @@ static std::string vendor_function(const char* program) {
     std::stringstream text;
     text << file.rdbuf();
     // The program's word as this glue quotes it, followed by a blank.
-    char* word = NULL;
-    size_t len = 0;
-    FILE* f = open_memstream(&word, &len);
-    if (!f) return std::string();
-    quote_fish(f, program);
-    fputc(' ', f);
-    bool ours = fclose(f) == 0 && text.str().find(std::string_view(word, len)) != std::string::npos;
-    free(word);
+    StringFile f;
+    if (!f.get()) return std::string();
+    quote_fish(f.get(), program);
+    fputc(' ', f.get());
+    std::string word;
+    bool ours = f.finish(&word) && text.str().find(word) != std::string::npos;
     return ours ? path : std::string();
   }
   return std::string();

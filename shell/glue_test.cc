@@ -7,17 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/string_file.h"
+
 namespace {
 
 std::string expanded(const ShellGlue* g, const char* text, const char* path,
                      const char* cmd = GLUE_DEFAULT_COMMAND, int jump = 0) {
-  char* buf = NULL;
-  size_t len = 0;
-  FILE* f = open_memstream(&buf, &len);
-  glue_expand(f, g, text, path, cmd, jump);
-  fclose(f);
-  std::string s(buf, len);
-  free(buf);
+  StringFile f;
+  glue_expand(f.get(), g, text, path, cmd, jump);
+  std::string s;
+  EXPECT_TRUE(f.finish(&s));
   return s;
 }
 

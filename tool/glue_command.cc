@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "shell/glue.h"
+#include "shell/string_file.h"
 #include "sys/path.h"
 #include "sys/process.h"
 #include "tool/context.h"
@@ -96,20 +97,14 @@ int command_print_glue(char** args, int count) {
     return STATUS_CHANGED;
   }
   // Without the comment lines, once the parts they mark are taken out.
-  char* text = NULL;
-  size_t len = 0;
-  FILE* f = open_memstream(&text, &len);
-  if (!f) {
+  StringFile f;
+  if (f.get()) glue_expand(f.get(), g, g->text, self.c_str(), cmd, jump);
+  std::string text;
+  if (!f.finish(&text)) {
     say("out of memory");
     return STATUS_NOTHING;
   }
-  glue_expand(f, g, g->text, self.c_str(), cmd, jump);
-  if (fclose(f) != 0) {
-    free(text);
-    say("out of memory");
-    return STATUS_NOTHING;
-  }
-  for (std::string_view rest(text, len); !rest.empty();) {
+  for (std::string_view rest(text); !rest.empty();) {
     size_t end = rest.find('\n');
     end = end == std::string_view::npos ? rest.size() : end + 1;
     std::string_view line = rest.substr(0, end);
@@ -118,6 +113,5 @@ int command_print_glue(char** args, int count) {
       fwrite(line.data(), 1, line.size(), stdout);
     rest.remove_prefix(end);
   }
-  free(text);
   return STATUS_CHANGED;
 }

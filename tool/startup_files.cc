@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "shell/glue.h"
+#include "shell/string_file.h"
 #include "sys/file_edit.h"
 #include "sys/file_io.h"
 #include "sys/process.h"
@@ -151,13 +152,15 @@ static void put_line(char* out, size_t* n, const StartupEdit* in, int made, int 
   put(out, n, "\n", 1);
 }
 
-int startup_edit(const StartupEdit* in, StartupResult* r) {
-  memset(r, 0, sizeof *r);
+StartupResult startup_edit(const StartupEdit* in) {
+  StartupResult result;
+  StartupResult* r = &result;
   const char* data = in->data;
   size_t len = in->len;
-  // Room for the line, its notes, a line end before and after.
-  char* out = (char*)malloc(len + in->line_len + sizeof STARTUP_NOTE_MADE + sizeof STARTUP_NOTE_LINE_END + 3);
-  if (!out) return 0;
+  // Room for the line, its notes, a line end before and after; written in
+  // place, then cut to what was written.
+  r->out.resize(len + in->line_len + sizeof STARTUP_NOTE_MADE + sizeof STARTUP_NOTE_LINE_END + 3);
+  char* out = &r->out[0];
   size_t n = 0, pos = 0;
   int made = 0, line_end = 0, removed_last = 0;
   while (pos < len) {
@@ -200,9 +203,8 @@ int startup_edit(const StartupEdit* in, StartupResult* r) {
   }
   if (!in->line && removed_last && line_end && n > 0 && out[n - 1] == '\n') n--;
   r->remove = !in->line && made && n == 0;
-  r->out = out;
-  r->len = n;
-  return 1;
+  r->out.resize(n);
+  return result;
 }
 
 // The shell meant: as named, else the glue's, else the one vorlix runs in.
@@ -217,15 +219,11 @@ static const ShellGlue* shell_meant(const Context* cx, const char* shell) {
 static std::string load_line(const ShellGlue* g, const char* cmd, int jump) {
   std::string self = glue_program_path();
   if (self.empty()) return self;
-  char* text = NULL;
-  size_t len = 0;
-  FILE* f = open_memstream(&text, &len);
-  if (f) glue_expand(f, g, g->load_line, self.c_str(), cmd, jump);
+  StringFile f;
+  if (f.get()) glue_expand(f.get(), g, g->load_line, self.c_str(), cmd, jump);
   // A stream in memory fails only when memory runs out, and says so at the close.
   std::string line;
-  if (f && fclose(f) == 0) line.assign(text, len);
-  else say("out of memory");
-  free(text);
+  if (!f.finish(&line)) say("out of memory");
   return line;
 }
 
@@ -271,25 +269,22 @@ static StartupOutcome edit_startup(const ShellGlue* g, const char* path, const s
   }
   o.existed = e.existed;
   StartupResult r;
-  memset(&r, 0, sizeof r);
   o.ok = (!line && !e.existed) || may_rewrite(&e, path);
   StartupEdit in = {e.data, e.len, e.existed, strcmp(g->name, "bash") == 0, line ? line->data() : NULL,
                     line ? line->size() : 0};
   if (!o.ok || (!line && !e.existed)) {
     // Refused, or gone meanwhile: nothing to do.
-  } else if (!(o.ok = startup_edit(&in, &r))) {
-    say("out of memory; %s is unchanged", path);
-  } else if (r.remove) {
+  } else if ((r = startup_edit(&in)).remove) {
     if (!(o.ok = file_edit_remove(&e, &err))) say_failure(&err, path, "; it is unchanged");
     o.changed = o.ok;
   } else {
-    o.changed = r.len != e.len || memcmp(r.out, e.data, r.len) != 0;
-    if (o.changed && !(o.ok = file_edit_commit(&e, r.out, r.len, &err))) say_failure(&err, path, "; it is unchanged");
+    o.changed = r.out.size() != e.len || memcmp(r.out.data(), e.data, r.out.size()) != 0;
+    if (o.changed && !(o.ok = file_edit_commit(&e, r.out.data(), r.out.size(), &err)))
+      say_failure(&err, path, "; it is unchanged");
   }
   o.marked = r.marked;
   o.stood_in = r.stood_in;
   o.own_line = r.own_line;
-  free(r.out);
   return o;
 }
 

@@ -5,6 +5,8 @@
 
 #include <stddef.h>
 
+#include <string>
+
 #include "tool/context.h"
 
 #define STARTUP_MARKER "# added by vorlix /init"
@@ -35,21 +37,19 @@ struct StartupEdit {
 };
 
 struct StartupResult {
-  char* out;  // heap, the file's new bytes
-  size_t len;
-  int marked;    // marked lines found
-  int stood_in;  // marked lines left as `:` where a block needs a command
-  int remove;    // the file goes: /init made it and it holds nothing else
-  int own_line;  // the first unmarked line that loads the glue (1 is the
-                 // first line of the result), else 0
+  std::string out;   // the file's new bytes
+  int marked = 0;    // marked lines found
+  int stood_in = 0;  // marked lines left as `:` where a block needs a command
+  int remove = 0;    // the file goes: /init made it and it holds nothing else
+  int own_line = 0;  // the first unmarked line that loads the glue (1 is the
+                     // first line of the result), else 0
 };
 
 // Every marked line taken out and `line` put in place of the first one
 // (keeping its notes), or at the end after a line end if the file lacks its
 // last one, noted on the line. Taking the line out undoes what the notes
 // say. A file that loads the glue through a line of the user's own and has
-// no marked line gets no line added: the glue would load twice. Returns 0
-// when memory runs out.
-int startup_edit(const StartupEdit* in, StartupResult* r);
+// no marked line gets no line added: the glue would load twice.
+StartupResult startup_edit(const StartupEdit* in);
 
 #endif

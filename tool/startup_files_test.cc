@@ -15,11 +15,8 @@ struct Edited {
 
 Edited edit(const std::string& data, const char* line, int existed = 1, int strict = 1) {
   StartupEdit in = {data.data(), data.size(), existed, strict, line, line ? strlen(line) : 0};
-  StartupResult r;
-  EXPECT_EQ(1, startup_edit(&in, &r));
-  Edited e{std::string(r.out, r.len), r.marked, r.stood_in, r.remove};
-  free(r.out);
-  return e;
+  StartupResult r = startup_edit(&in);
+  return Edited{r.out, r.marked, r.stood_in, r.remove};
 }
 
 // A line of the user's own that loads the glue, as the README gives it:
@@ -53,20 +50,15 @@ TEST(StartupFile, TheUsersOwnLoadingLineIsFoundAndLeft) {
     }
     EXPECT_EQ(c.before, cleared.bytes) << c.before;
     StartupEdit in = {c.before.data(), c.before.size(), 1, 1, NULL, 0};
-    StartupResult r;
-    ASSERT_EQ(1, startup_edit(&in, &r));
-    EXPECT_EQ(c.own_line, r.own_line) << c.before;
-    free(r.out);
+    EXPECT_EQ(c.own_line, startup_edit(&in).own_line) << c.before;
   }
   // Found where /clear leaves it, after the marked line above it has gone.
   StartupEdit in = {nullptr, 0, 1, 1, NULL, 0};
   std::string both = std::string(line) + "\neval \"$(vorlix init bash)\"\n";
   in.data = both.data(), in.len = both.size();
-  StartupResult r;
-  ASSERT_EQ(1, startup_edit(&in, &r));
-  EXPECT_EQ("eval \"$(vorlix init bash)\"\n", std::string(r.out, r.len));
+  StartupResult r = startup_edit(&in);
+  EXPECT_EQ("eval \"$(vorlix init bash)\"\n", r.out);
   EXPECT_EQ(1, r.own_line);
-  free(r.out);
 }
 
 TEST(StartupFile, OneMarkedLineInTheRightPlace) {
