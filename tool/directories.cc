@@ -34,18 +34,15 @@ static int line_of(const char* real, char* line, size_t* len) {
   return 1;
 }
 
-// The highest directory above `dir` that is missing, into `out`; 0 when
-// every one above it is there.
-static int missing_parent(const char* dir, std::string* out) {
-  if (strlen(dir) >= SYS_PATH_MAX) return 0;
-  std::string up = path_dir(dir);
-  int found = 0;
+// The highest directory above `dir` that is missing; empty when every one
+// above it is there.
+static std::string missing_parent(const char* dir) {
+  std::string found;
+  if (strlen(dir) >= SYS_PATH_MAX) return found;
   struct stat st;
-  while (up != "." && up != "/" && lstat(up.c_str(), &st) != 0 && errno == ENOENT) {
-    *out = up;
-    found = 1;
-    up = path_dir(up.c_str());
-  }
+  for (std::string up = path_dir(dir); up != "." && up != "/" && lstat(up.c_str(), &st) != 0 && errno == ENOENT;
+       up = path_dir(up.c_str()))
+    found = up;
   return found;
 }
 
@@ -65,8 +62,8 @@ int command_md(Context* cx, const char* dir) {
   if (!context_paths(cx)) return STATUS_NOTHING;
   if (mkdir(dir, 0777) != 0) {
     int code = errno;
-    std::string parent;
-    if (code == ENOENT && missing_parent(dir, &parent))
+    std::string parent = code == ENOENT ? missing_parent(dir) : std::string();
+    if (!parent.empty())
       say("cannot make %s: %s does not exist (md makes one directory)", dir, parent.c_str());
     else
       say("cannot make %s: %s", dir, strerror(code));

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -62,33 +63,34 @@ static int neither_file_exists(const Context* cx) {
 
 // `dir` made absolute against the working directory, with ".", ".." and
 // doubled slashes resolved by the text alone: the directory may be gone.
-static int lexical_absolute(const char* dir, char* out, size_t cap) {
-  char joined[2 * SYS_PATH_MAX];
+// False when the working directory cannot be told, or where the text or
+// the path made of it is too long for a path.
+static bool lexical_absolute(const char* dir, std::string* out) {
+  std::string joined;
   if (dir[0] == '/') {
-    if (strlen(dir) >= sizeof joined) return 0;
-    strcpy(joined, dir);
+    joined = dir;
   } else {
     char cwd[SYS_PATH_MAX];
-    if (!getcwd(cwd, sizeof cwd)) return 0;
-    if ((size_t)snprintf(joined, sizeof joined, "%s/%s", cwd, dir) >= sizeof joined) return 0;
+    if (!getcwd(cwd, sizeof cwd)) return false;
+    joined = std::string(cwd) + "/" + dir;
   }
-  size_t n = 0;
-  for (char* comp = strtok(joined, "/"); comp; comp = strtok(NULL, "/")) {
-    if (strcmp(comp, ".") == 0) continue;
-    if (strcmp(comp, "..") == 0) {
-      while (n > 0 && out[n - 1] != '/') n--;
-      if (n > 0) n--;
+  if (joined.size() >= 2 * SYS_PATH_MAX) return false;
+  out->clear();
+  for (size_t at = 0; at < joined.size();) {
+    size_t end = std::min(joined.find('/', at), joined.size());
+    std::string_view comp(joined.data() + at, end - at);
+    at = end + 1;
+    if (comp.empty() || comp == ".") continue;
+    if (comp == "..") {
+      out->resize(std::min(out->rfind('/'), out->size()));
       continue;
     }
-    size_t len = strlen(comp);
-    if (n + len + 2 > cap) return 0;
-    out[n++] = '/';
-    memcpy(out + n, comp, len);
-    n += len;
+    *out += '/';
+    *out += comp;
+    if (out->size() >= SYS_PATH_MAX) return false;
   }
-  if (n == 0) out[n++] = '/';
-  out[n] = '\0';
-  return 1;
+  if (out->empty()) *out = "/";
+  return true;
 }
 
 static int has_dot_dot(const char* dir) {
@@ -134,7 +136,8 @@ int command_forget(Context* cx, char** dirs, int count) {
   if (!context_paths(cx)) return STATUS_NOTHING;
   MadeLines made;
   for (int i = 0; i < count; i++) {
-    char path[SYS_PATH_MAX], line[INDEX_LINE_MAX + 1];
+    char real[SYS_PATH_MAX], line[INDEX_LINE_MAX + 1];
+    std::string path;
     int n = -1;
     // An empty word would name the working directory, and the .. of a path
     // that is gone can be read by its text alone: a script's empty variable
@@ -143,13 +146,13 @@ int command_forget(Context* cx, char** dirs, int count) {
       say("an empty word names no directory");
       continue;
     }
-    if (realpath(dirs[i], path)) {
-      n = index_line_for_path(line, path, strlen(path), NULL);
+    if (realpath(dirs[i], real)) {
+      n = index_line_for_path(line, real, strlen(real), NULL);
     } else if (has_dot_dot(dirs[i])) {
       say("%s does not exist, so its .. cannot be followed; name the directory without it", dirs[i]);
       continue;
-    } else if (lexical_absolute(dirs[i], path, sizeof path)) {
-      n = index_line_for_path(line, path, strlen(path), NULL);
+    } else if (lexical_absolute(dirs[i], &path)) {
+      n = index_line_for_path(line, path.data(), path.size(), NULL);
     }
     if (n < 0) {
       say("%s cannot be in the index", dirs[i]);
