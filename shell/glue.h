@@ -14,7 +14,7 @@ struct ShellGlue {
   const char* text;  // shell/vorlix.SHELL, with @VORLIX@ where the path goes
   void (*quote)(FILE* out, const char* path);
   // The start-up file's path under HOME (and the variables that move it).
-  int (*startup_file)(char* out, size_t cap);
+  bool (*startup_file)(std::string* out);
   // The line the start-up file gets, with @VORLIX@ for the quoted path and
   // @CMD_OPTION@ for init's --cmd NAME when one is given. An if, so that
   // once the program is gone the line leaves status 0 for the first prompt
@@ -29,7 +29,7 @@ struct ShellGlue {
   // through a variable a login sets (dash's ENV), else NULL. /init writes
   // it only while the environment does not set that variable; /clear
   // always takes the line out.
-  int (*profile_file)(char* out, size_t cap);
+  bool (*profile_file)(std::string* out);
   const char* profile_line;
   // Functions of the shell's own completion system that a function of
   // ours would replace (zsh's compdef, compinit, ...), or NULL.

@@ -4,7 +4,7 @@
 // shell/vorlix.bash, made into this array at build time.
 extern const char kVorlixBash[];
 
-static int bashrc(char* out, size_t cap) { return home_file(out, cap, NULL, "", ".bashrc"); }
+static bool bashrc(std::string* out) { return home_file(out, NULL, "", ".bashrc"); }
 
 // Builtins (compgen -b) and keywords (compgen -k) of bash 5.
 static const char* const kBashReserved[] = {

@@ -27,8 +27,8 @@ static void quote_elvish(FILE* out, const char* path) {
   fputc(printable ? '\'' : '"', out);
 }
 
-static int rc_elv(char* out, size_t cap) {
-  return home_file(out, cap, "XDG_CONFIG_HOME", "/.config", "elvish/rc.elv");
+static bool rc_elv(std::string* out) {
+  return home_file(out, "XDG_CONFIG_HOME", "/.config", "elvish/rc.elv");
 }
 
 // elvish's special commands and the builtin functions a user types most

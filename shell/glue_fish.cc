@@ -32,8 +32,8 @@ static void quote_fish(FILE* out, const char* path) {
   fputc('\'', out);
 }
 
-static int config_fish(char* out, size_t cap) {
-  return home_file(out, cap, "XDG_CONFIG_HOME", "/.config", "fish/config.fish");
+static bool config_fish(std::string* out) {
+  return home_file(out, "XDG_CONFIG_HOME", "/.config", "fish/config.fish");
 }
 
 // The first vendor function file named vorlix.fish on fish's own path
@@ -42,8 +42,8 @@ static int config_fish(char* out, size_t cap) {
 // the first call, and a line in config.fish would only load it again.
 static std::string vendor_function(const char* program) {
   std::vector<std::string> dirs;
-  char own[SYS_PATH_MAX];
-  if (home_file(own, sizeof own, "XDG_DATA_HOME", "/.local/share", "fish")) dirs.push_back(own);
+  std::string own;
+  if (home_file(&own, "XDG_DATA_HOME", "/.local/share", "fish")) dirs.push_back(own);
   const char* shared = getenv("XDG_DATA_DIRS");
   std::string_view list = shared && *shared ? shared : "/usr/share";
   for (size_t at = 0; at <= list.size();) {

@@ -4,27 +4,31 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <string>
+
+#include "sys/path.h"
+
 // shell/vorlix.sh, made into this array at build time; dash, ksh93 and mksh
 // load the same text and differ only in the file they start from.
 extern const char kVorlixSh[];
 
-static int kshrc(char* out, size_t cap) { return home_file(out, cap, NULL, "", ".kshrc"); }
-static int mkshrc(char* out, size_t cap) { return home_file(out, cap, NULL, "", ".mkshrc"); }
+static bool kshrc(std::string* out) { return home_file(out, NULL, "", ".kshrc"); }
+static bool mkshrc(std::string* out) { return home_file(out, NULL, "", ".mkshrc"); }
 
 // dash reads the file ENV names, and only that. The value must be a plain
 // absolute path: the shell expands ENV, and we cannot.
-static int env_file(char* out, size_t cap) {
+static bool env_file(std::string* out) {
   const char* env = getenv("ENV");
-  if (!env || !*env) return home_file(out, cap, NULL, "", ".shrc");
-  if (env[0] != '/') return 0;
+  if (!env || !*env) return home_file(out, NULL, "", ".shrc");
+  if (env[0] != '/') return false;
   for (const char* p = env; *p; p++)
-    if (*p == '$' || *p == '`' || *p == '~') return 0;
-  int n = snprintf(out, cap, "%s", env);
-  return n > 0 && (size_t)n < cap;
+    if (*p == '$' || *p == '`' || *p == '~') return false;
+  *out = env;
+  return out->size() < SYS_PATH_MAX;
 }
 
 // Where a login sets ENV for dash, when the environment has none.
-static int profile(char* out, size_t cap) { return home_file(out, cap, NULL, "", ".profile"); }
+static bool profile(std::string* out) { return home_file(out, NULL, "", ".profile"); }
 
 // The builtins and keywords of dash, ksh93 and mksh that a plain word can
 // name (POSIX's, and typeset, print, whence... of the two ksh).

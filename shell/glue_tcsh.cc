@@ -26,14 +26,13 @@ static void quote_tcsh(FILE* out, const char* path) {
 }
 
 // tcsh reads ~/.tcshrc, or ~/.cshrc where there is none.
-static int tcshrc(char* out, size_t cap) {
-  if (!home_file(out, cap, NULL, "", ".tcshrc")) return 0;
-  if (access(out, F_OK) == 0) return 1;
-  std::string cshrc(out);
+static bool tcshrc(std::string* out) {
+  if (!home_file(out, NULL, "", ".tcshrc")) return false;
+  if (access(out->c_str(), F_OK) == 0) return true;
+  std::string cshrc = *out;
   cshrc.replace(cshrc.size() - sizeof ".tcshrc" + 1, std::string::npos, ".cshrc");
-  if (access(cshrc.c_str(), F_OK) != 0 || cshrc.size() >= cap) return 1;
-  memcpy(out, cshrc.c_str(), cshrc.size() + 1);
-  return 1;
+  if (access(cshrc.c_str(), F_OK) == 0) *out = cshrc;
+  return true;
 }
 
 // tcsh's builtins and keywords (builtins; the words of if, foreach,

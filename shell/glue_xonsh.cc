@@ -19,7 +19,7 @@ static void quote_xonsh(FILE* out, const char* path) {
   fputs("')", out);
 }
 
-static int xonshrc(char* out, size_t cap) { return home_file(out, cap, NULL, "", ".xonshrc"); }
+static bool xonshrc(std::string* out) { return home_file(out, NULL, "", ".xonshrc"); }
 
 // Python's keywords and the aliases xonsh defines itself.
 static const char* const kXonshReserved[] = {

@@ -4,7 +4,7 @@
 // shell/vorlix.zsh, made into this array at build time.
 extern const char kVorlixZsh[];
 
-static int zshrc(char* out, size_t cap) { return home_file(out, cap, "ZDOTDIR", "", ".zshrc"); }
+static bool zshrc(std::string* out) { return home_file(out, "ZDOTDIR", "", ".zshrc"); }
 
 // zsh 5's builtins and reserved words (${(k)builtins} ${(k)reswords}).
 static const char* const kZshReserved[] = {

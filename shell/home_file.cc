@@ -2,6 +2,8 @@
 
 #include "sys/path.h"
 
-int home_file(char* out, size_t cap, const char* var, const char* home_sub, const char* name) {
-  return path_copy_out(xdg_path(var, home_sub, name), out, cap);
+bool home_file(std::string* out, const char* var, const char* home_sub, const char* name) {
+  *out = xdg_path(var, home_sub, name);
+  // A path the system could not open counts as none, as before.
+  return !out->empty() && out->size() < SYS_PATH_MAX;
 }

@@ -288,8 +288,7 @@ static StartupOutcome edit_startup(const ShellGlue* g, const char* path, const s
   return o;
 }
 
-static const ShellGlue* startup_shell(const Context* cx, const char* shell, char* path, size_t cap,
-                                      int* status) {
+static const ShellGlue* startup_shell(const Context* cx, const char* shell, std::string* path, int* status) {
   const ShellGlue* g = shell_meant(cx, shell);
   const char* login = getenv("SHELL");
   const char* base = login && strrchr(login, '/') ? strrchr(login, '/') + 1 : login;
@@ -303,7 +302,7 @@ static const ShellGlue* startup_shell(const Context* cx, const char* shell, char
                   : usage_error("name the shell: " GLUE_SHELLS);
     return NULL;
   }
-  if (!g->startup_file(path, cap)) {
+  if (!g->startup_file(path)) {
     const char* env = getenv("ENV");
     if (g->profile_file && env && *env)
       say("cannot tell where sh's start-up file is: ENV is no plain absolute path");
@@ -318,8 +317,8 @@ static const ShellGlue* startup_shell(const Context* cx, const char* shell, char
 // The file a login sets ENV in for dash, or empty: none for this shell,
 // or no HOME.
 static std::string profile_path(const ShellGlue* g) {
-  char path[SYS_PATH_MAX];
-  if (!g->profile_file || !g->profile_file(path, sizeof path)) return std::string();
+  std::string path;
+  if (!g->profile_file || !g->profile_file(&path)) return std::string();
   return path;
 }
 
@@ -378,9 +377,10 @@ static int profile_sets_env(const std::string& profile) {
 }
 
 int command_init_startup(Context* cx, const char* shell, const char* cmd, int jump) {
-  char path[SYS_PATH_MAX];
+  std::string path_text;
   int status = STATUS_NOTHING;
-  const ShellGlue* g = startup_shell(cx, shell, path, sizeof path, &status);
+  const ShellGlue* g = startup_shell(cx, shell, &path_text, &status);
+  const char* path = path_text.c_str();
   if (!g) return status;
   if ((status = glue_jump_name_refused(g, cmd, jump))) return status;
   std::string line = load_line(g, cmd, jump);
@@ -409,9 +409,10 @@ int command_init_startup(Context* cx, const char* shell, const char* cmd, int ju
 }
 
 int command_clear_startup(Context* cx, const char* shell) {
-  char path[SYS_PATH_MAX];
+  std::string path_text;
   int status = STATUS_NOTHING;
-  const ShellGlue* g = startup_shell(cx, shell, path, sizeof path, &status);
+  const ShellGlue* g = startup_shell(cx, shell, &path_text, &status);
+  const char* path = path_text.c_str();
   if (!g) return status;
   StartupOutcome o = edit_startup(g, path, NULL);
   if (!o.ok) return STATUS_NOTHING;
