@@ -166,7 +166,6 @@ static int run_words(Context* cx, char** args, int count) {
 
 static int run(int argc, char** argv) {
   Context cx;
-  memset(&cx, 0, sizeof cx);
   char** args = argv + 1;
   int count = argc > 0 ? argc - 1 : 0;
   // The glue says so first; the words after it are the user's.

@@ -106,13 +106,12 @@ struct Home {
   ScratchDir dir{"complete"};
   Context cx;
   Home() {
-    memset(&cx, 0, sizeof cx);
-    snprintf(cx.index, sizeof cx.index, "%s/index", dir.path.c_str());
-    snprintf(cx.visits, sizeof cx.visits, "%s/index.visits", dir.path.c_str());
-    snprintf(cx.uses, sizeof cx.uses, "%s/index.uses", dir.path.c_str());
+    cx.index = dir.path + "/index";
+    cx.visits = dir.path + "/index.visits";
+    cx.uses = dir.path + "/index.uses";
     cx.have_paths = 1;
   }
-  std::string names() const { return std::string(cx.index) + ".names"; }
+  std::string names() const { return cx.index + ".names"; }
   Words offers(const char* typed, std::vector<std::string> words = {}) {
     std::vector<char*> w;
     for (std::string& s : words) w.push_back(&s[0]);
@@ -127,7 +126,7 @@ struct Home {
     c.one_per_name = 1;
     int existed = 0;
     OfferWant want = {COMPLETE_OFFERS_MAX, uses_names(&cx)};
-    return sidecar_offer_lines(&c, cx.index, p.get(), want, &existed) == NAMES_ANSWERED;
+    return sidecar_offer_lines(&c, cx.index.c_str(), p.get(), want, &existed) == NAMES_ANSWERED;
   }
 };
 
@@ -136,8 +135,8 @@ void write_index(Home* h, std::vector<std::string> lines) {
   std::sort(lines.begin(), lines.end());
   std::string text;
   for (const std::string& l : lines) text += l + "\n";
-  put_file(h->cx.index, text);
-  ASSERT_TRUE(names_file_write(h->cx.index, text.data(), text.size()));
+  put_file(h->cx.index.c_str(), text);
+  ASSERT_TRUE(names_file_write(h->cx.index.c_str(), text.data(), text.size()));
 }
 
 // Through the names file only the lines of the names that can be offered
@@ -160,8 +159,8 @@ TEST(Complete, TheNamesFileOffersWhatTheWholeIndexOffers) {
   for (int i = 0; i < 9000; i++) lines.push_back("\\d\\" + std::to_string(i) + "\\sx");  // many lines
   write_index(&h, lines);
   // Used: one that scores worst, one only the visits hold.
-  put_file(h.cx.uses, "3 " + std::to_string(uses_now()) + " \\a\\qqx1499\n");
-  put_file(h.cx.visits, "\\v\\zx\n");
+  put_file(h.cx.uses.c_str(), "3 " + std::to_string(uses_now()) + " \\a\\qqx1499\n");
+  put_file(h.cx.visits.c_str(), "\\v\\zx\n");
   std::string names_file = file_bytes(h.names());
   // Words typed before the name may leave any name without a line: with
   // them the whole index is read.

@@ -2,21 +2,23 @@
 #ifndef VORLIX_TOOL_CONTEXT_H
 #define VORLIX_TOOL_CONTEXT_H
 
-#include "sys/path.h"
+#include <stddef.h>
+
+#include <string>
 
 struct Context {
-  int from_glue;        // called by the shell glue: the destination goes on fd 3
-  const char* shell;    // the glue's shell (bash, zsh, fish), or NULL
-  char index[SYS_PATH_MAX];
-  char visits[SYS_PATH_MAX];
-  char uses[SYS_PATH_MAX];  // the use store
-  int have_paths;       // 0 when the index could not be named (no HOME)
+  int from_glue = 0;           // called by the shell glue: the destination goes on fd 3
+  const char* shell = NULL;    // the glue's shell (bash, zsh, fish), or NULL
+  std::string index;
+  std::string visits;
+  std::string uses;            // the use store
+  int have_paths = 0;          // 0 when the index could not be named (no HOME)
   // The visits file was refused (not ours: a symlink, a FIFO, another
   // user's) and the user told once: lookups and writers go on without it.
-  int visits_refused;
-  int uses_refused;  // the same for the use store
-  int jump;          // the glue's --jump: a clear favourite is gone to without the list
-  int always_list;   // NAMEi's --always-list: the list opens for one match too
+  int visits_refused = 0;
+  int uses_refused = 0;  // the same for the use store
+  int jump = 0;          // the glue's --jump: a clear favourite is gone to without the list
+  int always_list = 0;   // NAMEi's --always-list: the list opens for one match too
 };
 
 // Exit statuses of the program.

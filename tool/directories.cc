@@ -105,7 +105,7 @@ int command_rd(Context* cx, const char* dir) {
   }
   if (!has_line) return STATUS_CHANGED;
   struct stat st;
-  if (stat(cx->index, &st) != 0) return STATUS_CHANGED;
+  if (stat(cx->index.c_str(), &st) != 0) return STATUS_CHANGED;
   OneLine l = {line, len};
   IndexChange change = {is_the_line, &l, NULL, 0};
   if (!change_index(cx, &change, NULL)) return STATUS_NOTHING;

@@ -58,7 +58,7 @@ static int made_finish(MadeLines* m) {
 
 static int neither_file_exists(const Context* cx) {
   struct stat st;
-  return stat(cx->index, &st) != 0 && errno == ENOENT && stat(cx->visits, &st) != 0 && errno == ENOENT;
+  return stat(cx->index.c_str(), &st) != 0 && errno == ENOENT && stat(cx->visits.c_str(), &st) != 0 && errno == ENOENT;
 }
 
 // `dir` made absolute against the working directory, with ".", ".." and
@@ -163,7 +163,7 @@ int command_forget(Context* cx, char** dirs, int count) {
   if (!made_finish(&made)) return say("out of memory; the index is unchanged"), STATUS_NOTHING;
   if (made.lines.empty()) return STATUS_NOTHING;
   if (neither_file_exists(cx)) {
-    say("there is no index at %s yet; nothing to forget", cx->index);
+    say("there is no index at %s yet; nothing to forget", cx->index.c_str());
     return STATUS_NOTHING;
   }
   Forgetting f = {&made.lines, 0};

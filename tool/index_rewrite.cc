@@ -66,8 +66,8 @@ static int merged_contents(FileEdit* e, VisitsTaken* t, int (*change)(LineList*,
 // rescan is how the user repairs things.
 static void take_visits(Context* cx, VisitsTaken* t) {
   SysError why = {0, NULL};
-  if (!cx->visits_refused && !visits_take(cx->visits, t, &why)) {
-    say_failure(&why, cx->visits, "; it is left as it is, and the index is written without it");
+  if (!cx->visits_refused && !visits_take(cx->visits.c_str(), t, &why)) {
+    say_failure(&why, cx->visits.c_str(), "; it is left as it is, and the index is written without it");
     cx->visits_refused = 1;
   }
 }
@@ -78,8 +78,8 @@ int rewrite_index_until(Context* cx, int (*change)(LineList*, void*), void* ctx,
   SysError err = {0, NULL};
   // With `stop`, the wait for the lock ends once *stop is set (a scan's
   // Ctrl+C), so that a command told to stop never writes after all.
-  if (!file_edit_begin(&e, cx->index, 0600, LockWait{0, stop}, NULL, &err)) {
-    if (!(stop && *stop)) say_failure(&err, cx->index, "; it is unchanged");
+  if (!file_edit_begin(&e, cx->index.c_str(), 0600, LockWait{0, stop}, NULL, &err)) {
+    if (!(stop && *stop)) say_failure(&err, cx->index.c_str(), "; it is unchanged");
     return 0;
   }
   VisitsTaken t;
@@ -285,9 +285,9 @@ struct UnderLock {
 static int change_index_with(Context* cx, const IndexChange* ch, LockWait wait, UnderLock under) {
   FileEdit e;
   SysError err = {0, NULL};
-  if (!file_edit_begin_mapped(&e, cx->index, 0600, wait, NULL, &err)) {
+  if (!file_edit_begin_mapped(&e, cx->index.c_str(), 0600, wait, NULL, &err)) {
     int busy = wait.at_once && err.code == EWOULDBLOCK;
-    if (!(wait.stop && *wait.stop) && !busy) say_failure(&err, cx->index, "; it is unchanged");
+    if (!(wait.stop && *wait.stop) && !busy) say_failure(&err, cx->index.c_str(), "; it is unchanged");
     return 0;
   }
   if (under.go_on && !under.go_on(under.ctx)) return 0;

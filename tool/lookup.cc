@@ -70,12 +70,12 @@ int lookup_gather_visits(Context* cx, const char* engine_name, int exact, const 
   c->limit = limit;
   c->words = words;
   c->names_unusable = 0;
-  const char* files[] = {cx->index, cx->visits};
+  const char* files[] = {cx->index.c_str(), cx->visits.c_str()};
   int ok = 1;
   for (const char* f : files) {
     int existed = 0;
     SysError err = {0, NULL};
-    int is_visits = f == cx->visits;
+    int is_visits = f == cx->visits.c_str();
     if (is_visits && cx->visits_refused) continue;
     NamesAnswer names = is_visits ? NAMES_PASSED
                         : offers  ? sidecar_offer_lines(c, f, pattern.get(), *offers, &existed)
@@ -158,7 +158,7 @@ static int go_direct(Context* cx, const char* name) {
 }
 
 static void say_no_index(const Context* cx) {
-  say("there is no index at %s yet; run 'vorlix /scan' to make one", cx->index);
+  say("there is no index at %s yet; run 'vorlix /scan' to make one", cx->index.c_str());
 }
 
 // What a lookup asks for once its name and words are taken apart.
@@ -373,7 +373,7 @@ static int go_by_name(Context* cx, const char* const* words, size_t count, const
     }
   }
   // The answer is out: the next lookup gets a names file that works.
-  if (c.names_unusable) names_rebuild_detached(cx->index);
+  if (c.names_unusable) names_rebuild_detached(cx->index.c_str());
   return status;
 }
 
@@ -421,6 +421,6 @@ int command_list(Context* cx, const char* const* words, size_t count, const char
       status = STATUS_CHANGED;
     }
   }
-  if (c.names_unusable) names_rebuild_detached(cx->index);
+  if (c.names_unusable) names_rebuild_detached(cx->index.c_str());
   return status;
 }

@@ -29,11 +29,10 @@ struct Files {
   Context cx;
   std::string names;
   explicit Files(const std::string& dir) {
-    memset(&cx, 0, sizeof cx);
-    snprintf(cx.index, sizeof cx.index, "%s/index", dir.c_str());
-    snprintf(cx.visits, sizeof cx.visits, "%s/index.visits", dir.c_str());
+    cx.index = dir + "/index";
+    cx.visits = dir + "/index.visits";
     cx.have_paths = 1;
-    names = std::string(cx.index) + ".names";
+    names = cx.index + ".names";
   }
 };
 
@@ -55,7 +54,7 @@ int sidecar_answers(Files* f, const char* name, int exact) {
   NamePattern p(name, exact);
   Candidates c;
   int existed = 0;
-  int answered = sidecar_narrow(&c, f->cx.index, p.get(), &existed) == NAMES_ANSWERED;
+  int answered = sidecar_narrow(&c, f->cx.index.c_str(), p.get(), &existed) == NAMES_ANSWERED;
   return answered;
 }
 
@@ -68,8 +67,8 @@ std::string image_of(const std::string& data, const struct stat& st) {
 }
 
 void write_index(Files* f, const std::string& data) {
-  put_file(f->cx.index, data);
-  EXPECT_TRUE(names_file_write(f->cx.index, data.data(), data.size()));
+  put_file(f->cx.index.c_str(), data);
+  EXPECT_TRUE(names_file_write(f->cx.index.c_str(), data.data(), data.size()));
 }
 
 // Every name of the table gives through the names file what the whole index gives.
@@ -77,8 +76,8 @@ void expect_same_as_whole(Files* f, const std::string& data, const std::string& 
   const char* names[] = {"doc", "DOC", "d", "docs", "o", "x\\doc", "*", "", "\\", "zzz", "c\nd", "mañana",
                          "doc\r", "\\x"};
   write_index(f, data);
-  if (visits.empty()) unlink(f->cx.visits);
-  else put_file(f->cx.visits, visits);
+  if (visits.empty()) unlink(f->cx.visits.c_str());
+  else put_file(f->cx.visits.c_str(), visits);
   std::string names_file = file_bytes(f->names);
   // Words of the path narrow after the names: none, one most lines hold, one few do.
   const char* const word_sets[][1] = {{"home"}, {"a"}};
@@ -130,9 +129,9 @@ TEST(LookupSidecar, AnotherIndexOrAnotherStateOfItIsPassedOver) {
   EXPECT_EQ(1, sidecar_answers(&f, "doc", 0));
   std::string whole = gathered(&f, "doc", 0, 0);
   // The index changed behind its back: written again, or one line more.
-  put_file(f.cx.index, index);
+  put_file(f.cx.index.c_str(), index);
   EXPECT_EQ(0, sidecar_answers(&f, "doc", 0));
-  put_file(f.cx.index, index + "\\d\\doc\n");
+  put_file(f.cx.index.c_str(), index + "\\d\\doc\n");
   EXPECT_EQ(0, sidecar_answers(&f, "doc", 0));
   EXPECT_EQ("ok 1 found 1\n\\a\\doc\n\\d\\doc\n\\b\\docs", gathered(&f, "doc", 0, 0));
   // The names file of another index, moved beside this one.
@@ -147,7 +146,7 @@ TEST(LookupSidecar, AnotherIndexOrAnotherStateOfItIsPassedOver) {
   // are read as they are, and one that does not bear its name is found out.
   // A name changed where it points to no line of the pattern stays unseen.
   struct stat st;
-  ASSERT_EQ(0, stat(f.cx.index, &st));
+  ASSERT_EQ(0, stat(f.cx.index.c_str(), &st));
   for (const char* forged : {"\\x\\doc\n\\b\\docs\n\\c\\other\n", "\\b\\docs\n\\a\\doc\n",
                                     "\\a\\doc\n\\aaa\\doc\n", "\\a\\doc\n\\c\\docs\n\\c\\other\n"}) {
     put_file(f.names, image_of(forged, st));
@@ -163,12 +162,12 @@ TEST(LookupSidecar, ARewriteWithTheMtimePutBackIsToldByItsCtime) {
   Files f(dir.path);
   write_index(&f, "\\a\\doc\n\\b\\xyz\n");
   struct stat before;
-  ASSERT_EQ(0, stat(f.cx.index, &before));
-  put_file(f.cx.index, "\\a\\doc\n\\b\\abc\n");
+  ASSERT_EQ(0, stat(f.cx.index.c_str(), &before));
+  put_file(f.cx.index.c_str(), "\\a\\doc\n\\b\\abc\n");
   struct timespec times[2] = {before.st_atim, before.st_mtim};
-  ASSERT_EQ(0, utimensat(AT_FDCWD, f.cx.index, times, 0));
+  ASSERT_EQ(0, utimensat(AT_FDCWD, f.cx.index.c_str(), times, 0));
   struct stat after;
-  ASSERT_EQ(0, stat(f.cx.index, &after));
+  ASSERT_EQ(0, stat(f.cx.index.c_str(), &after));
   ASSERT_EQ(before.st_ino, after.st_ino);
   ASSERT_EQ(before.st_size, after.st_size);
   ASSERT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
@@ -224,7 +223,7 @@ TEST(LookupSidecar, OverTheLimitWithoutReadingTheIndex) {
   EXPECT_EQ(at_limit, gathered(&f, "doc", 0, 50));
   // The visits count with the index's lines.
   write_index(&f, index);
-  put_file(f.cx.visits, "\\v\\doc\n");
+  put_file(f.cx.visits.c_str(), "\\v\\doc\n");
   EXPECT_EQ("ok 1 found 1 over", gathered(&f, "doc", 0, 50));
 }
 
@@ -275,7 +274,7 @@ TEST(LookupSidecar, TablesThatLieUnderSumsThatHold) {
     NamePattern p(c.name, 0);
     Candidates cand;
     int existed = 0;
-    EXPECT_EQ(NAMES_UNUSABLE, sidecar_narrow(&cand, f.cx.index, p.get(), &existed));
+    EXPECT_EQ(NAMES_UNUSABLE, sidecar_narrow(&cand, f.cx.index.c_str(), p.get(), &existed));
     EXPECT_TRUE(cand.items.empty());
     EXPECT_EQ(whole, gathered(&f, c.name, 0, 0));
   }

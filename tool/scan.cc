@@ -21,6 +21,7 @@
 #include "sys/link_target.h"
 #include "sys/mapped_file.h"
 #include "sys/open_file.h"
+#include "sys/path.h"
 #include "sys/process.h"
 #include "tool/index_rewrite.h"
 #include "tool/say.h"
@@ -433,7 +434,7 @@ int command_scan(Context* cx, char** args, int count) {
   ScanRoots roots;
   root_lines_make(&a, &roots);
   IndexBefore before;
-  if (!read_index_before(cx->index, &roots, &before)) return status;
+  if (!read_index_before(cx->index.c_str(), &roots, &before)) return status;
   catch_stop_signals();
   WalkResult r;
   int walked = walk_roots(&a, &r);

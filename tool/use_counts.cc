@@ -15,15 +15,15 @@ long long uses_now() { return (long long)time(NULL); }
 static void change(Context* cx, const std::function<bool(UseTable&)>& fn) {
   if (cx->uses_refused || !context_paths(cx)) return;
   SysError err = {0, NULL};
-  if (use_store_change(cx->uses, fn, &err)) return;
-  say_failure(&err, cx->uses, "; the uses are not counted there");
+  if (use_store_change(cx->uses.c_str(), fn, &err)) return;
+  say_failure(&err, cx->uses.c_str(), "; the uses are not counted there");
   cx->uses_refused = 1;
 }
 
 void uses_fold(Context* cx, const VisitsTaken* t) {
   if (t->asides.empty() || cx->uses_refused || !context_paths(cx)) return;
   SysError err = {0, NULL};
-  bool ok = use_store_change_marked(cx->uses, [t](UseTable& table, FoldMarks& counted) {
+  bool ok = use_store_change_marked(cx->uses.c_str(), [t](UseTable& table, FoldMarks& counted) {
     FoldMarks marks;
     auto was_counted = [&counted](const std::string& name) {
       return std::find(counted.begin(), counted.end(), name) != counted.end();
@@ -45,7 +45,7 @@ void uses_fold(Context* cx, const VisitsTaken* t) {
     return true;
   }, &err);
   if (ok) return;
-  say_failure(&err, cx->uses, "; the uses are not counted there");
+  say_failure(&err, cx->uses.c_str(), "; the uses are not counted there");
   cx->uses_refused = 1;
 }
 
@@ -90,8 +90,8 @@ void uses_set(Context* cx, const std::vector<RankSet>& ranks) {
 static Bytes read_store(Context* cx) {
   Bytes store;
   SysError err = {0, NULL};
-  if (!cx->uses_refused && !use_store_read(cx->uses, &store, &err)) {
-    say_failure(&err, cx->uses, "; the lookup goes on without the uses counted there");
+  if (!cx->uses_refused && !use_store_read(cx->uses.c_str(), &store, &err)) {
+    say_failure(&err, cx->uses.c_str(), "; the lookup goes on without the uses counted there");
     cx->uses_refused = 1;
   }
   return store;
@@ -109,7 +109,7 @@ std::vector<std::string> uses_names(Context* cx) {
   Bytes visits;
   SysError err = {0, NULL};
   // A visits file that cannot be read is named by the lookup that follows.
-  if (cx->visits_refused || !read_file(cx->visits, &visits, &err)) visits.clear();
+  if (cx->visits_refused || !read_file(cx->visits.c_str(), &visits, &err)) visits.clear();
   return used_names(store.view(), visits.view());
 }
 

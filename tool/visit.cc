@@ -23,9 +23,10 @@ int command_visit(Context* cx) {
   if (n < 0) return 0;
   // A relative index names a different file in every directory: the hook,
   // which runs in each, would leave a visits file in all of them.
-  if (!index_file_path(cx->index, sizeof cx->index) || cx->index[0] != '/' ||
-      !visits_file_path(cx->index, cx->visits, sizeof cx->visits))
+  char index[SYS_PATH_MAX], visits[SYS_PATH_MAX];
+  if (!index_file_path(index, sizeof index) || index[0] != '/' || !visits_file_path(index, visits, sizeof visits))
     return 0;
-  visits_append(cx->visits, line, (size_t)(at + n), NULL);
+  cx->index = index, cx->visits = visits;
+  visits_append(visits, line, (size_t)(at + n), NULL);
   return 0;
 }
