@@ -15,6 +15,7 @@
 #include "index/names_format.h"
 #include "index/names_write.h"
 #include "index/sidecar_offers.h"
+#include "shell/string_file.h"
 #include "tests/scratch_dir.h"
 #include "tool/bash_word.h"
 #include "tool/use_counts.h"
@@ -209,13 +210,10 @@ TEST(Complete, ADamagedNamesFileHidesOffersAtMost) {
 }
 
 std::string bash_word(const std::string& s) {
-  char* buf = NULL;
-  size_t len = 0;
-  FILE* f = open_memstream(&buf, &len);
-  put_bash_word(f, s.data(), s.size());
-  fclose(f);
-  std::string out(buf, len);
-  free(buf);
+  StringFile f;
+  put_bash_word(f.get(), s.data(), s.size());
+  std::string out;
+  EXPECT_TRUE(f.finish(&out));
   return out;
 }
 
