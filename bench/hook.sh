@@ -7,28 +7,17 @@
 #   bench/hook.sh            RUNS=80 CDS=20 bench/hook.sh
 # BENCH_CPUS pins every run to those CPUs (a taskset list, e.g. 2,3).
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-cd "$root"
+. "$(dirname "$0")/common.sh"
 runs=${RUNS:-80}
 cds=${CDS:-20}
 tools/deps zsh fish
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVORLIX_BENCH=ON -DVORLIX_TESTS=OFF >/dev/null
-cmake --build build-bench -j "$(nproc)" >/dev/null
-vorlix=$root/build-bench/vorlix
-measure=("$root/build-bench/bench/whole_process")
-if [[ -n ${BENCH_CPUS-} ]]; then measure=(taskset -c "$BENCH_CPUS" "${measure[@]}"); fi
-
-data=$(mktemp -d)
-trap 'rm -rf "$data"' EXIT
 mkdir -p "$data/a" "$data/b"
 for shell in bash zsh fish; do
   mkdir -p "$data/$shell"
   "$vorlix" init "$shell" >"$data/glue.$shell"
 done
 
-median_of() { awk -v l="$2" 'substr($0, 1, length(l) + 1) == l " " { print $(NF-4) }' "$1"; }
 per_cd() { awk -v a="$1" -v b="$2" -v n="$3" 'BEGIN { printf "%.3f", (a - b) / n }'; }
-verdict() { awk -v a="$1" -v b="$2" 'BEGIN { print a <= b ? "met" : "MISSED" }'; }
 
 # Each shell's loop: CDS changes of directory, between a and b. bash runs
 # its hook from the prompt, which a script has not, so the loop calls it
@@ -41,7 +30,7 @@ zsh_without=". '$data/glue.zsh'; chpwd_functions=(); for ((i = 0; i < $cds / 2; 
 fish_with="source '$data/glue.fish'; for i in (seq $((cds / 2))); builtin cd '$a'; builtin cd '$b'; end"
 fish_without="source '$data/glue.fish'; functions -e __vorlix_hook; for i in (seq $((cds / 2))); builtin cd '$a'; builtin cd '$b'; end"
 
-echo "== The visit hook, $cds changing cds a run, $runs interleaved runs; load $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) CPUs =="
+echo "== The visit hook, $cds changing cds a run, $runs interleaved runs; load $(load) on $(nproc) CPUs =="
 table=$data/table
 env -u VORLIX_NO_VISITS XDG_DATA_HOME="$data/data" VORLIX_INDEX="$data/index" "${measure[@]}" "$runs" \
   "true (the floor)" - true \; \
@@ -58,5 +47,5 @@ echo "$recorded visits recorded (want $((3 * runs * cds)))"
 [[ $recorded == $((3 * runs * cds)) ]] || { echo "the hook did not record every cd" >&2; exit 1; }
 for shell in bash zsh fish; do
   c=$(per_cd "$(median_of "$table" "$shell with the hook")" "$(median_of "$table" "$shell without the hook")" "$cds")
-  echo "$shell: the hook adds $c ms to a changing cd: target within 1.0 ms: $(verdict "$c" 1.0)"
+  echo "$shell: the hook adds $c ms to a changing cd: target within 1.0 ms: $(verdict "$c" "<=" 1.0)"
 done

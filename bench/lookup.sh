@@ -4,8 +4,8 @@
 # 100,000 lines, for this build and for the Debian package's; the packaged
 # lookup and visit against this build's; the linear path (an index without
 # its names file) against cat and grep of a 1,000,000-line index; the visit
-# hook; completion on 200,000 lines; lookups on hostile indexes (HOSTILE_MB
-# each, default 1024). bench/lookup_sidecar.sh has every size up to
+# program the hook starts; completion on 200,000 lines; lookups on hostile
+# indexes (HOSTILE_MB each, default 1024). bench/lookup_sidecar.sh has every size up to
 # 3,000,000 lines on every CPU and on two; bench/complete.sh Tab at
 # 1,000,000 lines. Every command of one table runs in the same run,
 # interleaved; each figure is printed beside its target.
@@ -16,18 +16,9 @@
 #   bench/lookup.sh            RUNS=51 bench/lookup.sh     (default 101 runs)
 # BENCH_CPUS pins every run to those CPUs (a taskset list, e.g. 2,3).
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-cd "$root"
+. "$(dirname "$0")/common.sh"
 runs=${RUNS:-101}
 tools/deps plocate zoxide python3
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVORLIX_BENCH=ON -DVORLIX_TESTS=OFF >/dev/null
-cmake --build build-bench -j "$(nproc)" >/dev/null
-vorlix=$root/build-bench/vorlix
-measure=("$root/build-bench/bench/whole_process")
-if [[ -n ${BENCH_CPUS-} ]]; then measure=(taskset -c "$BENCH_CPUS" "${measure[@]}"); fi
-
-data=$(mktemp -d)
-trap 'rm -rf "$data"' EXIT
 # The package's build (shared C library and curses, Debian's flags), as
 # dpkg would install it, unpacked into a root of its own.
 mkdir "$data/deb"
@@ -86,16 +77,6 @@ sh=(bash --norc --noprofile -c)
 floor_cmd=". '$glue'; builtin cd /tmp"
 vorlix_cmd=". '$glue'; vorlix $hit"
 packaged_cmd=". '$packaged_glue'; vorlix $hit"
-
-show() { sed "s|$data|(scratch)|g"; }
-
-# The median (ms) of LABEL in a whole_process table.
-median_of() { awk -v l="$2" 'substr($0, 1, length(l) + 1) == l " " { print $(NF-4) }' "$1"; }
-# verdict A OP B: "met" when the comparison of two numbers holds.
-verdict() { awk -v a="$1" -v b="$3" -v op="$2" 'BEGIN {
-  ok = op == "<" ? a < b : a <= b; print ok ? "met" : "MISSED" }'; }
-sum() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a + b }'; }
-minus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a - b }'; }
 
 # Each wrapper must end where it should, or its time means nothing.
 lands() {
@@ -187,7 +168,7 @@ cat "$table"
 within_cat_plus_8 "$table"
 echo
 
-echo "== The visit hook, $runs interleaved runs =="
+echo "== vorlix --visit, the program the hook starts, $runs interleaved runs (bench/hook.sh: the hook per changing cd) =="
 # Visits of their own, so that the lookups above read none.
 visits_index=$data/visits/index
 mkdir -p "$data/visits"
@@ -195,15 +176,11 @@ cp "$data/10k.index" "$visits_index"
 table=$data/table-visit
 (cd "$target" && VORLIX_INDEX=$visits_index "${measure[@]}" "$runs" \
   "true (the floor)" - true \; \
-  "vorlix --visit" - "$vorlix" --visit \; \
-  "bash: cd DIR (no hook)" - "${sh[@]}" ". '$glue'; builtin cd ." \; \
-  "bash: cd DIR; __vorlix_hook" - "${sh[@]}" ". '$glue'; builtin cd .; __vorlix_hook") >"$table"
+  "vorlix --visit" - "$vorlix" --visit) >"$table"
 cat "$table"
 echo "$(wc -l <"$visits_index.visits") visits recorded"
 v=$(median_of "$table" "vorlix --visit")
 echo "vorlix --visit $v ms: target under 2 ms: $(verdict "$v" "<" 2)"
-b=$(minus "$(median_of "$table" "bash: cd DIR; __vorlix_hook")" "$(median_of "$table" "bash: cd DIR (no hook)")")
-echo "the hook in bash adds $b ms: target under 2 ms: $(verdict "$b" "<" 2)"
 echo
 
 echo "== Completion on $(wc -l <"$data/200k.index") lines, $runs interleaved runs =="
