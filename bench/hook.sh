@@ -3,7 +3,8 @@
 # fish: one shell making CDS (default 20) changing cds with the glue's hook
 # against the same shell, glue loaded, without the hook; RUNS (default 80)
 # interleaved runs of each. The difference of the medians over CDS is the
-# cost of one cd. Target: within 1.0 ms in each shell.
+# cost of one cd. Target: within 1.0 ms in each shell. The index is a
+# user's: 100,000 lines, 200 directories in its use store.
 #   bench/hook.sh            RUNS=80 CDS=20 bench/hook.sh
 # BENCH_CPUS pins every run to those CPUs (a taskset list, e.g. 2,3).
 set -euo pipefail
@@ -11,7 +12,22 @@ set -euo pipefail
 runs=${RUNS:-80}
 cds=${CDS:-20}
 tools/deps zsh fish
+# A user's index (100,000 lines of bench/home_paths.py), with 200 of them
+# in the use store, and the two folders the cds go between among 40 more.
+tools/deps python3
+python3 - "$data/index" "$data/home/mara" bench <<'PY'
+import sys
+sys.path.insert(0, sys.argv[3])
+from home_paths import home_paths
+with open(sys.argv[1], "w") as f:
+    f.write("".join(sorted(p.replace("/", "\\") + "\n" for p in home_paths(sys.argv[2], 100000))))
+PY
+for i in $(seq -w 40); do mkdir -p "$data/proj$i"; done
 mkdir -p "$data/a" "$data/b"
+tr "\\\\" / <"$data/index" | awk 'NR % 500 == 0 { print NR / 500, $0 }' | tee "$data/uses" |
+  cut -d' ' -f2- | tr '\n' '\0' | xargs -0 mkdir -p
+VORLIX_INDEX=$data/index "$vorlix" /add "$data/a" "$data/b" >/dev/null 2>&1
+VORLIX_INDEX=$data/index "$vorlix" /add - <"$data/uses" >/dev/null 2>&1
 for shell in bash zsh fish; do
   mkdir -p "$data/$shell"
   "$vorlix" init "$shell" >"$data/glue.$shell"
