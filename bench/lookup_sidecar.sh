@@ -166,18 +166,21 @@ for shape in $shapes; do
       table=$data/table
       "${run[@]}" "$runs" "builtin cd /tmp (the floor)" - "${sh[@]}" "$floor" "${cmds[@]}" >"$table"
       show <"$table"
-      row="| $shape $n, $cores |"
-      for name in "${names[@]}"; do
-        p=$(median_of "$table" "plocate -l1 -i -b $name")
+      size=$(awk -v n="$n" 'BEGIN { if (n % 1000000 == 0) print n / 1000000 "M"
+        else if (n >= 1000000) printf "%.2fM\n", n / 1000000; else print n / 1000 "k" }')
+      row="| $shape $size, $cores | $(printf %.2f "$(median_of "$table" "builtin cd /tmp (the floor)")") |"
+      for name in "$hit" "$miss" "$two"; do
         cells=()
         for k in "${kinds[@]}"; do
           v=$(median_of "$table" "vorlix $name, ${k%%:*}")
+          [[ -n $v ]] || continue
+          p=$(median_of "$table" "plocate -l1 -i -b $name")
           cells+=("$v")
           echo "vorlix $name, ${k%%:*}: $v ms, plocate $p ms: target faster: $(verdict "$v" "<" "$p")"
         done
-        row+=" $name: $(printf '%s / ' "${cells[@]}")$p |"
+        if ((${#cells[@]})); then row+=" $(printf '%.2f / ' "${cells[@]}")$(printf %.2f "$p") |"; else row+=" |"; fi
       done
-      echo "$row load $(cut -d' ' -f1 /proc/loadavg)" >>"$summary"
+      echo "$row $(cut -d' ' -f1 /proc/loadavg) |" >>"$summary"
       if [[ ${ZOXIDE:-0} == 0 ]]; then echo; continue; fi
       [[ -e $data/zo-$n/db.zo ]] || zoxide_db "$n"
       zruns=${ZOXIDE_RUNS:-$( ((n <= 100000)) && echo "$runs" || echo 5)}
@@ -202,5 +205,7 @@ for shape in $shapes; do
     rm -rf "$data"/{names,whole,hand,cp}-"$n" "$data/$n.list" "$data/$n.plocate" "$data/uses-$n"
   done
 done
-echo "== Summary (ms; each name: names file / none / by hand / cp / plocate) =="
+echo "== Summary in ms: each name's names file / none / by hand / cp / plocate =="
+echo "| index, CPUs | floor | \`$hit\` | \`$miss\` | \`$two\` | load |"
+echo "|---|---|---|---|---|---|"
 cat "$summary"
