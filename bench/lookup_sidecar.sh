@@ -23,15 +23,15 @@
 # about 1,800 distinct last names at any size; hash, bench/hash_paths.py,
 # about one a line; real, bench/real_paths.py, as a scan of a machine has
 # them. SIZES (default: 100000 1000000 3000000, and 1170990 for real)
-# applies to every shape given. ZOXIDE=1 adds cd "$(zoxide query NAME)"
-# in a table of its own (ZOXIDE_RUNS, default RUNS up to 100,000 lines, 5
-# above: zoxide takes seconds a run at millions of lines).
+# applies to every shape given. cd "$(zoxide query NAME)"
+# runs in a table of its own (ZOXIDE_RUNS, default RUNS up to 100,000 lines, 5
+# above: zoxide takes seconds a run at millions of lines); ZOXIDE=0 leaves it out.
 set -euo pipefail
 . "$(dirname "$0")/common.sh"
 runs=${RUNS:-101}
 shapes=${SHAPES:-home hash real}
 tools/deps plocate python3
-[[ ${ZOXIDE:-0} == 0 ]] || tools/deps zoxide
+[[ ${ZOXIDE:-1} == 0 ]] || tools/deps zoxide
 plocate_build=$(command -v plocate-build || echo /usr/sbin/plocate-build)
 hit=invoices miss=zzqxv two=at
 target=$data/tree/home/mara/Documents/tax/2019/invoices
@@ -181,7 +181,7 @@ for shape in $shapes; do
         if ((${#cells[@]})); then row+=" $(printf '%.2f / ' "${cells[@]}")$(printf %.2f "$p") |"; else row+=" |"; fi
       done
       echo "$row $(cut -d' ' -f1 /proc/loadavg) |" >>"$summary"
-      if [[ ${ZOXIDE:-0} == 0 ]]; then echo; continue; fi
+      if [[ ${ZOXIDE:-1} == 0 ]]; then echo; continue; fi
       [[ -e $data/zo-$n/db.zo ]] || zoxide_db "$n"
       zruns=${ZOXIDE_RUNS:-$( ((n <= 100000)) && echo "$runs" || echo 5)}
       echo "-- against zoxide 0.4, $zruns interleaved runs --"
