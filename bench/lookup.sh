@@ -234,14 +234,17 @@ VORLIX_INDEX=/dev/zero "${measure[@]}" "$hostile_runs" \
 # parent is there and holds something.
 mkdir -p "$tree/gone/still-here"
 cp "$data/lines.index" "$data/lines.base"
-prune=(bash -c "ln -f '$data/lines.base' '$data/lines.index' &&
-    VORLIX_INDEX='$data/lines.index' exec '$vorlix' gone-one 2>/dev/null")
+# Each in a folder of its own: the rewrite has the names file of its 5M
+# names made by a process of its own, which holds that index's lock for
+# seconds, and a lookup that finds the lock held prunes nothing.
+prune=(bash -c "d=\$(mktemp -d '$data/prune.XXXXXX') && ln '$data/lines.base' \"\$d/index\" &&
+    VORLIX_INDEX=\$d/index exec '$vorlix' gone-one 2>/dev/null")
 "${measure[@]}" "$hostile_runs" \
   "cat INDEX >/dev/null" - cat "$data/lines.base" \; \
   "vorlix gone-one (prunes one of 5M)" - "${prune[@]}" \; \
   "dd: read + write + fsync of INDEX" - dd "if=$data/lines.base" "of=$data/lines.copy" bs=1M conv=fsync status=none >>"$hostile" || true
 show <"$hostile"
-if grep -q gone-one "$data/lines.index"; then echo "the lookup of gone-one pruned nothing: its row means nothing" >&2; exit 1; fi
+if grep -l gone-one "$data"/prune.*/index; then echo "a lookup of gone-one pruned nothing: its row means nothing" >&2; exit 1; fi
 # The anonymous peaks, one run each.
 anon=$data/anon
 for f in no-lf random; do
@@ -256,3 +259,9 @@ awk -v anon="$anon" 'BEGIN { while ((getline l < anon) > 0) { n = split(l, w, " 
       (x + 0 <= 3 ? "met" : "MISSED"), a[label], $(NF-1), (a[label] + 0 <= 65536 ? "met" : "MISSED") }
   $1 == "dd:" { dd = $(NF-4) } /\(prunes / { pr = $(NF-4) }
   END { if (dd) printf "the prune %s ms against read + write + fsync %s ms: %.2fx (about one of each)\n", pr, dd, pr / dd }' "$hostile"
+# The names files those rewrites had made must be done before the scratch
+# folder goes.
+for _ in $(seq 1200); do
+  compgen -G "$data/prune.*/index.lock" >/dev/null || break
+  sleep 0.1
+done
