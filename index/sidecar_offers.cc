@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <deque>
 #include <utility>
 
 #include "index/line_rules.h"
+#include "index/name_pattern.h"
 #include "index/names_file.h"
 #include "index/names_lines.h"
 #include "sys/bytes.h"
@@ -28,7 +30,7 @@ struct Offers {
   const struct stat* st;
   const EntryPattern* p;
   size_t most;
-  std::vector<EntryPattern> exacts;  // the key and the used names, each as an exact pattern
+  std::deque<NamePattern> exacts;  // the key and the used names, each as an exact pattern (kept in place)
   NamesFile names;
   std::vector<std::pair<int, uint32_t>> picked;  // score, name
   std::vector<uint32_t> chosen;
@@ -60,12 +62,12 @@ bool pick(Offers* k) {
   auto best = k->picked.begin() + (ptrdiff_t)std::min(k->most, k->picked.size());
   std::nth_element(k->picked.begin(), best, k->picked.end());
   for (auto it = k->picked.begin(); it != best; ++it) k->chosen.push_back(it->second);
-  for (const EntryPattern& q : k->exacts) {
+  for (const NamePattern& q : k->exacts) {
     auto take = [k](uint32_t i, std::string_view) {
       k->chosen.push_back(i);
       return true;
     };
-    if (!k->names.each_holding(q, take)) return false;
+    if (!k->names.each_holding(*q.get(), take)) return false;
   }
   std::sort(k->chosen.begin(), k->chosen.end());
   k->chosen.erase(std::unique(k->chosen.begin(), k->chosen.end()), k->chosen.end());
@@ -120,9 +122,11 @@ NamesAnswer sidecar_offer_lines(Candidates* c, const char* index_path, const Ent
   for (const std::string& u : want.used)
     if (entry_score_matches(entry_score(p, u.data(), u.size()))) exact_names.push_back(u.c_str());
   for (const char* name : exact_names) {
-    EntryPattern q;
-    if (!entry_pattern_make(&q, name, 1)) break;
-    k.exacts.push_back(q);
+    k.exacts.emplace_back(name, 1);
+    if (!k.exacts.back().made()) {
+      k.exacts.pop_back();
+      break;
+    }
   }
   NamesAnswer answer = NAMES_PASSED;
   struct stat st;
@@ -139,7 +143,6 @@ NamesAnswer sidecar_offer_lines(Candidates* c, const char* index_path, const Ent
     answer = k.answer;
     if (answer != NAMES_ANSWERED) empty_set(c);
   }
-  for (EntryPattern& q : k.exacts) entry_pattern_free(&q);
   if (answer == NAMES_ANSWERED) *existed = 1;
   return answer;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "index/name_table.h"
 #include "index/visits.h"
 #include "match/text/ascii_fold.h"
 
@@ -38,23 +39,17 @@ std::vector<DirUse> uses_of(const LineList& lines, std::string_view store, std::
   return uses;
 }
 
-// The last component of an index line.
-static std::string_view last_component(std::string_view line) {
-  size_t slash = line.rfind('\\');
-  return slash == std::string_view::npos ? line : line.substr(slash + 1);
-}
-
 std::vector<double> name_scores(const LineList& lines, const PathWords* words, std::string_view store,
                                 std::string_view visits, long long now) {
   std::vector<double> best(lines.size(), 0.0);
   if (lines.empty()) return best;
   std::unordered_map<std::string_view, size_t> at;
   at.reserve(lines.size());
-  for (size_t i = 0; i < lines.size(); i++) at.emplace(last_component(std::string_view(lines[i].text, lines[i].len)), i);
+  for (size_t i = 0; i < lines.size(); i++) at.emplace(line_last_component(lines[i].text, lines[i].len), i);
   // A directory in the store and in the visits too: its uses add up first.
   std::unordered_map<std::string_view, DirUse> used;
   auto count = [&](std::string_view line, DirUse use) {
-    if (at.find(last_component(line)) == at.end()) return;
+    if (at.find(line_last_component(line.data(), line.size())) == at.end()) return;
     if (words && !path_words_match(words, line.data(), line.size())) return;
     DirUse& u = used[line];
     u.rank += use.rank;
@@ -63,7 +58,7 @@ std::vector<double> name_scores(const LineList& lines, const PathWords* words, s
   use_store_each(store.data(), store.size(), count);
   visits_each(visits.data(), visits.size(), now, [&](std::string_view line, long long when) { count(line, DirUse{1, when}); });
   for (const auto& u : used) {
-    size_t i = at[last_component(u.first)];
+    size_t i = at[line_last_component(u.first.data(), u.first.size())];
     best[i] = std::max(best[i], use_score(u.second, now));
   }
   return best;
@@ -72,7 +67,7 @@ std::vector<double> name_scores(const LineList& lines, const PathWords* words, s
 std::vector<std::string> used_names(std::string_view store, std::string_view visits) {
   std::vector<std::string> names;
   auto add = [&names](std::string_view line) {
-    std::string n(last_component(line));
+    std::string n(line_last_component(line.data(), line.size()));
     for (char& ch : n) ch = (char)fold_ascii_upper((unsigned char)ch);
     names.push_back(std::move(n));
   };

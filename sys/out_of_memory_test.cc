@@ -51,7 +51,7 @@ TEST(OutOfMemoryTest, AFailedAllocationSaysSoAndEndsWithStatus1) {
 
 // Asks for more than any machine has, inside a window on `dir`'s "cache"
 // and "lock" that is still open (`open`) or already closed.
-void run_out_in_window(const char* dir, bool open_window) {
+[[maybe_unused]] void run_out_in_window(const char* dir, bool open_window) {
   out_of_memory_handler_install();
   OutOfMemorySoft soft = {open(dir, O_RDONLY | O_DIRECTORY), "cache", "lock",
                           "vorlix: the cache will be made again\n"};

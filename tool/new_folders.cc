@@ -11,15 +11,8 @@
 
 #include "index/line_rules.h"
 #include "index/name_pattern.h"
+#include "sys/dir_stream.h"
 #include "sys/path.h"
-
-namespace {
-
-struct DirCloser {
-  void operator()(DIR* d) const { closedir(d); }
-};
-
-}  // namespace
 
 // A directory entry that is a directory itself, not a symlink to one: the
 // index holds real paths.
@@ -33,7 +26,7 @@ static bool is_plain_dir(int dir_fd, const struct dirent* e) {
 int add_new_folders(Candidates* c, const char* engine_name, int exact, std::unordered_set<std::string>* added) {
   char cwd[SYS_PATH_MAX];
   if (!getcwd(cwd, sizeof cwd)) return 1;
-  std::unique_ptr<DIR, DirCloser> dir(opendir("."));
+  DirStream dir(opendir("."));
   if (!dir) return 1;
   bool hidden = engine_name[0] == '.';
   size_t cwd_len = strlen(cwd);
