@@ -5,9 +5,15 @@
 // changes; also which combining marks are Latin accents, which the filter
 // leaves out after a letter a to z.
 //   make_letter_fold CaseFolding.txt UnicodeData.txt OUT
+// The inputs are only ever opened for reading, and OUT is written as a new
+// file beside itself and renamed: a fault in this program cannot write
+// over the data it reads (the build hands it copies of its own as well).
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <map>
 #include <set>
@@ -51,9 +57,11 @@ static Codes codes_of(const std::string& text) {
 }
 
 static int read_lines(const char* path, void (*take)(const std::vector<std::string>&)) {
-  FILE* f = fopen(path, "r");
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  FILE* f = fd < 0 ? NULL : fdopen(fd, "r");
   if (!f) {
     perror(path);
+    if (fd >= 0) close(fd);
     return 0;
   }
   char buf[4096];
@@ -146,7 +154,40 @@ static std::string utf8(const Codes& codes) {
   return s;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SANITIZED 1
+#endif
+#endif
+
+// A build step that loops or grows without end stops here, not in the
+// machine's memory. The sanitizers reserve more address space than this.
+static void limit_self() {
+  struct rlimit cpu = {60, 60};
+  setrlimit(RLIMIT_CPU, &cpu);
+#ifndef SANITIZED
+  struct rlimit as = {1ul << 30, 1ul << 30};
+  setrlimit(RLIMIT_AS, &as);
+#endif
+}
+
+// OUT made as a new file (never through a link or over what is there)
+// beside itself, then renamed over OUT.
+static FILE* create_new(const std::string& path) {
+  unlink(path.c_str());
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  FILE* f = fd < 0 ? NULL : fdopen(fd, "w");
+  if (!f) {
+    perror(path.c_str());
+    if (fd >= 0) close(fd);
+  }
+  return f;
+}
+
 int main(int argc, char** argv) {
+  limit_self();
   if (argc != 4) {
     fprintf(stderr, "usage: make_letter_fold CaseFolding.txt UnicodeData.txt OUT\n");
     return 2;
@@ -195,11 +236,9 @@ int main(int argc, char** argv) {
     page.resize(256);
     page[code & 0xFF] = value;
   }
-  FILE* out = fopen(argv[3], "w");
-  if (!out) {
-    perror(argv[3]);
-    return 1;
-  }
+  std::string made = std::string(argv[3]) + ".new";
+  FILE* out = create_new(made);
+  if (!out) return 1;
   fprintf(out, "// Made by make_letter_fold from Unicode's CaseFolding.txt and UnicodeData.txt.\n");
   fprintf(out, "enum { FOLD_GROWTH = %u, FOLD_PAGES = %zu };\n", growth, pages.size() + 1);
   fprintf(out, "static const unsigned char kFoldPageOf[0x1100] = {");
@@ -218,5 +257,10 @@ int main(int argc, char** argv) {
   fprintf(out, "static const unsigned char kFoldPool[%zu] = {", pool.size());
   for (size_t i = 0; i < pool.size(); i++) fprintf(out, "%s%u,", i % 24 ? "" : "\n  ", (unsigned char)pool[i]);
   fprintf(out, "\n};\n");
-  return fclose(out) == 0 ? 0 : 1;
+  if (fclose(out) != 0 || rename(made.c_str(), argv[3]) != 0) {
+    perror(argv[3]);
+    unlink(made.c_str());
+    return 1;
+  }
+  return 0;
 }
