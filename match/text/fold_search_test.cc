@@ -1,6 +1,9 @@
 #include "match/text/fold_search.h"
 
+#include <ctype.h>
 #include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <random>
 #include <string>
@@ -80,6 +83,67 @@ TEST_P(FoldSearchWidths, LastComponentAsThePlainProcedure) {
           << "round " << round << " from " << from;
     }
   }
+}
+
+// A key planted at every place of a block, the delimiters that decide it
+// right after it: a line feed then a backslash (it lies in the last
+// component) or a backslash then a line feed (it does not). Keys short and
+// long (whose ends reach the far half of a block's view), over a quiet
+// background and over one busy with places in earlier components, where
+// the blocks after the first stretch are searched another way; from starts
+// that shift the blocks against the buffer.
+TEST_P(FoldSearchWidths, PlantedKeysAtEveryPlaceOfABlock) {
+  struct Background {
+    size_t size;
+    size_t plant_from;  // past the first stretch where the background is busy
+    int busy;           // the key's first two bytes and a backslash, over and over
+  } backgrounds[] = {
+      {40, 0, 0},  // shorter than a wide block's view
+      {200, 0, 0},
+      {9000, 4200, 1},
+  };
+  const std::string keys[] = {"AB", std::string(40, 'A')};
+  for (const std::string& key : keys)
+    for (const Background& b : backgrounds)
+      for (const char* tail : {"\n\\", "\\\n"}) {
+        std::string motif = key + tail, unit = "x";
+        for (char& c : motif) c = (char)tolower((unsigned char)c);
+        if (b.busy) unit = motif.substr(0, 2) + "\\";
+        for (size_t at = b.plant_from; at < b.plant_from + 70 && at + motif.size() <= b.size; at++) {
+          std::string buf;
+          while (buf.size() < b.size) buf += unit;
+          buf.replace(at, motif.size(), motif);
+          for (size_t from : {0, 1, 7}) {
+            size_t want = plain_last_component(buf, from, key);
+            ASSERT_EQ(want, fold_search_last_component(buf.data(), buf.size(), from, key.data(), key.size()))
+                << b.size << " bytes, key of " << key.size() << ", tail " << (tail[0] == '\n' ? "LF" : "\\")
+                << " at " << at << ", from " << from;
+          }
+        }
+      }
+}
+
+// Buffers that end where a page without access begins, as an index mapped
+// from a file can: places everywhere and no match, so that every block up
+// to the end is looked at, for keys of every length near the width of a
+// block and its view, in a quiet search and in a busy stretch.
+TEST_P(FoldSearchWidths, ReadsNothingPastTheEnd) {
+  const size_t page = (size_t)sysconf(_SC_PAGESIZE), room = 2 * page;
+  char* map = (char*)mmap(NULL, room + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(MAP_FAILED, map);
+  ASSERT_EQ(0, mprotect(map + room, page, PROT_NONE));
+  const size_t sizes[][2] = {{64, 170}, {4300, 4340}};
+  for (size_t m = 1; m <= 66; m++) {
+    const std::string key(m, 'A');
+    for (const auto& range : sizes)
+      for (size_t n = range[0]; n < range[1] && n <= room; n++) {
+        // Runs of m a's, each ending in a backslash, the last at the end.
+        char* buf = map + room - n;
+        for (size_t k = 0; k < n; k++) buf[k] = (n - k) % (m + 1) == 1 ? '\\' : 'a';
+        ASSERT_EQ(n, fold_search_last_component(buf, n, 0, key.data(), m)) << n << " bytes, key of " << m;
+      }
+  }
+  munmap(map, room + page);
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, FoldSearchWidths, ::testing::Values(FOLD_SEARCH_WIDEST, FOLD_SEARCH_SSE2));
