@@ -14,6 +14,7 @@ void filter_init(ChooserFilter* f, int utf8) {
   f->paths = NULL;
   f->path_ends = NULL;
   f->entries = 0;
+  f->grow = realloc;
 }
 
 void filter_release(ChooserFilter* f) {
@@ -57,30 +58,31 @@ static size_t shown_folded(const char* path, size_t len, int utf8, char* out) {
   return n;
 }
 
+// How a path fares, folded now.
+static int path_fares(const FilterTerms* terms, const char* path, int utf8) {
+  char folded[LINE_BUF_SIZE * LETTER_FOLD_GROWTH];
+  return filter_terms_test(terms, folded, shown_folded(path, strlen(path), utf8, folded));
+}
+
 int filter_matches(const ChooserFilter* f, const char* path) {
   FilterTerms terms;
   filter_terms_read(&terms, f->text, f->len, f->utf8);
-  size_t len = strlen(path);
-  char* folded = (char*)malloc(len * LETTER_FOLD_GROWTH + 1);
-  if (!folded) return 1;
-  int fared = filter_terms_test(&terms, folded, shown_folded(path, len, f->utf8, folded));
-  free(folded);
-  return fared != TERMS_FAIL;
+  return path_fares(&terms, path, f->utf8) != TERMS_FAIL;
 }
 
 // Folds the paths of the first `matches` entries once, for every change
 // after; 0 when memory runs out (nothing is kept then).
 static int make_paths(ChooserFilter* f, const CandidateList* list, int matches) {
   size_t room = 64 * (size_t)(matches > 0 ? matches : 1), used = 0;
-  f->fared = (unsigned char*)malloc((size_t)(matches > 0 ? matches : 1));
-  f->path_ends = (size_t*)malloc(sizeof(size_t) * (size_t)(matches > 0 ? matches : 1));
-  f->paths = (char*)malloc(room);
+  f->fared = (unsigned char*)f->grow(NULL, (size_t)(matches > 0 ? matches : 1));
+  f->path_ends = (size_t*)f->grow(NULL, sizeof(size_t) * (size_t)(matches > 0 ? matches : 1));
+  f->paths = (char*)f->grow(NULL, room);
   for (int i = 0; i < matches && f->fared && f->path_ends && f->paths; i++) {
     const char* path = list->entries[i].path;
     size_t len = strlen(path), need = used + len * LETTER_FOLD_GROWTH;
     if (need > room) {
       while (room < need) room *= 2;
-      char* grown = (char*)realloc(f->paths, room);
+      char* grown = (char*)f->grow(f->paths, room);
       if (!grown) break;
       f->paths = grown;
     }
@@ -112,9 +114,7 @@ static int entry_fares(const ChooserFilter* f, const FilterTerms* terms, const C
     size_t start = i ? f->path_ends[i - 1] : 0;
     return filter_terms_test(terms, f->paths + start, f->path_ends[i] - start);
   }
-  char folded[LINE_BUF_SIZE * LETTER_FOLD_GROWTH];
-  const char* path = list->entries[i].path;
-  return filter_terms_test(terms, folded, shown_folded(path, strlen(path), f->utf8, folded));
+  return path_fares(terms, list->entries[i].path, f->utf8);
 }
 
 int filter_entries(ChooserFilter* f, const CandidateList* list, int matches, int* shown) {

@@ -24,6 +24,9 @@ struct ChooserFilter {
   char* paths;
   size_t* path_ends;
   int entries;  // the entries `fared` and `paths` hold; 0 before the first change
+  // Where the memory for them comes from, as realloc hands it out (what
+  // filter_init sets): a test hands one that runs out.
+  void* (*grow)(void* block, size_t size);
 };
 
 // A filter with nothing typed and nothing made; filter_release gives back
@@ -40,7 +43,8 @@ int filter_add(ChooserFilter* f, int code);
 int filter_drop_char(ChooserFilter* f, int utf8);
 int filter_clear(ChooserFilter* f);
 
-// 1 when the path as shown (a backslash as a slash) passes every term.
+// 1 when the path as shown (a backslash as a slash) passes every term; a
+// path of at most LINE_BUF_SIZE - 1 bytes, as the list's are.
 int filter_matches(const ChooserFilter* f, const char* path);
 // Folds the paths of the first `matches` entries for the changes to
 // come, if that is not done yet: the chooser does it while the first frame

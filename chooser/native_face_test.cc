@@ -237,6 +237,47 @@ TEST(NativeFilter, EveryChangeShowsWhatAFreshFilterWould) {
   }
 }
 
+// Memory that runs out after a number of requests, for the filter's own.
+int g_requests_left;
+
+void* grow_until_out(void* block, size_t size) {
+  if (g_requests_left-- <= 0) return NULL;
+  return realloc(block, size);
+}
+
+// When memory for the folded paths runs out, at any of its requests (the
+// first growth of the room for the paths the last), nothing is kept and
+// each path is folded as it is tested: every change shows what a filter
+// with memory would.
+TEST(NativeFilter, WithoutMemoryEachPathIsFoldedAsItIsTested) {
+  std::string deep = "\\" + std::string(1900, 'd');
+  Fixture fx({deep + "\\src", "\\b\\src", deep + "\\web", "\\s\\r\\c", "\\web", deep});
+  const int matches = (int)fx.entries.size() - 1;
+  struct Case {
+    int requests;  // granted before memory runs out
+    int kept;      // entries whose folded paths are kept
+  } cases[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {100, matches}};
+  const char* keys = "src\x7f\x7f\x7f" "d !web\x15w" "eb";
+  for (const Case& c : cases) {
+    g_requests_left = c.requests;
+    ChooserFilter typing;
+    filter_init(&typing, 1);
+    typing.grow = grow_until_out;
+    filter_prepare(&typing, &fx.list, matches);
+    for (const char* k = keys; *k; k++) {
+      if (*k == '\x7f') filter_drop_char(&typing, 1);
+      else if (*k == '\x15') filter_clear(&typing);
+      else filter_add(&typing, (unsigned char)*k);
+      std::vector<int> got = entries_shown(&typing, fx);
+      ChooserFilter fresh = filter_of(typing.text);
+      EXPECT_EQ(entries_shown(&fresh, fx), got) << typing.text << ", " << c.requests << " requests";
+      filter_release(&fresh);
+    }
+    EXPECT_EQ(c.kept, typing.entries) << c.requests << " requests";
+    filter_release(&typing);
+  }
+}
+
 struct View {
   int count, sel, top;
 };
