@@ -36,6 +36,14 @@ TEST(LetterFold, CaseOfEveryLetterAccentsOfLatinOnes) {
       {"\xf0\x90\x90\x80", "\xf0\x90\x90\xa8"},        // Deseret, four bytes each way
       {"\xf0\x90\x92\xb0", "\xf0\x90\x93\x98"},        // Osage
       {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},        // no letter
+      // Forms whose every byte has bits the others lack: the maker's UTF-8.
+      {"\xe2\xb0\x80", "\xe2\xb0\xb0"},                // Glagolitic Ⰰ
+      {"\xf0\x91\xa2\xa0", "\xf0\x91\xa3\x80"},        // Warang Citi, U+118A0
+      {"\xf0\x90\x90\x81", "\xf0\x90\x90\xa9"},        // Deseret, U+10401
+      {"\xc3\xbf", "y"},                               // ÿ, last of its page
+      {"\xe3\x83\x89", "\xe3\x83\x89"},                // ド, in a page of no letter
+      {"o\xcc\x9b", "o"},                              // a horn, only ever on Latin letters
+      {"a\xcd\x82", "a\xcd\x82"},                      // a perispomeni, only ever on Greek ones
       {"\xcc\x81x", "\xcc\x81x"},                      // a mark with nothing before it
       {"1\xcc\x81", "1\xcc\x81"},                      // or after a digit
       {"{\xcc\x81", "{\xcc\x81"},                      // or after a byte past z
