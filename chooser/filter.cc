@@ -15,12 +15,13 @@ void filter_init(ChooserFilter* f, int utf8) {
   f->path_ends = NULL;
   f->entries = 0;
   f->grow = realloc;
+  f->give_back = free;
 }
 
 void filter_release(ChooserFilter* f) {
-  free(f->fared);
-  free(f->paths);
-  free(f->path_ends);
+  f->give_back(f->fared);
+  f->give_back(f->paths);
+  f->give_back(f->path_ends);
   f->fared = NULL;
   f->paths = NULL;
   f->path_ends = NULL;
@@ -71,8 +72,8 @@ int filter_matches(const ChooserFilter* f, const char* path) {
 }
 
 // Folds the paths of the first `matches` entries once, for every change
-// after; 0 when memory runs out (nothing is kept then).
-static int make_paths(ChooserFilter* f, const CandidateList* list, int matches) {
+// after; when memory runs out nothing is kept.
+static void make_paths(ChooserFilter* f, const CandidateList* list, int matches) {
   size_t room = 64 * (size_t)(matches > 0 ? matches : 1), used = 0;
   f->fared = (unsigned char*)f->grow(NULL, (size_t)(matches > 0 ? matches : 1));
   f->path_ends = (size_t*)f->grow(NULL, sizeof(size_t) * (size_t)(matches > 0 ? matches : 1));
@@ -94,10 +95,9 @@ static int make_paths(ChooserFilter* f, const CandidateList* list, int matches) 
     // As every entry fares with nothing typed.
     memset(f->fared, TERMS_PASS_CONTIGUOUS, (size_t)matches);
     f->last.count = 0;
-    return 1;
+    return;
   }
   filter_release(f);
-  return 0;
 }
 
 void filter_prepare(ChooserFilter* f, const CandidateList* list, int matches) {

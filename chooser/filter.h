@@ -24,9 +24,11 @@ struct ChooserFilter {
   char* paths;
   size_t* path_ends;
   int entries;  // the entries `fared` and `paths` hold; 0 before the first change
-  // Where the memory for them comes from, as realloc hands it out (what
-  // filter_init sets): a test hands one that runs out.
+  // Where the memory for them comes from and goes back to, as realloc and
+  // free (what filter_init sets) do it: a test hands its own, which runs
+  // out or checks what is written and given back.
   void* (*grow)(void* block, size_t size);
+  void (*give_back)(void* block);
 };
 
 // A filter with nothing typed and nothing made; filter_release gives back

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,11 @@ TEST(NativeFilter, TermsAsFzfReadsThem) {
 TEST(NativeFilter, TypingAndTakingAway) {
   ChooserFilter f = filter_of("");
   EXPECT_STREQ("", f.text);
+  // What types: printable ASCII and the bytes of characters past it.
+  const struct {
+    int code, takes;
+  } codes[] = {{'\t', 0}, {0x1F, 0}, {' ', 1}, {'~', 1}, {PC_DEL, 0}, {0x80, 1}, {0xFF, 1}, {0x100, 0}, {-1, 0}};
+  for (const auto& c : codes) EXPECT_EQ(c.takes, filter_takes(c.code)) << c.code;
   EXPECT_EQ(0, filter_add(&f, '\t'));
   EXPECT_EQ(0, filter_add(&f, PC_DEL));
   EXPECT_EQ(0, filter_add(&f, -1));
@@ -176,11 +182,14 @@ TEST(NativeFilter, ContiguousFirstThenTheRestEachInTheListsOrder) {
       {"'wsrc", {1, 4, 5}},        // no plain term: one group
       {"wsrc !^/b", {4, 5, 0, 3}},
       {"wsrc !'zq", {1, 4, 5, 0, 3}},  // a ! term stands apart from the groups
+      {"^/a", {0}},  // the first path from its first byte
       {"", {0, 1, 2, 3, 4, 5}},
   };
   for (const Case& c : cases) {
     ChooserFilter f = filter_of(c.filter);
     EXPECT_EQ(c.shown, entries_shown(&f, fx)) << c.filter;
+    // The first change with terms folds the paths, for the changes after.
+    EXPECT_EQ(c.filter[0] ? 6 : 0, f.entries) << c.filter;
     filter_release(&f);
   }
 }
@@ -237,32 +246,59 @@ TEST(NativeFilter, EveryChangeShowsWhatAFreshFilterWould) {
   }
 }
 
-// Memory that runs out after a number of requests, for the filter's own.
-int g_requests_left;
+// The filter's memory in a test: it runs out after a number of requests,
+// keeps the blocks it has handed out, and puts a backslash just past each,
+// where nothing may be written (folding turns backslashes into slashes).
+struct TestMemory {
+  int requests_left;
+  std::map<void*, size_t> live;
+  int overruns;
+} g_memory;
 
-void* grow_until_out(void* block, size_t size) {
-  if (g_requests_left-- <= 0) return NULL;
-  return realloc(block, size);
+int overran(void* block) {
+  return ((char*)block)[g_memory.live[block]] != '\\';
+}
+
+void* test_grow(void* block, size_t size) {
+  if (g_memory.requests_left-- <= 0) return NULL;
+  if (block) {
+    g_memory.overruns += overran(block);
+    g_memory.live.erase(block);
+  }
+  char* got = (char*)realloc(block, size + 1);
+  got[size] = '\\';
+  g_memory.live[got] = size;
+  return got;
+}
+
+void test_give_back(void* block) {
+  if (!block) return;
+  g_memory.overruns += overran(block);
+  g_memory.live.erase(block);
+  free(block);
 }
 
 // When memory for the folded paths runs out, at any of its requests (the
-// first growth of the room for the paths the last), nothing is kept and
-// each path is folded as it is tested: every change shows what a filter
-// with memory would.
+// growths of the room for the paths the last), nothing is kept and each
+// path is folded as it is tested: every change shows what a filter with
+// memory would, and everything goes back. The first path fills its room
+// to the last byte (each of its characters folds to three times its bytes).
 TEST(NativeFilter, WithoutMemoryEachPathIsFoldedAsItIsTested) {
-  std::string deep = "\\" + std::string(1900, 'd');
-  Fixture fx({deep + "\\src", "\\b\\src", deep + "\\web", "\\s\\r\\c", "\\web", deep});
+  std::string deep = "\\" + std::string(1900, 'd'), full;
+  for (int i = 0; i < 64; i++) full += "\xce\x90";  // ΐ: ι and two accents
+  Fixture fx({full, deep + "\\src", deep + "\\web", "\\s\\r\\c", "\\web", deep});
   const int matches = (int)fx.entries.size() - 1;
   struct Case {
     int requests;  // granted before memory runs out
     int kept;      // entries whose folded paths are kept
-  } cases[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {100, matches}};
-  const char* keys = "src\x7f\x7f\x7f" "d !web\x15w" "eb";
+  } cases[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {100, matches}};
+  const char* keys = "src\x7f\x7f\x7f" "d !web\x15w" "eb\x15z";
   for (const Case& c : cases) {
-    g_requests_left = c.requests;
+    g_memory = TestMemory{c.requests, {}, 0};
     ChooserFilter typing;
     filter_init(&typing, 1);
-    typing.grow = grow_until_out;
+    typing.grow = test_grow;
+    typing.give_back = test_give_back;
     filter_prepare(&typing, &fx.list, matches);
     for (const char* k = keys; *k; k++) {
       if (*k == '\x7f') filter_drop_char(&typing, 1);
@@ -275,6 +311,8 @@ TEST(NativeFilter, WithoutMemoryEachPathIsFoldedAsItIsTested) {
     }
     EXPECT_EQ(c.kept, typing.entries) << c.requests << " requests";
     filter_release(&typing);
+    EXPECT_EQ(0u, g_memory.live.size()) << c.requests << " requests";
+    EXPECT_EQ(0, g_memory.overruns) << c.requests << " requests";
   }
 }
 
