@@ -8,12 +8,13 @@
 // The inputs are only ever opened for reading, and OUT is written as a new
 // file beside itself and renamed: a fault in this program cannot write
 // over the data it reads (the build hands it copies of its own as well).
-#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
 #include <unistd.h>
+
+#include <array>
 
 #include <map>
 #include <set>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "match/text/letter_fold.h"
+#include "match/text/utf8.h"
 
 typedef std::vector<unsigned> Codes;
 
@@ -48,21 +50,18 @@ static Codes codes_of(const std::string& text) {
   const char* p = text.c_str();
   char* end;
   for (;;) {
-    while (*p == ' ') p++;
-    unsigned long c = strtoul(p, &end, 16);
+    unsigned long c = strtoul(p, &end, 16);  // blanks before it skipped
     if (end == p) return out;
     out.push_back((unsigned)c);
     p = end;
   }
 }
 
-static int read_lines(const char* path, void (*take)(const std::vector<std::string>&)) {
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
-  FILE* f = fd < 0 ? NULL : fdopen(fd, "r");
+static bool read_lines(const char* path, void (*take)(const std::vector<std::string>&)) {
+  FILE* f = fopen(path, "re");  // O_RDONLY | O_CLOEXEC
   if (!f) {
     perror(path);
-    if (fd >= 0) close(fd);
-    return 0;
+    return false;
   }
   char buf[4096];
   while (fgets(buf, sizeof buf, f)) {
@@ -73,19 +72,21 @@ static int read_lines(const char* path, void (*take)(const std::vector<std::stri
     take(fields(line));
   }
   fclose(f);
-  return 1;
+  return true;
 }
 
 static void take_folding(const std::vector<std::string>& f) {
-  std::string status = f[1].substr(f[1].find_first_not_of(' '));
-  if (status[0] == 'C' || status[0] == 'F') g_folding[codes_of(f[0])[0]] = codes_of(f[2]);
+  const std::string& field = f[1];
+  char status = field[field.find_first_not_of(' ')];
+  if (status == 'C' || status == 'F') g_folding[codes_of(f[0])[0]] = codes_of(f[2]);
 }
 
 static void take_character(const std::vector<std::string>& f) {
   Character c;
   c.name = f[1];
   c.category = f[2];
-  if (!f[5].empty() && f[5][0] != '<') c.decomposition = codes_of(f[5]);
+  // Canonical only: codes_of stops at the <tag> a compatibility one starts with.
+  c.decomposition = codes_of(f[5]);
   g_chars[codes_of(f[0])[0]] = c;
 }
 
@@ -135,21 +136,8 @@ static Codes folded(unsigned c) {
 static std::string utf8(const Codes& codes) {
   std::string s;
   for (unsigned c : codes) {
-    if (c < 0x80) {
-      s += (char)c;
-    } else if (c < 0x800) {
-      s += (char)(0xC0 | c >> 6);
-      s += (char)(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      s += (char)(0xE0 | c >> 12);
-      s += (char)(0x80 | (c >> 6 & 0x3F));
-      s += (char)(0x80 | (c & 0x3F));
-    } else {
-      s += (char)(0xF0 | c >> 18);
-      s += (char)(0x80 | (c >> 12 & 0x3F));
-      s += (char)(0x80 | (c >> 6 & 0x3F));
-      s += (char)(0x80 | (c & 0x3F));
-    }
+    char bytes[4];
+    s.append(bytes, (size_t)utf8_encode(c, bytes));
   }
   return s;
 }
@@ -173,16 +161,12 @@ static void limit_self() {
 #endif
 }
 
-// OUT made as a new file (never through a link or over what is there)
-// beside itself, then renamed over OUT.
+// A new file (O_CREAT | O_EXCL, which follows no link) beside OUT, renamed
+// over OUT once written.
 static FILE* create_new(const std::string& path) {
   unlink(path.c_str());
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  FILE* f = fd < 0 ? NULL : fdopen(fd, "w");
-  if (!f) {
-    perror(path.c_str());
-    if (fd >= 0) close(fd);
-  }
+  FILE* f = fopen(path.c_str(), "wxe");
+  if (!f) perror(path.c_str());
   return f;
 }
 
@@ -209,10 +193,8 @@ int main(int argc, char** argv) {
   unsigned growth = 1;
   for (unsigned code : codes) {
     std::string from = utf8({code});
-    unsigned value = 0;
-    if (accents.count(code)) {
-      value = 0x8000;
-    } else {
+    unsigned value = 0x8000;  // an accent
+    if (!accents.count(code)) {
       std::string to = utf8(folded(code));
       if (to == from) continue;
       while (to.size() > from.size() * growth) growth++;
@@ -230,12 +212,8 @@ int main(int argc, char** argv) {
     fprintf(stderr, "make_letter_fold: the pool outgrew its 15 bits\n");
     return 1;
   }
-  std::map<unsigned, std::vector<unsigned>> pages;
-  for (auto& [code, value] : slot) {
-    std::vector<unsigned>& page = pages[code >> 8];
-    page.resize(256);
-    page[code & 0xFF] = value;
-  }
+  std::map<unsigned, std::array<unsigned, 256>> pages;  // made zeroed
+  for (auto& [code, value] : slot) pages[code >> 8][code & 0xFF] = value;
   std::string made = std::string(argv[3]) + ".new";
   FILE* out = create_new(made);
   if (!out) return 1;
