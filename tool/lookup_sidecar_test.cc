@@ -175,6 +175,37 @@ TEST(LookupSidecar, ARewriteWithTheMtimePutBackIsToldByItsCtime) {
   EXPECT_EQ("ok 1 found 1\n\\b\\abc", gathered(&f, "abc", 0, 0));
 }
 
+// The index's identity one part at a time: a names file made for another
+// device, inode, size, mtime or ctime is passed over, whatever else agrees.
+TEST(LookupSidecar, EveryPartOfTheIdentityCounts) {
+  ScratchDir dir("sidecar");
+  Files f(dir.path);
+  std::string index = "\\a\\doc\n\\b\\docs\n";
+  write_index(&f, index);
+  struct stat st;
+  ASSERT_EQ(0, stat(f.cx.index.c_str(), &st));
+  struct Case {
+    const char* what;
+    std::function<void(struct stat*)> change;
+    int answers;
+  } cases[] = {
+      {"the index's own", [](struct stat*) {}, 1},
+      {"another device", [](struct stat* s) { s->st_dev++; }, 0},
+      {"another inode", [](struct stat* s) { s->st_ino++; }, 0},
+      {"another size", [](struct stat* s) { s->st_size++; }, 0},
+      {"another mtime", [](struct stat* s) { s->st_mtim.tv_sec++; }, 0},
+      {"another mtime by a nanosecond", [](struct stat* s) { s->st_mtim.tv_nsec ^= 1; }, 0},
+      {"another ctime", [](struct stat* s) { s->st_ctim.tv_sec++; }, 0},
+      {"another ctime by a nanosecond", [](struct stat* s) { s->st_ctim.tv_nsec ^= 1; }, 0},
+  };
+  for (const Case& c : cases) {
+    struct stat named = st;
+    c.change(&named);
+    put_file(f.names, image_of(index, named));
+    EXPECT_EQ(c.answers, sidecar_answers(&f, "doc", 0)) << c.what;
+  }
+}
+
 TEST(LookupSidecar, ADamagedNamesFileIsNeverBelieved) {
   ScratchDir dir("sidecar");
   Files f(dir.path);
