@@ -74,9 +74,10 @@ int filter_matches(const ChooserFilter* f, const char* path) {
 // Folds the paths of the first `matches` entries once, for every change
 // after; when memory runs out nothing is kept.
 static void make_paths(ChooserFilter* f, const CandidateList* list, int matches) {
-  size_t room = 64 * (size_t)(matches > 0 ? matches : 1), used = 0;
-  f->fared = (unsigned char*)f->grow(NULL, (size_t)(matches > 0 ? matches : 1));
-  f->path_ends = (size_t*)f->grow(NULL, sizeof(size_t) * (size_t)(matches > 0 ? matches : 1));
+  size_t count = matches > 0 ? (size_t)matches : 1;  // no request for 0 bytes
+  size_t room = 64 * count, used = 0;
+  f->fared = (unsigned char*)f->grow(NULL, count);
+  f->path_ends = (size_t*)f->grow(NULL, sizeof(size_t) * count);
   f->paths = (char*)f->grow(NULL, room);
   for (int i = 0; i < matches && f->fared && f->path_ends && f->paths; i++) {
     const char* path = list->entries[i].path;

@@ -281,25 +281,28 @@ void test_give_back(void* block) {
 // When memory for the folded paths runs out, at any of its requests (the
 // growths of the room for the paths the last), nothing is kept and each
 // path is folded as it is tested: every change shows what a filter with
-// memory would, and everything goes back. The first path fills its room
-// to the last byte (each of its characters folds to three times its bytes).
+// memory would, and everything goes back, what was folded for fewer
+// entries too. The first path fills its room to the last byte (each of its
+// characters folds to three times its bytes).
 TEST(NativeFilter, WithoutMemoryEachPathIsFoldedAsItIsTested) {
   std::string deep = "\\" + std::string(1900, 'd'), full;
   for (int i = 0; i < 64; i++) full += "\xce\x90";  // ΐ: ι and two accents
   Fixture fx({full, deep + "\\src", deep + "\\web", "\\s\\r\\c", "\\web", deep});
   const int matches = (int)fx.entries.size() - 1;
   struct Case {
-    int requests;  // granted before memory runs out
-    int kept;      // entries whose folded paths are kept
-  } cases[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {100, matches}};
-  const char* keys = "src\x7f\x7f\x7f" "d !web\x15w" "eb\x15z";
+    int requests;      // granted before memory runs out
+    int kept;          // entries whose folded paths are kept
+    int prepared_for;  // the entries folded before the first key
+  } cases[] = {{0, 0, matches}, {1, 0, matches}, {2, 0, matches}, {3, 0, matches}, {4, 0, matches},
+               {100, matches, matches}, {100, matches, 2}};
+  const char* keys = "src\x7f\x7f\x7f" "d !web\x15w" "eb\x15z\x15\xce\x90";
   for (const Case& c : cases) {
     g_memory = TestMemory{c.requests, {}, 0};
     ChooserFilter typing;
     filter_init(&typing, 1);
     typing.grow = test_grow;
     typing.give_back = test_give_back;
-    filter_prepare(&typing, &fx.list, matches);
+    filter_prepare(&typing, &fx.list, c.prepared_for);
     for (const char* k = keys; *k; k++) {
       if (*k == '\x7f') filter_drop_char(&typing, 1);
       else if (*k == '\x15') filter_clear(&typing);
