@@ -36,6 +36,22 @@ TEST(NamesRebuild, OnlyWhereItCanSucceedAndOnceForEachStateOfTheIndex) {
   ASSERT_EQ(0, unlink((names + "/inside").c_str()));
   ASSERT_EQ(0, rmdir(names.c_str()));
   EXPECT_FALSE(names_rebuild_can_help(index.c_str(), status_of(index)));
+  // The mark is for that state alone: its mtime or ctime otherwise, by a
+  // second or a nanosecond, and a try is worth it again.
+  struct Case {
+    const char* what;
+    void (*change)(struct stat*);
+  } cases[] = {
+      {"mtime", [](struct stat* s) { s->st_mtim.tv_sec++; }},
+      {"mtime by a nanosecond", [](struct stat* s) { s->st_mtim.tv_nsec ^= 1; }},
+      {"ctime", [](struct stat* s) { s->st_ctim.tv_sec++; }},
+      {"ctime by a nanosecond", [](struct stat* s) { s->st_ctim.tv_nsec ^= 1; }},
+  };
+  for (const Case& c : cases) {
+    struct stat other = status_of(index);
+    c.change(&other);
+    EXPECT_TRUE(names_rebuild_can_help(index.c_str(), other)) << c.what;
+  }
   // The index changed: worth a try again, and one that succeeds clears the mark.
   put_file(index, "\\a\\doc\n\\b\\src\n\\c\\more\n");
   EXPECT_TRUE(names_rebuild_can_help(index.c_str(), status_of(index)));

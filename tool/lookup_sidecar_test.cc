@@ -206,6 +206,41 @@ TEST(LookupSidecar, EveryPartOfTheIdentityCounts) {
   }
 }
 
+// A names file made from the index in one state is put in place only
+// while the index is still in that state: not when the state it was made
+// from differs in any one part from the index's now.
+TEST(LookupSidecar, OneMadeFromAnotherStateIsNotStored) {
+  ScratchDir dir("sidecar");
+  Files f(dir.path);
+  const std::string index = "\\a\\doc\n\\b\\xyz\n";
+  put_file(f.cx.index, index);
+  struct stat st;
+  ASSERT_EQ(0, stat(f.cx.index.c_str(), &st));
+  struct Case {
+    const char* what;
+    std::function<void(struct stat*)> change;
+    bool stored;
+  } cases[] = {
+      {"the index's own", [](struct stat*) {}, true},
+      {"another device", [](struct stat* s) { s->st_dev++; }, false},
+      {"another inode", [](struct stat* s) { s->st_ino++; }, false},
+      {"another size", [](struct stat* s) { s->st_size++; }, false},
+      {"another mtime", [](struct stat* s) { s->st_mtim.tv_sec++; }, false},
+      {"another mtime by a nanosecond", [](struct stat* s) { s->st_mtim.tv_nsec ^= 1; }, false},
+      {"another ctime", [](struct stat* s) { s->st_ctim.tv_sec++; }, false},
+      {"another ctime by a nanosecond", [](struct stat* s) { s->st_ctim.tv_nsec ^= 1; }, false},
+  };
+  for (const Case& c : cases) {
+    unlink(f.names.c_str());
+    struct stat built_from = st;
+    c.change(&built_from);
+    NamesImage image;
+    ASSERT_EQ(NAMES_BUILT, names_build_whole(index.data(), index.size(), &image));
+    EXPECT_EQ(c.stored, names_file_store(f.cx.index.c_str(), index.size(), &image, &built_from)) << c.what;
+    EXPECT_EQ(c.stored, access(f.names.c_str(), F_OK) == 0) << c.what;
+  }
+}
+
 TEST(LookupSidecar, ADamagedNamesFileIsNeverBelieved) {
   ScratchDir dir("sidecar");
   Files f(dir.path);
