@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::map<unsigned, std::array<unsigned, 256>> pages;  // made zeroed
-  for (auto& [code, value] : slot) pages[code >> 8][code & 0xFF] = value;
+  for (auto& [code, value] : slot) pages[code >> 8].at(code & 0xFF) = value;
   std::string made = std::string(argv[3]) + ".new";
   FILE* out = create_new(made);
   if (!out) return 1;
@@ -228,7 +228,7 @@ int main(int argc, char** argv) {
   fprintf(out, "static const unsigned short kFoldSlot[FOLD_PAGES][256] = {\n  {0},\n");
   for (auto& [page, slots] : pages) {
     fprintf(out, "  {");
-    for (unsigned i = 0; i < 256; i++) fprintf(out, "%s%u,", i % 16 ? "" : "\n   ", slots[i]);
+    for (size_t i = 0; i < slots.size(); i++) fprintf(out, "%s%u,", i % 16 ? "" : "\n   ", slots[i]);
     fprintf(out, "},\n");
   }
   fprintf(out, "};\n");

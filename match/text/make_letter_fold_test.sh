@@ -16,11 +16,16 @@ printf '%s\n' '0041;LATIN CAPITAL LETTER A;Lu;0;L;;;;;N;;;;0061;' \
   '0061;LATIN SMALL LETTER A;Ll;0;L;;;;;N;;;0041;;0041' >"$data"
 # A folding that takes four times its bytes.
 printf '0042; C; 0062 0062 0062 0062; # B\n' >"$scratch/growing"
-# More three-byte forms than the pool's 15 bits hold (a form of 9 bytes and
-# its length for each of 3,300 characters).
-for ((c = 0x4E00; c < 0x4E00 + 3300; c++)); do
-  printf '%04X; C; 3042 3044 3046; # X\n' "$c"
-done >"$scratch/crowded"
+# Pools of 32,768 bytes, one more than 15 bits hold, and of 32,767: the
+# first byte, 3,276 forms of 9 bytes with their lengths, and one of 6 or 5.
+pool() {  # LAST-FORM
+  for ((c = 0x4E00; c < 0x4E00 + 3276; c++)); do
+    printf '%04X; C; 3042 3044 3046; # X\n' "$c"
+  done
+  printf '6000; C; %s; # X\n' "$1"
+}
+pool "3042 3044" >"$scratch/crowded"
+pool "0061 0062 3042" >"$scratch/roomy"
 
 # runs ARGS...: the maker's status and what it said, in $status and $said.
 runs() {
@@ -42,11 +47,15 @@ runs "$scratch/growing" "$data" "$out"
 ok "a folding beyond LETTER_FOLD_GROWTH" refused 1 "raise LETTER_FOLD_GROWTH"
 runs "$scratch/crowded" "$data" "$out"
 ok "a pool beyond 15 bits" refused 1 "the pool outgrew"
+runs "$scratch/roomy" "$data" "$out"
+ok "a pool of 15 bits" test "$status" = 0 -a -s "$out"
 runs "$fold" "$data" "$scratch/no-folder/table.inc"
 ok "a table in a missing folder" test "$status" = 1 -a ! -e "$scratch/no-folder"
+ok "a table in a missing folder: its name said" grep -qF "$scratch/no-folder/table.inc" <<<"$said"
 
 runs "$fold" "$data" "$out"
-ok "good data: a table, nothing beside it" test "$status" = 0 -a -s "$out" -a ! -e "$out.new"
+ok "good data: a table, nothing beside it, not a word" test "$status" = 0 -a -s "$out" -a ! -e "$out.new" -a -z "$said"
+ok "good data: a letter's form as long as itself" grep -q "FOLD_GROWTH = 1," "$out"
 
 # Whatever is in the way is replaced, never written through: a link at the
 # table's path to the data, a link where the new file is made, a folder.
