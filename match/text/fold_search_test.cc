@@ -30,6 +30,8 @@ TEST(FoldSearch, FindsEveryPlaceInEitherCase) {
       {"@`", "`", 1},
       {"caf\x84", "CAF\x8E", (size_t)-1},                  // nor bytes above 0x7F
       {"xxxxxxxxxxxxxxxab", "AB", (size_t)-1, 0, 16},       // its last byte past n
+      {"ab", "ABC", (size_t)-1},                           // longer than the buffer
+      {"abcabc", "ABC", (size_t)-1, 4},                    // from past the last start
       {"abc", "", 2, 2},                                   // an empty key: where it starts
       {"axcxxxxxxxxxxxxxxxxxabc", "ABC", 20},              // first and last fit, the middle not
   };
