@@ -53,6 +53,7 @@ TEST(LetterFold, CaseOfEveryLetterAccentsOfLatinOnes) {
       // Long runs of ASCII fold eight bytes at a time: the letters' edges.
       {"@AZ[`az{ABCDEFGHIJKLMNOPQRSTUVWXYZ\x7f\x01", "@az[`az{abcdefghijklmnopqrstuvwxyz\x7f\x01"},
       {"ABCDEFG\xc3\x89HIJKLMNOPQ", "abcdefgehijklmnopq"},
+      {"\x80" "ABCDEFG", "\x80" "abcdefg"},               // eight bytes, the first not ASCII
   };
   for (const Case& c : cases) EXPECT_EQ(c.want, folded(c.text)) << c.text;
 }
