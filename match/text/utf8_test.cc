@@ -39,6 +39,11 @@ TEST(Utf8, DecodesWellFormedCharactersOnly) {
       {"\xe6\x97\xc0", 0, 0},
       {"\xf1\xc0\x80\x80", 0, 0},
       {"\xf1\x80\x80\xc0", 0, 0},
+      {"\xc3\x7f", 0, 0},              // nor one below 80
+      {"\xe6\x7f\x80", 0, 0},
+      {"\xe6\x97\x7f", 0, 0},
+      {"\xf1\x7f\x80\x80", 0, 0},
+      {"\xf1\x80\x80\x7f", 0, 0},
       {"\xe6\x97", 0, 0},              // cut
       {"\xe6\x97x", 0, 0},
       {"\xf0\x9f\x98x", 0, 0},
