@@ -15,7 +15,8 @@ INDEX="$E2E_DIR/index"
 #   run_pick WHAT ENV KEYS RESULT [STATUS] [SETUP]
 run_pick() {
   local what=$1 env=$2 send=$3 want=$4 status=${5:-1} setup=${6-}
-  local dir="$E2E_DIR/case$RANDOM"
+  local dir
+  dir=$(mktemp -d "$E2E_DIR/case.XXXXXX")
   open_chooser "$what" "$dir" "$env" 5 "" "$setup"
   check "$what: first entry shown" wait_for "C:\\WORK\\DOC01"
   # shellcheck disable=SC2086
@@ -143,7 +144,8 @@ cursor_steps() {
 
 #   cursor_case WHAT ENV [SIGNAL] [SCREEN]
 cursor_case() {
-  local what=$1 env=$2 sig=${3-} after=${4-} dir="$E2E_DIR/cursor$RANDOM"
+  local what=$1 env=$2 sig=${3-} after=${4-} dir
+  dir=$(mktemp -d "$E2E_DIR/cursor.XXXXXX")
   cursor_script "$dir"
   start_session "$dir/run.sh" "$env"
   cursor_steps "$what" "$dir" "$sig" "$after"
@@ -171,7 +173,8 @@ cursor_case "cursor, TERM=linux, SIGTERM" "TERM=linux LANG=C.UTF-8" TERM cleared
 # pane.
 #   gnu_screen_case WHAT TERM on|off [SIGNAL] [SETUP] [RESIZE]
 gnu_screen_case() {
-  local what=$1 term=$2 alt=$3 sig=${4-} setup=${5-} resize=${6-} dir="$E2E_DIR/gnu$RANDOM"
+  local what=$1 term=$2 alt=$3 sig=${4-} setup=${5-} resize=${6-} dir
+  dir=$(mktemp -d "$E2E_DIR/gnu.XXXXXX")
   local after=restored
   [ "$alt" = off ] && after=kept
   # A resize makes screen rewrap its lines: the whole screen is cleared.
@@ -209,7 +212,8 @@ gnu_screen_case "GNU screen, altscreen on, resized" screen on "" "" open
 # place, in both faces, and also when the pane is made narrower again.
 #   reflow_case WHAT WIDTH... [-- SETUP]
 reflow_case() {
-  local what=$1 dir="$E2E_DIR/reflow$RANDOM" setup=""
+  local what=$1 dir setup=""
+  dir=$(mktemp -d "$E2E_DIR/reflow.XXXXXX")
   shift
   local widths=()
   while (($#)) && [ "$1" != -- ]; do widths+=("$1"); shift; done
@@ -253,7 +257,8 @@ reflow_case "reflow, vorlix's face" 120 -- 'export VORLIX_ENGINE_FACE=native:$PP
 # and paints the whole window anew over whatever the shell wrote meanwhile.
 #   job_control_case SHELL SIGNAL SAYS (the shell's word for a stopped job)
 job_control_case() {
-  local sh=$1 sig=$2 says=$3 what="$1, SIG$2, fg" dir="$E2E_DIR/job$RANDOM"
+  local sh=$1 sig=$2 says=$3 what="$1, SIG$2, fg" dir
+  dir=$(mktemp -d "$E2E_DIR/job.XXXXXX")
   local cmd=(bash --norc --noprofile -i)
   [ "$sh" = zsh ] && cmd=(zsh -f -i)
   mkdir -p "$dir"
@@ -330,7 +335,8 @@ run_pick "TERM=linux, no alternate screen" "TERM=linux LANG=C.UTF-8" "Down Enter
 # What the window looks like, glyph by glyph, in both locales.
 look() {
   local what=$1 env=$2
-  local dir="$E2E_DIR/look$RANDOM"
+  local dir
+  dir=$(mktemp -d "$E2E_DIR/look.XXXXXX")
   open_chooser "$what" "$dir" "$env"
   check "$what: right marker" wait_for "$(printf 'x%.0s' $(seq 1 20))$right$vert"
   check "$what: top frame line" same "$(screen_text | sed -n 3p)" "$top"
@@ -364,7 +370,8 @@ check "monochrome: picks" wait_for "CALL-ENDED"
 # A terminal that cannot show the window.
 no_window() {
   local what=$1 env=$2 says=$3
-  local dir="$E2E_DIR/nowin$RANDOM"
+  local dir
+  dir=$(mktemp -d "$E2E_DIR/nowin.XXXXXX")
   make_call "$dir" doc
   start_session "$dir/run.sh" "$env"
   check "$what: ends" wait_for "CALL-ENDED"
@@ -380,7 +387,8 @@ no_window "TERM unknown" "TERM=no-such-terminal" "the terminal type is unknown"
 # dies by the signal, nothing reaches standard error.
 signal_case() {
   local sig=$1 code=$2
-  local dir="$E2E_DIR/sig$RANDOM"
+  local dir
+  dir=$(mktemp -d "$E2E_DIR/sig.XXXXXX")
   open_chooser "SIG$sig" "$dir" "$UTF8"
   kill -s "$sig" "$(cat "$dir/pid")"
   check "SIG$sig: call ends" wait_for "CALL-ENDED"
