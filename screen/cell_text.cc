@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "match/text/utf8.h"
+
 // Combined characters are few (each distinct one once per run), so a list
 // searched from the newest serves: a redraw asks for the same few again.
 struct StoredText {
@@ -14,41 +16,6 @@ enum { STORE_MAX = 1 << 16 };
 
 static StoredText* g_store;
 static unsigned g_count, g_cap;
-
-static size_t put_utf8(unsigned u, char* out) {
-  if (u < 0x80) {
-    out[0] = (char)u;
-    return 1;
-  }
-  if (u < 0x800) {
-    out[0] = (char)(0xC0 | (u >> 6));
-    out[1] = (char)(0x80 | (u & 0x3F));
-    return 2;
-  }
-  if (u < 0x10000) {
-    out[0] = (char)(0xE0 | (u >> 12));
-    out[1] = (char)(0x80 | ((u >> 6) & 0x3F));
-    out[2] = (char)(0x80 | (u & 0x3F));
-    return 3;
-  }
-  out[0] = (char)(0xF0 | (u >> 18));
-  out[1] = (char)(0x80 | ((u >> 12) & 0x3F));
-  out[2] = (char)(0x80 | ((u >> 6) & 0x3F));
-  out[3] = (char)(0x80 | (u & 0x3F));
-  return 4;
-}
-
-// The code point of a text that is one well-formed character, else -1.
-static long single_code_point(const unsigned char* s, size_t len) {
-  if (len == 1) return s[0] < 0x80 ? s[0] : -1;
-  unsigned u;
-  if (len == 2 && (s[0] & 0xE0) == 0xC0) u = s[0] & 0x1Fu;
-  else if (len == 3 && (s[0] & 0xF0) == 0xE0) u = s[0] & 0x0Fu;
-  else if (len == 4 && (s[0] & 0xF8) == 0xF0) u = s[0] & 0x07u;
-  else return -1;
-  for (size_t i = 1; i < len; i++) u = (u << 6) | (s[i] & 0x3Fu);
-  return u;
-}
 
 static unsigned stored(const char* utf8, size_t len) {
   for (unsigned i = g_count; i-- > 0;)
@@ -68,8 +35,11 @@ static unsigned stored(const char* utf8, size_t len) {
 
 unsigned cell_text_of(const char* utf8, size_t len, int wide) {
   if (len == 0 || len > CELL_TEXT_BYTES_MAX) return 0;
-  long u = single_code_point((const unsigned char*)utf8, len);
-  unsigned text = u > 0 ? (unsigned)u : stored(utf8, len);
+  // One well-formed character is held as its code point; anything else
+  // (marks, NUL, bytes of no character) is stored as it is, so that it
+  // goes out byte for byte.
+  Utf8Char c = utf8_decode(utf8, len);
+  unsigned text = (size_t)c.len == len && c.code ? c.code : stored(utf8, len);
   if (!text) return 0;
   return wide ? text | CELL_TEXT_WIDE : text;
 }
@@ -77,7 +47,7 @@ unsigned cell_text_of(const char* utf8, size_t len, int wide) {
 size_t cell_text_bytes(unsigned text, char* out) {
   if (text == 0 || text == CELL_TEXT_TAIL) return 0;
   unsigned v = text & ~(unsigned)CELL_TEXT_WIDE;
-  if (v < CELL_TEXT_STORED) return put_utf8(v, out);
+  if (v < CELL_TEXT_STORED) return (size_t)utf8_encode(v, out);
   v -= CELL_TEXT_STORED;
   if (v >= g_count) return 0;
   memcpy(out, g_store[v].bytes, g_store[v].len);
