@@ -6,6 +6,7 @@
 #include <curses.h>
 #include <term.h>
 
+#include "match/text/utf8.h"
 #include "screen/ascii_glyph.h"
 #include "screen/colour_choice.h"
 #include "screen/cp437.h"
@@ -79,17 +80,7 @@ static Glyph ascii(char c, int line_drawing) {
 
 static Glyph utf8_glyph(unsigned u) {
   Glyph g = {{0, 0, 0, 0}, 0, 0};
-  if (u < 0x80) return ascii((char)u, 0);
-  if (u < 0x800) {
-    g.bytes[0] = (char)(0xC0 | (u >> 6));
-    g.bytes[1] = (char)(0x80 | (u & 0x3F));
-    g.len = 2;
-    return g;
-  }
-  g.bytes[0] = (char)(0xE0 | (u >> 12));
-  g.bytes[1] = (char)(0x80 | ((u >> 6) & 0x3F));
-  g.bytes[2] = (char)(0x80 | (u & 0x3F));
-  g.len = 3;
+  g.len = (unsigned char)utf8_encode(u, g.bytes);
   return g;
 }
 
