@@ -263,9 +263,7 @@ case_cmd_j() {
   sh_run plain "builtin cd -- $(shell_word "$H")"
   # The visits of the cases before would put their rows first.
   rm -f "$H/index.visits" "$H/index.uses"
-  sh_begin plain "j sr"
-  sh_keys Tab
-  sh_go
+  sh_tab_begin "j sr"
   check "$SH_KIND: j src opens the chooser" sh_wait_screen "Vorlix v2.31"
   check "$SH_KIND: j src shows the 40 rows" wait_rows "$(rows_holding /)"
   sh_type 日本
@@ -274,7 +272,7 @@ case_cmd_j() {
   check "$SH_KIND: Backspace takes a whole character" sh_wait_for pane "└─┤日├" 5
   check "$SH_KIND: the filter of one wide character" wait_rows "$(rows_holding 日)"
   sh_keys Enter
-  sh_end
+  sh_tab_end
   check "$SH_KIND: j src: Enter goes" ended_in "$T/日本語/src"
 }
 
@@ -343,14 +341,11 @@ case_jump() {
   sh_run plain "z src"
   check "$SH_KIND: z src goes to the one used most" ended_in "$T/alpha/src"
   sh_run plain "builtin cd -- $(shell_word "$H")"
-  sh_begin plain "zi alpha sr"
-  sh_keys Tab
-  sh_go
+  sh_tab_begin "zi alpha sr"
   check "$SH_KIND: zi alpha src, one match, opens the list" sh_wait_screen "Vorlix v2.31"
   check "$SH_KIND: zi alpha src: the one match alone" wait_rows "$T/alpha/src"
   sh_keys Enter
-  sh_end
-  TABBED=$(sh_screen | grep -aF "@step-$SH_STEP@;")
+  sh_tab_end
   check "$SH_KIND: Tab completes zi's last word" tabbed_to "zi alpha src"
   check "$SH_KIND: zi alpha src: Enter goes" ended_in "$T/alpha/src"
   sh_run plain "builtin cd -- $(shell_word "$H")"

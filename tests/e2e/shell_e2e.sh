@@ -748,8 +748,7 @@ case_completion() {
   # Command words and shell names complete too.
   local words
   for words in "/cl:/clear" "init z:init zsh" "/scan --hi:/scan --hidden"; do
-    sh_type "vorlix ${words%%:*}"
-    sh_keys Tab
+    sh_tab_complete "vorlix ${words%%:*}"
     check "$SH_KIND: Tab completes vorlix ${words##*:}" sh_wait_output "vorlix ${words##*:}"
     sh_clear_line
   done
@@ -894,11 +893,14 @@ case_md_during_scan() {
 # is gone then.
 case_zsh_without_compinit() {
   SH_KIND=zsh
-  local home="$SH_DIR/zsh-plain" rc
+  local home="$SH_DIR/zsh-plain" rc SH_COMPCTL
   mkdir -p "$home/tree/srcx" "$home/tree/asrcb" "$home/tree/src"
   local run=(env -i HOME="$home" PATH=/usr/bin:/bin LC_ALL=C.UTF-8 VORLIX_INDEX="$home/index" "$VORLIX")
   "${run[@]}" /scan "$home/tree" 2>/dev/null
   for rc in plain late; do
+    # With the completion system loaded after the glue, it completes.
+    SH_COMPCTL=0
+    [ "$rc" = plain ] && SH_COMPCTL=1
     {
       echo "export VORLIX_INDEX='$home/index' VORLIX_NO_VISITS=1"
       echo "PS1='\$ '"
@@ -915,8 +917,7 @@ case_zsh_without_compinit() {
       check "zsh, compinit after the glue: the completion system takes it" same "$(<"$home/comps")" __vorlix_complete
     fi
     sh_begin plain "vorlix sr"
-    # compctl lists on the second Tab, the completion system on the first.
-    sh_keys Tab Tab
+    sh_tab_list
     check "zsh, compinit $rc: Tab lists the names in the engine's order" sh_wait_screen "src    srcx   asrcb"
     sh_keys C-u
     sh_begin plain "vorlix srcx"

@@ -218,21 +218,35 @@ sh_run() {
   sh_end
 }
 
-# Tab, as each shell takes it: sh_tab_run types LINE, completes it with
+# Tab, as each shell takes it. sh_tab_run types LINE, completes it with
 # Tab and runs what the line then holds, framed as sh_run frames it, and
-# sets TABBED to the line as it ran; sh_tab_list asks for the list of
-# completions (bash shows it at a second Tab); sh_clear_line empties the
-# line again (and closes fish's list).
+# sets TABBED to the line as it ran; sh_tab_begin and sh_tab_end are its
+# two halves, for a line that opens the chooser in between. sh_tab_complete
+# types TEXT and completes it in place with one Tab. sh_tab_list asks for
+# the list of completions: bash shows it at a second Tab, and so does zsh
+# without its completion system (SH_COMPCTL=1), where compctl completes.
+# sh_clear_line empties the line again (and closes fish's list).
 sh_tab_run() {
+  sh_tab_begin "$1"
+  sh_tab_end
+}
+sh_tab_begin() {
   sh_begin plain "$1"
   sh_keys Tab
   sh_go
-  sh_end
+}
+# shellcheck disable=SC2120 # most lines take the usual deadline
+sh_tab_end() {
+  sh_end "$@"
   TABBED=$(sh_screen | grep -aF "@step-$SH_STEP@;")
+}
+sh_tab_complete() {
+  sh_type "$1"
+  sh_keys Tab
 }
 sh_tab_list() {
   sh_keys Tab
-  [ "$SH_KIND" != bash ] || sh_keys Tab
+  if [ "$SH_KIND" = bash ] || [ "${SH_COMPCTL:-}" = 1 ]; then sh_keys Tab; fi
 }
 sh_clear_line() {
   sh_keys C-u
