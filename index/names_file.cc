@@ -1,6 +1,5 @@
 #include "index/names_file.h"
 
-#include <stdio.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -12,20 +11,14 @@
 #include "match/text/fold_search.h"
 #include "sys/mapped_file.h"
 #include "sys/open_file.h"
-#include "sys/path.h"
 
-bool names_file_path(const char* target, char* out, size_t cap) {
-  int n = snprintf(out, cap, "%s.names", target);
-  return n >= 0 && (size_t)n < cap;
-}
+std::string names_file_path(const char* target) { return std::string(target) + ".names"; }
 
 bool NamesFile::open_beside(const char* target, const struct stat& index_st) {
   if (data_) return false;  // one file an object
-  char path[SYS_PATH_MAX + 8];
-  if (!names_file_path(target, path, sizeof path)) return false;
   struct stat st;
   // Never a symlink, a FIFO or another user's file.
-  UniqueFd fd = open_file(path, FILE_READ_HERE, &st, NULL);
+  UniqueFd fd = open_file(names_file_path(target).c_str(), FILE_READ_HERE, &st, NULL);
   if (!fd.valid()) return false;
   bool ok = (size_t)st.st_size >= sizeof(NamesHeader) && map_file(fd.get(), (size_t)st.st_size, &map_, NULL);
   if (!ok) return false;

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,7 +21,7 @@
 #include "sys/mapped_file.h"
 
 // The names file's path for the index's real file `target`.
-bool names_file_path(const char* target, char* out, size_t cap);
+std::string names_file_path(const char* target);
 
 // True when the names file beside the index file `target` names the index
 // of status `st` as it stands (so a rewrite of ours left it, in order).

@@ -81,11 +81,9 @@ void unmark_failed(const char* target) { unlink(failed_mark_path(target).c_str()
 }  // namespace
 
 bool names_rebuild_can_help(const char* target, const struct stat& st) {
-  char path[SYS_PATH_MAX + 16];
   struct stat at;
   // Only a missing file or one of ours can be put in place.
-  if (!names_file_path(target, path, sizeof path)) return false;
-  if (lstat(path, &at) == 0) {
+  if (lstat(names_file_path(target).c_str(), &at) == 0) {
     if (!S_ISREG(at.st_mode) || at.st_uid != geteuid()) return false;
   } else if (errno != ENOENT) {
     return false;

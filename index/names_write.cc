@@ -1,13 +1,11 @@
 #include "index/names_write.h"
 
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "index/names_file.h"
 #include "sys/file_io.h"
 #include "sys/open_file.h"
-#include "sys/path.h"
 #include "sys/path_walk.h"
 #include "sys/temp_files.h"
 
@@ -18,8 +16,8 @@ static bool same_file_state(const struct stat& a, const struct stat& b) {
 }
 
 bool names_file_store(const char* target, uint64_t index_size, NamesImage* image, const struct stat* built_from) {
-  char path[SYS_PATH_MAX + 8];
-  if (!names_file_path(target, path, sizeof path)) return false;
+  std::string names = names_file_path(target);
+  const char* path = names.c_str();
   remove_left_temps(path);
   struct stat st;
   if (!open_file(target, FILE_READ_HERE, &st, NULL).valid()) return remove_here(path, NULL), false;

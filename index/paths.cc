@@ -1,31 +1,26 @@
 #include "index/paths.h"
 
-#include <stdio.h>
 #include <stdlib.h>
-
-#include <string>
 
 #include "sys/path.h"
 
-int index_file_path(char* out, size_t cap) {
+namespace {
+
+// Nothing longer than a path may be is named: no call could open it.
+std::string fitting(std::string path) { return path.size() < SYS_PATH_MAX ? path : std::string(); }
+
+}  // namespace
+
+std::string index_file_path() {
   const char* own = getenv("VORLIX_INDEX");
-  if (own && own[0]) {
-    int w = snprintf(out, cap, "%s", own);
-    return w >= 0 && (size_t)w < cap;
-  }
-  return path_copy_out(xdg_path("XDG_DATA_HOME", "/.local/share", "vorlix/index"), out, cap);
+  if (own && own[0]) return fitting(own);
+  return fitting(xdg_path("XDG_DATA_HOME", "/.local/share", "vorlix/index"));
 }
 
-int visits_file_path(const char* index_path, char* out, size_t cap) {
-  int w = snprintf(out, cap, "%s.visits", index_path);
-  return w >= 0 && (size_t)w < cap;
-}
+std::string visits_file_path(const std::string& index_path) { return fitting(index_path + ".visits"); }
 
-int uses_file_path(const char* index_path, char* out, size_t cap) {
-  int w = snprintf(out, cap, "%s.uses", index_path);
-  return w >= 0 && (size_t)w < cap;
-}
+std::string uses_file_path(const std::string& index_path) { return fitting(index_path + ".uses"); }
 
-int config_file_path(const char* name, char* out, size_t cap) {
-  return path_copy_out(xdg_path("XDG_CONFIG_HOME", "/.config", ("vorlix/" + std::string(name)).c_str()), out, cap);
+std::string config_file_path(const char* name) {
+  return fitting(xdg_path("XDG_CONFIG_HOME", "/.config", ("vorlix/" + std::string(name)).c_str()));
 }

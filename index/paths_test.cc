@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "sys/path.h"
+
 namespace {
 
 const char* const kVars[] = {"VORLIX_INDEX", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "HOME"};
@@ -71,38 +73,41 @@ TEST(Paths, FromTheEnvironment) {
   for (const Case& c : cases) {
     Env env;
     env_set(&env, c.vars);
-    char index[4096], config[4096];
-    int got_index = index_file_path(index, sizeof index);
-    int got_config = config_file_path("init", config, sizeof config);
+    std::string index = index_file_path();
+    std::string config = config_file_path("init");
     env_restore(&env);
-    EXPECT_EQ(c.index != NULL, got_index) << c.what;
-    if (c.index && got_index) {
-      EXPECT_STREQ(c.index, index) << c.what;
-    }
-    EXPECT_EQ(c.config != NULL, got_config) << c.what;
-    if (c.config && got_config) {
-      EXPECT_STREQ(c.config, config) << c.what;
-    }
+    EXPECT_EQ(c.index ? c.index : "", index) << c.what;
+    EXPECT_EQ(c.config ? c.config : "", config) << c.what;
   }
 }
 
-TEST(Paths, TooSmallABufferIsRefused) {
-  const char* vars[4] = {NULL, NULL, NULL, "/home/u"};
+TEST(Paths, LongerThanAPathIsRefused) {
+  std::string fits(SYS_PATH_MAX - 1, 'd'), over(SYS_PATH_MAX, 'd');
+  fits[0] = over[0] = '/';
+  const char* vars[4] = {fits.c_str(), NULL, NULL, "/home/u"};
   Env env;
   env_set(&env, vars);
-  const char* full = "/home/u/.local/share/vorlix/index";
-  char out[64];
-  EXPECT_EQ(0, index_file_path(out, strlen(full)));
-  EXPECT_EQ(1, index_file_path(out, strlen(full) + 1));
-  EXPECT_EQ(0, config_file_path("init", out, 10));
+  EXPECT_EQ(fits, index_file_path());
+  env_restore(&env);
+  vars[0] = over.c_str();
+  env_set(&env, vars);
+  EXPECT_EQ("", index_file_path());
+  env_restore(&env);
+  std::string base(SYS_PATH_MAX - sizeof "/vorlix/init", 'c');
+  base[0] = '/';
+  const char* config_vars[4] = {NULL, NULL, base.c_str(), NULL};
+  env_set(&env, config_vars);
+  EXPECT_EQ(base + "/vorlix/init", config_file_path("init"));
+  EXPECT_EQ("", config_file_path("inits"));
   env_restore(&env);
 }
 
-TEST(Paths, VisitsBesideTheIndex) {
-  char out[64];
-  ASSERT_EQ(1, visits_file_path("/d/vorlix/index", out, sizeof out));
-  EXPECT_STREQ("/d/vorlix/index.visits", out);
-  EXPECT_EQ(0, visits_file_path("/d/vorlix/index", out, strlen("/d/vorlix/index.visits")));
+TEST(Paths, VisitsAndUsesBesideTheIndex) {
+  EXPECT_EQ("/d/vorlix/index.visits", visits_file_path("/d/vorlix/index"));
+  EXPECT_EQ("/d/vorlix/index.uses", uses_file_path("/d/vorlix/index"));
+  std::string index(SYS_PATH_MAX - sizeof ".uses", 'i');
+  EXPECT_EQ(index + ".uses", uses_file_path(index));
+  EXPECT_EQ("", visits_file_path(index));
 }
 
 }  // namespace

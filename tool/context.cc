@@ -1,14 +1,14 @@
 #include "tool/context.h"
 
 #include "index/paths.h"
-#include "sys/path.h"
 #include "tool/say.h"
 
 int context_paths(Context* cx) {
   if (cx->have_paths) return 1;
-  char index[SYS_PATH_MAX], visits[SYS_PATH_MAX], uses[SYS_PATH_MAX];  // as the names are written
-  if (!index_file_path(index, sizeof index) || !visits_file_path(index, visits, sizeof visits) ||
-      !uses_file_path(index, uses, sizeof uses)) {
+  std::string index = index_file_path();
+  std::string visits = index.empty() ? std::string() : visits_file_path(index);
+  std::string uses = index.empty() ? std::string() : uses_file_path(index);
+  if (visits.empty() || uses.empty()) {
     say("cannot tell where the index is: HOME is not set or not absolute;"
         " set HOME, XDG_DATA_HOME or VORLIX_INDEX");
     return 0;

@@ -374,11 +374,11 @@ static void say_summary(const WalkCounts* k) {
 }
 
 static int load_excludes(ScanArgs* a) {
-  char path[SYS_PATH_MAX];
-  if (!config_file_path("exclude", path, sizeof path)) return 1;
+  std::string path = config_file_path("exclude");
+  if (path.empty()) return 1;
   SysError err = {0, NULL};
-  if (exclude_load(&a->excludes, path, &err)) return 1;
-  say_failure(&err, path, "; the index is unchanged");
+  if (exclude_load(&a->excludes, path.c_str(), &err)) return 1;
+  say_failure(&err, path.c_str(), "; the index is unchanged");
   return 0;
 }
 

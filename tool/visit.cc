@@ -23,10 +23,11 @@ int command_visit(Context* cx) {
   if (n < 0) return 0;
   // A relative index names a different file in every directory: the hook,
   // which runs in each, would leave a visits file in all of them.
-  char index[SYS_PATH_MAX], visits[SYS_PATH_MAX];
-  if (!index_file_path(index, sizeof index) || index[0] != '/' || !visits_file_path(index, visits, sizeof visits))
-    return 0;
+  std::string index = index_file_path();
+  if (index.empty() || index[0] != '/') return 0;
+  std::string visits = visits_file_path(index);
+  if (visits.empty()) return 0;
   cx->index = index, cx->visits = visits;
-  visits_append(visits, line, (size_t)(at + n), NULL);
+  visits_append(visits.c_str(), line, (size_t)(at + n), NULL);
   return 0;
 }
