@@ -16,6 +16,10 @@ enum LineRefusal {
   LINE_NOT_ABSOLUTE = 3
 };
 
+// Both write into the caller's fixed buffer on purpose: the format bounds a
+// line, and the walk's and the lookup's loops reuse one buffer for every
+// line instead of allocating a string a line.
+//
 // Writes the index line of an absolute path of `len` bytes into `line`
 // (room for INDEX_LINE_MAX + 1 bytes, NUL-terminated). Returns its length,
 // or -1 with the reason in *why (may be NULL) when no line can carry it.
