@@ -1,13 +1,6 @@
 #include "index/name_table.h"
 
-#include "match/text/last_component.h"
-
 enum { FIRST_SLOTS = 256 };
-
-std::string_view line_last_component(const char* text, size_t len) {
-  size_t start = last_component_start(text, len, INDEX_SEPARATOR);
-  return std::string_view(text + start, len - start);
-}
 
 bool NameTable::grow() {
   size_t n = slots_.empty() ? (size_t)FIRST_SLOTS : slots_.size() * 2;

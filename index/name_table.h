@@ -12,10 +12,6 @@
 #include <string_view>
 #include <vector>
 
-
-// The last component of a line: what follows its last backslash.
-std::string_view line_last_component(const char* text, size_t len);
-
 // A hash of a name's bytes, quick for the short names of an index.
 inline uint64_t name_hash(std::string_view s) {
   const uint64_t k = 0x9E3779B97F4A7C15ull;

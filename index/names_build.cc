@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "index/line_component.h"
 #include "index/line_rules.h"
 #include "index/name_table.h"
 #include "index/names_format.h"

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
+#include "index/line_component.h"
 #include "index/line_rules.h"
-#include "index/name_table.h"
 #include "match/name_key.h"
 #include "match/text/fold_search.h"
 #include "sys/mapped_file.h"

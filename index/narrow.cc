@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "index/line_component.h"
 #include "index/line_rules.h"
 #include "match/order.h"
 #include "match/text/fold_search.h"

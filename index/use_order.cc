@@ -5,7 +5,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "index/name_table.h"
+#include "index/line_component.h"
 #include "index/visits.h"
 #include "match/text/ascii_fold.h"
 

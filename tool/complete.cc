@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "index/line_component.h"
 #include "index/line_rules.h"
 #include "index/name_table.h"
 #include "tool/bash_word.h"
