@@ -13,6 +13,7 @@
 #include "index/visits.h"
 #include "sys/file_edit.h"
 #include "sys/open_file.h"
+#include "sys/path.h"
 
 size_t use_rank_parse(const char* s, size_t n, double* rank) {
   size_t i = 0;
@@ -138,7 +139,7 @@ bool use_store_change_marked(const char* path, const std::function<bool(UseTable
   }
   // A mark outlives its file only until the store is next written: the
   // name is never made again.
-  std::string dir(path, strrchr(path, '/') ? (size_t)(strrchr(path, '/') - path) + 1 : 0);
+  std::string dir(path, (size_t)(path_name(path).data() - path));
   size_t before = marks.size();
   marks.erase(std::remove_if(marks.begin(), marks.end(), [&dir](const std::string& m) { return file_gone(dir + m); }),
               marks.end());

@@ -116,9 +116,8 @@ static void take_left(const std::string& dir, const char* name, VisitsTaken* t) 
 
 // Looks beside the visits file for asides of folds that did not finish.
 static void take_left_asides(const char* visits_path, VisitsTaken* t) {
-  const char* slash = strrchr(visits_path, '/');
-  std::string dir(visits_path, slash ? (size_t)(slash - visits_path) + 1 : 0);
-  const char* base = visits_path + dir.size();
+  const char* base = path_name(visits_path).data();
+  std::string dir(visits_path, (size_t)(base - visits_path));
   // Listed through the directory the walk reaches, as every file of ours is.
   PathParent at;
   if (!reach_parent(visits_path, MakeDirs::kNo, &at, NULL)) return;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "sys/path.h"
+
 const ShellGlue* glue_for(const char* shell) {
   if (!shell) return NULL;
   if (strcmp(shell, "bash") == 0) return &kBashGlue;
@@ -19,8 +21,7 @@ const ShellGlue* glue_for(const char* shell) {
 }
 
 const ShellGlue* glue_for_program(std::string_view path) {
-  size_t slash = path.rfind('/');
-  std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  std::string name(path_name(path));
   // Debian's other builds of the same shells.
   if (name == "mksh-static" || name == "lksh") name = "mksh";
   if (name == "rbash") name = "bash";

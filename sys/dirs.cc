@@ -37,9 +37,9 @@ static int gone_from(const char* parent, const char* name) {
 }
 
 int dir_proven_gone(const char* path) {
-  const char* slash = strrchr(path, '/');
-  if (!slash || !slash[1]) return 0;
-  return gone_from(path_dir(path).c_str(), slash + 1) == 1;
+  std::string_view name = path_name(path);
+  if (name.data() == path || name.empty()) return 0;  // no parent named, or no name
+  return gone_from(path_dir(path).c_str(), name.data()) == 1;
 }
 
 int dir_proven_gone_below_existing(const char* path) {

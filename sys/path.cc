@@ -9,6 +9,11 @@ std::string path_dir(const char* path) {
   return std::string(path, slash == path ? 1 : (size_t)(slash - path));
 }
 
+std::string_view path_name(std::string_view path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 std::string xdg_path(const char* var, const char* home_sub, const char* name) {
   const char* base = var ? getenv(var) : NULL;
   const char* sub = "";

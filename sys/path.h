@@ -7,6 +7,7 @@
 #include <stddef.h>
 
 #include <string>
+#include <string_view>
 
 // The longest path the program keeps, with its NUL: what realpath and
 // getcwd may write.
@@ -14,6 +15,12 @@ enum { SYS_PATH_MAX = PATH_MAX };
 
 // The directory part of `path` ("." when it has none).
 std::string path_dir(const char* path);
+
+// The last component of `path`: what follows its last slash, all of it
+// when it has none (empty after a final slash). A view of path's own tail,
+// so of a NUL-terminated path it is NUL-terminated too. The engine's lines
+// have match/text/last_component.h, which this room does not reach.
+std::string_view path_name(std::string_view path);
 
 // BASE/name, where BASE is $var when it is set to an absolute path, else
 // $HOME followed by `home_sub` (var may be NULL: always the latter). A HOME

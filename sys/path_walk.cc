@@ -85,11 +85,9 @@ int reach_dir(const char* dir, MakeDirs make, UniqueFd* out, SysError* err) {
 }
 
 int reach_parent(const char* path, MakeDirs make, PathParent* out, SysError* err) {
-  const char* slash = strrchr(path, '/');
-  std::string dir = slash ? std::string(path, slash == path ? 1 : (size_t)(slash - path)) : ".";
-  out->name = slash ? slash + 1 : path;
+  out->name = path_name(path);
   if (out->name.empty()) return sys_fail(err, EISDIR, NULL);
-  return reach_dir(dir.c_str(), make, &out->dir, err);
+  return reach_dir(path_dir(path).c_str(), make, &out->dir, err);
 }
 
 UniqueFd open_listing(const UniqueFd& dir) {
@@ -99,9 +97,7 @@ UniqueFd open_listing(const UniqueFd& dir) {
 int rename_here(const char* from, const char* to, SysError* err) {
   PathParent target;
   if (!reach_parent(to, MakeDirs::kNo, &target, err)) return 0;
-  const char* slash = strrchr(from, '/');
-  const char* from_name = slash ? slash + 1 : from;
-  return renameat(target.dir.get(), from_name, target.dir.get(), target.name.c_str()) == 0 ||
+  return renameat(target.dir.get(), path_name(from).data(), target.dir.get(), target.name.c_str()) == 0 ||
          sys_fail(err, errno, "cannot rename");
 }
 

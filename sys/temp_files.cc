@@ -10,14 +10,14 @@
 #include <unistd.h>
 
 #include "sys/dir_stream.h"
+#include "sys/path.h"
 #include "sys/path_walk.h"
 
 enum { TEMP_SUFFIX = 6 };  // the XXXXXX mkostemp replaces
 
 std::string temp_template(const char* target) {
-  const char* slash = strrchr(target, '/');
-  size_t dir_len = slash ? (size_t)(slash - target) + 1 : 0;
-  return std::string(target, dir_len) + "." + (target + dir_len) + ".XXXXXX";
+  const char* name = path_name(target).data();
+  return std::string(target, (size_t)(name - target)) + "." + name + ".XXXXXX";
 }
 
 int is_temp_name(const char* name, const char* base) {

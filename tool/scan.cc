@@ -123,7 +123,7 @@ static int excluded_below(const ScanMerge* m, const Line* l, size_t root_len) {
     if (end < l->len && path[end] != '/') continue;
     char keep = path[end];
     path[end] = '\0';
-    const char* name = strrchr(path, '/') + 1;
+    const char* name = path_name(path).data();
     int hit = exclude_matches(m->excludes, m->exclude_count, name, path);
     path[end] = keep;
     if (hit) return 1;

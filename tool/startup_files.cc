@@ -14,6 +14,7 @@
 #include "shell/string_file.h"
 #include "sys/file_edit.h"
 #include "sys/file_io.h"
+#include "sys/path.h"
 #include "sys/process.h"
 #include "tool/glue_command.h"
 #include "tool/say.h"
@@ -291,7 +292,7 @@ static StartupOutcome edit_startup(const ShellGlue* g, const char* path, const s
 static const ShellGlue* startup_shell(const Context* cx, const char* shell, std::string* path, int* status) {
   const ShellGlue* g = shell_meant(cx, shell);
   const char* login = getenv("SHELL");
-  const char* base = login && strrchr(login, '/') ? strrchr(login, '/') + 1 : login;
+  const char* base = login ? path_name(login).data() : NULL;
   if (!g && shell) {
     *status = no_glue_for(shell);
     return NULL;

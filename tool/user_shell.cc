@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "sys/path.h"
+
 // The executable of the process `pid` ("" when it cannot be read: another
 // user's, or gone).
 static std::string executable_of(pid_t pid) {
@@ -34,8 +36,7 @@ const ShellGlue* user_shell() {
   pid_t parent = getppid();
   std::string exe = executable_of(parent);
   const ShellGlue* g = glue_for_program(exe);
-  size_t slash = exe.rfind('/');
-  if (!g && exe.compare(slash == std::string::npos ? 0 : slash + 1, 6, "python") == 0)
+  if (!g && path_name(exe).substr(0, 6) == "python")
     g = glue_for_program(script_of(parent));
   if (g) return g;
   const char* login = getenv("SHELL");
