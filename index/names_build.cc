@@ -14,6 +14,7 @@
 #include "index/names_format.h"
 #include "index/parallel.h"
 #include "match/name_key.h"
+#include "match/text/ascii_fold.h"
 #include "sys/mapped_file.h"
 #include "sys/process.h"
 
@@ -80,7 +81,7 @@ bool collect_piece(Part* p, const NamesPiece& piece) {
     size_t n = index_entry_len(data + pos, end - pos);
     if (n) {
       std::string_view comp = line_last_component(data + pos, n);
-      for (size_t k = 0; k < comp.size(); k++) folded[k] = (char)fold_ascii_upper((unsigned char)comp[k]);
+      ascii_fold_copy(folded, comp.data(), comp.size());
       uint32_t at;
       if (!p->names.number(std::string_view(folded, comp.size()), &at)) return false;
       p->line_name.push_back(at);

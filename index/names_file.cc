@@ -8,6 +8,7 @@
 #include "index/line_component.h"
 #include "index/line_rules.h"
 #include "match/name_key.h"
+#include "match/text/ascii_fold.h"
 #include "match/text/fold_search.h"
 #include "sys/mapped_file.h"
 #include "sys/open_file.h"
@@ -143,10 +144,7 @@ bool NamesFile::line_is(uint32_t i, const char* line, size_t len) {
   size_t n = index_entry_len(line, len);
   if (!n || !name(i, &folded)) return false;
   std::string_view comp = line_last_component(line, n);
-  if (comp.size() != folded.size()) return false;
-  for (size_t k = 0; k < comp.size(); k++)
-    if (fold_ascii_upper((unsigned char)comp[k]) != (unsigned char)folded[k]) return false;
-  return true;
+  return comp.size() == folded.size() && ascii_fold_equal(comp.data(), folded.data(), comp.size());
 }
 
 bool NamesFile::short_entry(uint32_t key, NamesShort* out) {

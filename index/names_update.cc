@@ -11,6 +11,7 @@
 #include "index/name_table.h"
 #include "index/names_file.h"
 #include "match/name_key.h"
+#include "match/text/ascii_fold.h"
 
 #include "index/names_rebuild.h"
 #include "index/names_write.h"
@@ -169,7 +170,7 @@ void carry_over(void* ctx) {
     size_t len = index_entry_len(l.text, l.len);
     if (!len) continue;
     std::string_view comp = line_last_component(l.text, len);
-    for (size_t k = 0; k < comp.size(); k++) folded[k] = (char)fold_ascii_upper((unsigned char)comp[k]);
+    ascii_fold_copy(folded, comp.data(), comp.size());
     std::string_view f(folded, comp.size());
     uint32_t next = n + (uint32_t)fresh_starts.size(), got;
     if (!table.place(f, name_hash(f), next, name_of, &got)) return;

@@ -68,7 +68,7 @@ std::vector<std::string> used_names(std::string_view store, std::string_view vis
   std::vector<std::string> names;
   auto add = [&names](std::string_view line) {
     std::string n(line_last_component(line.data(), line.size()));
-    for (char& ch : n) ch = (char)fold_ascii_upper((unsigned char)ch);
+    ascii_fold_copy(n.data(), n.data(), n.size());
     names.push_back(std::move(n));
   };
   use_store_each(store.data(), store.size(), [&add](std::string_view line, DirUse) { add(line); });

@@ -1,6 +1,9 @@
 #include "index/words.h"
 
+#include <stddef.h>
 #include <string.h>
+
+#include <algorithm>
 
 #include "match/text/ascii_fold.h"
 #include "match/text/fold_search.h"
@@ -10,10 +13,11 @@ PathWords::PathWords(const char* const* words, size_t count) {
   for (size_t i = 0; i < count; i++) {
     size_t n = strlen(words[i]);
     if (n == 0) continue;
-    for (size_t k = 0; k < n; k++) {
-      char ch = words[i][k];
-      keys += ch == '/' ? '\\' : (char)fold_ascii_upper((unsigned char)ch);
-    }
+    size_t at = keys.size();
+    keys.resize(at + n);
+    ascii_fold_copy(&keys[at], words[i], n);
+    // A slash in a word stands for the lines' separator.
+    std::replace(keys.begin() + (ptrdiff_t)at, keys.end(), '/', '\\');
     ends.push_back(keys.size());
   }
 }

@@ -16,7 +16,7 @@ int name_key_of(char* key, const char* text, size_t length) {
     key[0] = '\0';
     return -1;
   }
-  for (size_t i = 0; i < len; i++) key[i] = (char)fold_ascii_upper((unsigned char)part[i]);
+  ascii_fold_copy(key, part, len);
   key[len] = '\0';
   return (int)len;
 }

@@ -16,13 +16,6 @@
 
 #include "match/text/ascii_fold.h"
 
-// 1 when a[0..m) equals the upper-cased key with a to z folded.
-static int fold_equal(const char* a, const char* key, size_t m) {
-  for (size_t i = 0; i < m; i++)
-    if (fold_ascii_upper((unsigned char)a[i]) != (unsigned char)key[i]) return 0;
-  return 1;
-}
-
 // A letter matches both its cases after OR 0x20 (only 'A' and 'a' give
 // 'a'); any other byte must match exactly.
 struct ByteProbe {
@@ -56,13 +49,13 @@ size_t fold_search(const char* buf, size_t n, size_t from, const char* key, size
     unsigned mask = (unsigned)_mm_movemask_epi8(_mm_and_si128(ea, eb));
     while (mask) {
       unsigned bit = (unsigned)__builtin_ctz(mask);
-      if (fold_equal(buf + i + bit, key, m)) return i + bit;
+      if (ascii_fold_equal(buf + i + bit, key, m)) return i + bit;
       mask &= mask - 1;
     }
     i += 16;
   }
   for (; i <= limit; i++)
-    if (probe_hit(first, (unsigned char)buf[i]) && fold_equal(buf + i, key, m)) return i;
+    if (probe_hit(first, (unsigned char)buf[i]) && ascii_fold_equal(buf + i, key, m)) return i;
   return n;
 }
 
@@ -104,7 +97,7 @@ static size_t first_in_last_component(const char* buf, size_t n, size_t block, u
   for (; hits; hits &= hits - 1) {
     unsigned bit = (unsigned)__builtin_ctz(hits);
     // The two bytes probed are the whole of a key of one or two.
-    if (m > 2 && !fold_equal(buf + block + bit, key, m)) continue;
+    if (m > 2 && !ascii_fold_equal(buf + block + bit, key, m)) continue;
     unsigned end = bit + (unsigned)m;
     int earlier;
     if (end < width && ((backslashes | line_feeds) >> end))
@@ -186,7 +179,7 @@ static size_t last_component_sse2(const char* buf, size_t n, size_t i, const cha
   }
   for (; i <= limit; i++)
     if (probe_hit(kp.one, (unsigned char)buf[i + kp.at_one]) &&
-        probe_hit(kp.two, (unsigned char)buf[i + kp.at_two]) && fold_equal(buf + i, key, m) &&
+        probe_hit(kp.two, (unsigned char)buf[i + kp.at_two]) && ascii_fold_equal(buf + i, key, m) &&
         !backslash_before_line_end(buf, n, i + m))
       return i;
   return n;
