@@ -54,6 +54,23 @@ class NameTable {
     }
   }
 
+  // The number held for the name equal to `name` (its name_hash `hash`);
+  // false when there is none.
+  template <class NameOf>
+  bool find(std::string_view name, uint64_t hash, const NameOf& name_of, uint32_t* at) const {
+    if (slots_.empty()) return false;
+    size_t mask = slots_.size() - 1;
+    uint32_t h = (uint32_t)hash;
+    for (size_t s = h & mask;; s = (s + 1) & mask) {
+      const Slot& slot = slots_[s];
+      if (slot.number_plus_one == 0) return false;
+      if (slot.hash == h && name_of(slot.number_plus_one - 1) == name) {
+        *at = slot.number_plus_one - 1;
+        return true;
+      }
+    }
+  }
+
   size_t size() const { return count_; }
 
  private:

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "index/line_component.h"
+#include "index/name_table.h"
 #include "index/visits.h"
 #include "match/text/ascii_fold.h"
 
@@ -43,13 +44,23 @@ std::vector<double> name_scores(const LineList& lines, const PathWords* words, s
                                 std::string_view visits, long long now) {
   std::vector<double> best(lines.size(), 0.0);
   if (lines.empty()) return best;
-  std::unordered_map<std::string_view, size_t> at;
-  at.reserve(lines.size());
-  for (size_t i = 0; i < lines.size(); i++) at.emplace(line_last_component(lines[i].text, lines[i].len), i);
+  // The first of the lines with each name stands for it.
+  auto name_of = [&lines](uint32_t i) { return line_last_component(lines[i].text, lines[i].len); };
+  NameTable at;
+  for (size_t i = 0; i < lines.size(); i++) {
+    std::string_view name = name_of((uint32_t)i);
+    uint32_t got;
+    if (!at.place(name, name_hash(name), (uint32_t)i, name_of, &got)) return best;
+  }
+  auto line_of = [&](std::string_view line, uint32_t* i) {
+    std::string_view name = line_last_component(line.data(), line.size());
+    return at.find(name, name_hash(name), name_of, i);
+  };
   // A directory in the store and in the visits too: its uses add up first.
   std::unordered_map<std::string_view, DirUse> used;
   auto count = [&](std::string_view line, DirUse use) {
-    if (at.find(line_last_component(line.data(), line.size())) == at.end()) return;
+    uint32_t i;
+    if (!line_of(line, &i)) return;
     if (words && !path_words_match(words, line.data(), line.size())) return;
     DirUse& u = used[line];
     u.rank += use.rank;
@@ -58,7 +69,8 @@ std::vector<double> name_scores(const LineList& lines, const PathWords* words, s
   use_store_each(store.data(), store.size(), count);
   visits_each(visits.data(), visits.size(), now, [&](std::string_view line, long long when) { count(line, DirUse{1, when}); });
   for (const auto& u : used) {
-    size_t i = at[line_last_component(u.first.data(), u.first.size())];
+    uint32_t i = 0;
+    line_of(u.first, &i);
     best[i] = std::max(best[i], use_score(u.second, now));
   }
   return best;
