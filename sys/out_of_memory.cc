@@ -51,9 +51,10 @@ void out_of_memory_soft_begin(const OutOfMemorySoft* soft) { g_soft.store(soft);
 
 void out_of_memory_soft_end() { g_soft.store(nullptr); }
 
-void out_of_memory_undo_begin(const char* path, const struct stat* made) {
-  g_made = MadeDir{path, *made};
+OutOfMemoryUndo::OutOfMemoryUndo(const char* path, const struct stat& made) {
+  if (!path) return;
+  g_made = MadeDir{path, made};
   g_undo.store(&g_made);
 }
 
-void out_of_memory_undo_end() { g_undo.store(nullptr); }
+OutOfMemoryUndo::~OutOfMemoryUndo() { g_undo.store(nullptr); }

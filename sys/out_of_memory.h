@@ -28,11 +28,16 @@ struct OutOfMemorySoft {
 void out_of_memory_soft_begin(const OutOfMemorySoft* soft);
 void out_of_memory_soft_end();
 
-// Until out_of_memory_undo_end, running out of memory outside such a
-// window (the command fails) first removes the directory `path` the
-// command made, if it is still that one (`made`) and empty. `path` must
-// outlive the undo.
-void out_of_memory_undo_begin(const char* path, const struct stat* made);
-void out_of_memory_undo_end();
+// While one lives, running out of memory outside such a window (the
+// command fails) first removes the directory `path` the command made, if it
+// is still that one (`made`) and empty. `path` (NULL: nothing to undo) must
+// outlive it; undos do not nest.
+class OutOfMemoryUndo {
+ public:
+  OutOfMemoryUndo(const char* path, const struct stat& made);
+  ~OutOfMemoryUndo();
+  OutOfMemoryUndo(const OutOfMemoryUndo&) = delete;
+  OutOfMemoryUndo& operator=(const OutOfMemoryUndo&) = delete;
+};
 
 #endif

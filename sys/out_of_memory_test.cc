@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stddef.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -81,6 +82,48 @@ TEST(OutOfMemoryTest, AfterTheWorkIsDoneItDropsTheCacheAndEndsWithStatus0) {
   EXPECT_EQ(0, access((d + "/kept").c_str(), F_OK));
   // Once the window ends, running out is a failure again.
   EXPECT_EXIT(run_out_in_window(dir, false), ::testing::ExitedWithCode(1), "^vorlix: out of memory\n$");
+  scratch_dir_remove(d);
+#endif
+}
+
+// Asks for more than any machine has while an undo of the directory `made`
+// lives (`open`) or after it has gone.
+[[maybe_unused]] void run_out_in_undo(const char* made, bool open_undo) {
+  out_of_memory_handler_install();
+  struct stat st;
+  if (lstat(made, &st) != 0) _exit(3);
+  {
+    OutOfMemoryUndo undo(made, st);
+    if (open_undo) {
+      volatile size_t n = (size_t)1 << 60;
+      std::vector<char> v;
+      v.reserve(n);
+    }
+  }
+  volatile size_t n = (size_t)1 << 60;
+  std::vector<char> v;
+  v.reserve(n);
+  _exit(2);
+}
+
+// A command that fails for want of memory takes back the directory it
+// made while the undo lives, and only then; one filled meanwhile stays.
+TEST(OutOfMemoryTest, AFailureWhileTheUndoLivesRemovesTheDirectoryMade) {
+#ifdef VORLIX_ASAN
+  GTEST_SKIP() << "AddressSanitizer's allocator reports a huge allocation itself";
+#else
+  std::string d = scratch_dir_make("oom-undo");
+  ASSERT_NE("", d);
+  std::string made = d + "/made";
+  ASSERT_EQ(0, mkdir(made.c_str(), 0700));
+  EXPECT_EXIT(run_out_in_undo(made.c_str(), false), ::testing::ExitedWithCode(1), "^vorlix: out of memory\n$");
+  EXPECT_EQ(0, access(made.c_str(), F_OK)) << "an undo that has gone";
+  EXPECT_EXIT(run_out_in_undo(made.c_str(), true), ::testing::ExitedWithCode(1), "^vorlix: out of memory\n$");
+  EXPECT_NE(0, access(made.c_str(), F_OK));
+  ASSERT_EQ(0, mkdir(made.c_str(), 0700));
+  close(open((made + "/file").c_str(), O_CREAT | O_WRONLY, 0600));
+  EXPECT_EXIT(run_out_in_undo(made.c_str(), true), ::testing::ExitedWithCode(1), "^vorlix: out of memory\n$");
+  EXPECT_EQ(0, access((made + "/file").c_str(), F_OK)) << "a directory no longer empty";
   scratch_dir_remove(d);
 #endif
 }

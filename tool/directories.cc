@@ -82,9 +82,11 @@ int command_md(Context* cx, const char* dir) {
     return STATUS_CHANGED;
   }
   IndexChange change = {NULL, NULL, line, len};
-  if (have_made) out_of_memory_undo_begin(dir, &made);
-  int ok = change_index(cx, &change, NULL);
-  out_of_memory_undo_end();
+  int ok;
+  {
+    OutOfMemoryUndo undo(have_made ? dir : NULL, made);
+    ok = change_index(cx, &change, NULL);
+  }
   if (ok) return STATUS_CHANGED;
   if (have_made) unmake(dir, &made);
   return STATUS_NOTHING;
