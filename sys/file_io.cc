@@ -8,20 +8,25 @@
 #include "sys/open_file.h"
 #include "sys/unique_fd.h"
 
-int read_whole(int fd, ReadFn read_fn, size_t size_hint, Bytes* out, SysError* err) {
+int read_whole(int fd, ReadFn read_fn, size_t size_hint, Bytes* out, SysError* err, size_t limit) {
   // One byte over the size, so that the end is seen without growing.
   if (!out->try_reserve(size_hint < SIZE_MAX / 4 ? size_hint + 1 : 1))
     return sys_fail(err, ENOMEM, "cannot read");
+  size_t start = out->size();
   for (;;) {
-    size_t len = out->size();
+    size_t len = out->size(), left = limit - (len - start);
+    if (left == 0) break;
     if (len == out->capacity() && !out->try_reserve(len)) return sys_fail(err, ENOMEM, "cannot read");
-    ssize_t n = read_fn(fd, out->data() + len, out->capacity() - len);
+    size_t room = out->capacity() - len;
+    ssize_t n = read_fn(fd, out->data() + len, room < left ? room : left);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return sys_fail(err, errno, "cannot read");
     if (n == 0) break;
     out->set_size(len + (size_t)n);
   }
-  // The read that saw the end had room, so the NUL has too.
+  // The read that saw the end had room, so the NUL has too; one stopped by
+  // the limit may not.
+  if (out->size() == out->capacity() && !out->try_reserve(1)) return sys_fail(err, ENOMEM, "cannot read");
   out->data()[out->size()] = '\0';
   return 1;
 }

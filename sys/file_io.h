@@ -4,6 +4,7 @@
 #define VORLIX_SYS_FILE_IO_H
 
 #include <stddef.h>
+#include <stdint.h>
 #include <sys/types.h>
 
 #include "sys/bytes.h"
@@ -11,10 +12,12 @@
 
 typedef ssize_t (*ReadFn)(int fd, void* buf, size_t n);
 
-// Reads fd until its end with `read_fn` onto the end of *out; `size_hint`
-// (the file's size, or 0) saves growing the buffer. The bytes are followed
-// by a NUL that is no part of them, and data() is never NULL afterwards.
-int read_whole(int fd, ReadFn read_fn, size_t size_hint, Bytes* out, SysError* err);
+// Reads fd until its end with `read_fn` onto the end of *out, or until
+// `limit` bytes have come (a file that grows while it is read ends where
+// its size was); `size_hint` (the file's size, or 0) saves growing the
+// buffer. The bytes are followed by a NUL that is no part of them, and
+// data() is never NULL afterwards. Memory that runs out fails with ENOMEM.
+int read_whole(int fd, ReadFn read_fn, size_t size_hint, Bytes* out, SysError* err, size_t limit = SIZE_MAX);
 
 // Opens a file of ours as it stands and reads it whole into *out (empty
 // before). A missing file fails with the code ENOENT or ENOTDIR, which the

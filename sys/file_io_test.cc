@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdint.h>
 #include <unistd.h>
 
 #include <string>
@@ -24,6 +25,35 @@ ssize_t write_until_full(int fd, const void* buf, size_t n) {
   ssize_t w = write(fd, buf, n);
   if (w > 0) g_room -= (size_t)w;
   return w;
+}
+
+// Two bytes a read at most: the loop goes on until the end or the limit.
+ssize_t read_two(int fd, void* buf, size_t n) { return read(fd, buf, n < 2 ? n : 2); }
+
+TEST(ReadWholeTest, ToTheEndOrTheLimit) {
+  struct Case {
+    const char* what;
+    size_t hint, limit;
+    const char* kept;
+  } cases[] = {
+      {"the end", 0, SIZE_MAX, "before:abcdefg"},    {"the end, the size known", 7, SIZE_MAX, "before:abcdefg"},
+      {"the size the limit", 7, 7, "before:abcdefg"}, {"a file that grew", 3, 3, "before:abc"},
+      {"a limit, no hint", 0, 4, "before:abcd"},     {"a limit past the end", 2, 100, "before:abcdefg"},
+      {"nothing", 0, 0, "before:"},
+  };
+  for (const Case& c : cases) {
+    int p[2];
+    ASSERT_EQ(0, pipe(p));
+    ASSERT_EQ(7, write(p[1], "abcdefg", 7));
+    close(p[1]);
+    UniqueFd in(p[0]);
+    Bytes out;
+    out.append("before:", 7);  // read onto the end of what is kept
+    SysError err = {0, NULL};
+    ASSERT_EQ(1, read_whole(in.get(), read_two, c.hint, &out, &err, c.limit)) << c.what;
+    EXPECT_EQ(std::string(c.kept), std::string(out.view())) << c.what;
+    EXPECT_EQ('\0', out.data()[out.size()]) << c.what;
+  }
 }
 
 TEST(AppendWholeTest, AWholeLineOrNothing) {

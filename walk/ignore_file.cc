@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <memory>
-#include <new>
 #include <string>
 #include <utility>
 
@@ -27,7 +25,7 @@ namespace {
 enum ReadOutcome { READ_DONE, READ_NOTHING, READ_NO_MEMORY };
 
 // A regular file of at most `max` bytes read whole; anything else, nothing.
-ReadOutcome read_regular(int dir_fd, const char* name, size_t max, std::unique_ptr<char[]>* text, size_t* len) {
+ReadOutcome read_regular(int dir_fd, const char* name, size_t max, Bytes* text) {
   // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
   int raw;
   do raw = openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -35,27 +33,18 @@ ReadOutcome read_regular(int dir_fd, const char* name, size_t max, std::unique_p
   UniqueFd fd(raw);
   struct stat st;
   if (!fd.valid() || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || (size_t)st.st_size > max) return READ_NOTHING;
-  text->reset(new (std::nothrow) char[(size_t)st.st_size + 1]);
-  if (!*text) return READ_NO_MEMORY;
-  size_t got = 0;
   // The size may change under us; what is there up to the size fstat gave is read.
-  while (got < (size_t)st.st_size) {
-    ssize_t n = read(fd.get(), text->get() + got, (size_t)st.st_size - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return READ_NOTHING;
-    if (n == 0) break;
-    got += (size_t)n;
-  }
-  *len = got;
-  return READ_DONE;
+  size_t size = (size_t)st.st_size;
+  SysError err = {0, NULL};
+  if (read_whole(fd.get(), read, size, text, &err, size)) return READ_DONE;
+  return err.code == ENOMEM ? READ_NO_MEMORY : READ_NOTHING;
 }
 
 // The first line of a small file such as .git or commondir; "" when none.
 std::string first_line(int dir_fd, const char* name) {
-  std::unique_ptr<char[]> text;
-  size_t len = 0;
-  if (read_regular(dir_fd, name, 4096, &text, &len) != READ_DONE) return "";
-  std::string line(text.get(), len);
+  Bytes text;
+  if (read_regular(dir_fd, name, 4096, &text) != READ_DONE) return "";
+  std::string line(text.view());
   line.erase(std::min(line.find('\n'), line.size()));
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
@@ -70,11 +59,10 @@ UniqueFd open_named_dir(int dir_fd, const std::string& path) {
 }  // namespace
 
 bool ignore_file_read(int dir_fd, const char* name, IgnoreList* list) {
-  std::unique_ptr<char[]> text;
-  size_t len = 0;
-  ReadOutcome r = read_regular(dir_fd, name, IGNORE_FILE_MAX, &text, &len);
+  Bytes text;
+  ReadOutcome r = read_regular(dir_fd, name, IGNORE_FILE_MAX, &text);
   if (r != READ_DONE) return r == READ_NOTHING;
-  return ignore_list_parse(std::string_view(text.get(), len), list);
+  return ignore_list_parse(text.view(), list);
 }
 
 UniqueFd open_git_dir(int top_fd) {
