@@ -382,6 +382,9 @@ NamesBuilt names_emit(const NamesList& all, uint64_t text_len,
   h.bucket_bits = g.bits;
   h.posting_bytes = bucket_at.back();
   NamesLayout l = names_layout(h);
+  // The one allocation the size of the whole file may fail softly: a
+  // detached rebuild then marks the index as one it cannot help, rather
+  // than ending in the new-handler and being tried again on every lookup.
   std::unique_ptr<char[]> image(new (std::nothrow) char[l.file_len]);
   if (!image) return NAMES_BUILD_FAILED;
   char* m = image.get();

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 
 #include "index/line_merge.h"
@@ -17,6 +16,7 @@
 #include "index/names_rebuild.h"
 #include "index/names_update.h"
 #include "index/visits.h"
+#include "sys/bytes.h"
 #include "sys/dirs.h"
 #include "sys/file_edit.h"
 #include "sys/file_io.h"
@@ -227,9 +227,10 @@ static void copy_mapped(void* ctx) {
 // Returns 1, 0 when memory runs out, -1 when the index was cut short, 2
 // when the write failed (*err says why).
 static int write_sorted_whole(FileEdit* e, const VisitsTaken* t, const IndexChange* ch, SysError* err) {
-  // Not value-initialised: the copy writes every byte of it.
-  std::unique_ptr<char[]> copy_buf(new char[e->len + 1]);
-  char* copy = copy_buf.get();
+  // Bytes fills nothing: the copy writes every byte of it.
+  Bytes copy_buf;
+  copy_buf.resize(e->len + 1);
+  char* copy = copy_buf.data();
   Copy c = {e, copy};
   if (!run_map_guarded(copy_mapped, &c)) return -1;
   LineList lines;

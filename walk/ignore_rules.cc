@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <new>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -26,17 +26,14 @@ IgnoreRules tree_top(IgnoreFrames* frames, const IgnoreShared* shared, int fd, u
     IgnoreList own;
     if (!ignore_file_read(fd, shared->global_in_tree.c_str(), &own)) return kOutOfMemory;
     global = own.patterns.empty() ? &kNoPatterns : frames->keep(std::move(own));
-    if (!global) return kOutOfMemory;
   }
-  const IgnoreFrame* last = NULL;
-  if (!global->patterns.empty() && !(last = frames->add(NULL, global, len))) return kOutOfMemory;
+  const IgnoreFrame* last = global->patterns.empty() ? NULL : frames->add(NULL, global, len);
   IgnoreList info;
   UniqueFd git = open_git_dir(fd);
   UniqueFd info_dir = git.valid() ? open_dir_at(git.get(), "info") : UniqueFd();
   if (info_dir.valid() && !ignore_file_read(info_dir.get(), "exclude", &info)) return kOutOfMemory;
   const IgnoreList* list = info.patterns.empty() ? &kNoPatterns : frames->keep(std::move(info));
-  const IgnoreFrame* top = list ? frames->add(last, list, len) : NULL;
-  return top ? IgnoreRules{top, false} : kOutOfMemory;
+  return IgnoreRules{frames->add(last, list, len), false};
 }
 
 // `rules` with the .gitignore of the open directory `fd` on top.
@@ -44,9 +41,7 @@ IgnoreRules with_gitignore(IgnoreFrames* frames, const IgnoreFrame* rules, int f
   IgnoreList own;
   if (!ignore_file_read(fd, ".gitignore", &own)) return kOutOfMemory;
   if (own.patterns.empty()) return {rules, false};
-  const IgnoreList* list = frames->keep(std::move(own));
-  const IgnoreFrame* f = list ? frames->add(rules, list, len) : NULL;
-  return f ? IgnoreRules{f, false} : kOutOfMemory;
+  return IgnoreRules{frames->add(rules, frames->keep(std::move(own)), len), false};
 }
 
 bool holds_git(const std::string& dir) {
@@ -74,16 +69,12 @@ std::string tree_above(const std::string& path) {
 }  // namespace
 
 const IgnoreFrame* IgnoreFrames::add(const IgnoreFrame* up, const IgnoreList* list, uint32_t base_len) {
-  std::unique_ptr<IgnoreFrame> f(new (std::nothrow) IgnoreFrame{up, list, base_len});
-  if (!f) return NULL;
-  frames_.push_back(std::move(f));
+  frames_.push_back(std::unique_ptr<IgnoreFrame>(new IgnoreFrame{up, list, base_len}));
   return frames_.back().get();
 }
 
 const IgnoreList* IgnoreFrames::keep(IgnoreList list) {
-  std::unique_ptr<IgnoreList> l(new (std::nothrow) IgnoreList(std::move(list)));
-  if (!l) return NULL;
-  lists_.push_back(std::move(l));
+  lists_.push_back(std::make_unique<IgnoreList>(std::move(list)));
   return lists_.back().get();
 }
 

@@ -27,7 +27,6 @@ struct IgnoreFrame {
 // as queued directories anywhere point at them.
 class IgnoreFrames {
  public:
-  // NULL when memory runs out.
   const IgnoreFrame* add(const IgnoreFrame* up, const IgnoreList* list, uint32_t base_len);
   const IgnoreList* keep(IgnoreList list);
 
