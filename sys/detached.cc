@@ -60,7 +60,7 @@ void become_detached(const FileLock* keep) {
     // Where a standard stream was closed, /dev/null took its number and stays as it.
     if (null.get() <= 2) (void)null.release();
   }
-  close_others(keep ? keep->fd() : -1, keep ? keep->dir_fd() : -1);
+  close_others(keep ? keep->descriptor() : -1, keep ? keep->dir_fd() : -1);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ class FileLock {
   ~FileLock() { release(); }
 
   bool held() const { return fd_.valid(); }
-  int fd() const { return fd_.get(); }
+  int descriptor() const { return fd_.get(); }
   int dir_fd() const { return dir_.get(); }
   // Removes the lock file and lets the lock go now.
   void release();
