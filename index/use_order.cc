@@ -22,21 +22,27 @@ std::vector<DirUse> uses_of(const LineList& lines, std::string_view store, std::
                             long long now) {
   std::vector<DirUse> uses(lines.size());
   if (lines.empty()) return uses;
-  std::unordered_map<std::string_view, size_t> at;
-  at.reserve(lines.size());
-  for (size_t i = 0; i < lines.size(); i++) at.emplace(std::string_view(lines[i].text, lines[i].len), i);
+  // Keyed by what was used, which is mostly far less than the candidates
+  // of a short name (and nothing at all for a new user).
+  std::unordered_map<std::string_view, DirUse> used;
   use_store_each(store.data(), store.size(), [&](std::string_view line, DirUse use) {
-    auto it = at.find(line);
-    if (it == at.end()) return;
-    uses[it->second].rank += use.rank;
-    uses[it->second].last = std::max(uses[it->second].last, use.last);
+    DirUse& u = used[line];
+    u.rank += use.rank;
+    u.last = std::max(u.last, use.last);
   });
   visits_each(visits.data(), visits.size(), now, [&](std::string_view line, long long when) {
-    auto it = at.find(line);
-    if (it == at.end()) return;
-    uses[it->second].rank += 1;
-    uses[it->second].last = std::max(uses[it->second].last, when);
+    DirUse& u = used[line];
+    u.rank += 1;
+    u.last = std::max(u.last, when);
   });
+  if (used.empty()) return uses;
+  for (size_t i = 0; i < lines.size(); i++) {
+    auto it = used.find(std::string_view(lines[i].text, lines[i].len));
+    if (it == used.end()) continue;
+    uses[i] = it->second;
+    // A line that comes twice counts at its first place only.
+    used.erase(it);
+  }
   return uses;
 }
 
