@@ -45,13 +45,15 @@ int add_new_folders(Candidates* c, const char* engine_name, int exact, std::unor
     lines += '\n';
   }
   if (lines.empty()) return 1;
-  std::unordered_set<std::string_view> known;
-  known.reserve(c->items.size());
-  for (const Line& l : c->items) known.emplace(l.text, l.len);
   NamePattern pattern(engine_name, exact);
   if (!pattern.made()) return 0;
   size_t before = c->items.size();
   if (!narrow_buffer(c, lines.data(), lines.size(), pattern.get())) return 0;
+  if (c->items.size() == before) return 1;
+  // Only once a folder here matches are the candidates looked through.
+  std::unordered_set<std::string_view> known;
+  known.reserve(before);
+  for (size_t i = 0; i < before; i++) known.emplace(c->items[i].text, c->items[i].len);
   for (size_t i = before; i < c->items.size(); i++) {
     std::string_view l(c->items[i].text, c->items[i].len);
     if (!known.count(l)) added->emplace(l);
