@@ -1,8 +1,11 @@
 // Runs vorlixcmp on an 80 x 25 pseudo-terminal and reports what the chooser
 // costs the terminal: the time to its first complete frame and the bytes it
 // writes for single keys, and the time until a key's last byte came. With
-// "native" the engine shows vorlix's face (asked for as vorlix asks).
+// "native" the engine shows vorlix's face (asked for as vorlix asks); with
+// "tool" the program is vorlix itself, run as `vorlix NAME` on INDEX, so the
+// first frame includes all the lookup does before the list opens.
 //   pty_chooser VORLIXCMP INDEX NAME [RUNS [native]]
+//   pty_chooser VORLIX INDEX NAME RUNS tool
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -48,7 +51,7 @@ static Burst read_burst(int fd, int quiet_ms) {
   }
 }
 
-static int g_native;
+static int g_native, g_tool;
 
 static pid_t start_chooser(const char* prog, const char* index, const char* name, int* master) {
   struct winsize ws = {25, 80, 0, 0};
@@ -68,6 +71,12 @@ static pid_t start_chooser(const char* prog, const char* index, const char* name
       char face[64];
       snprintf(face, sizeof face, "native:%ld", (long)getppid());
       setenv("VORLIX_ENGINE_FACE", face, 1);
+    }
+    if (g_tool) {
+      // The index and the files beside it are the bench's alone.
+      setenv("VORLIX_INDEX", index, 1);
+      unsetenv("XDG_DATA_HOME");
+      execl(prog, prog, name, (char*)NULL);
     }
     execl(prog, prog, index, name, (char*)NULL);
     _exit(127);
@@ -108,6 +117,7 @@ int main(int argc, char** argv) {
   }
   int runs = argc > 4 ? atoi(argv[4]) : 21;
   g_native = argc > 5 && strcmp(argv[5], "native") == 0;
+  g_tool = argc > 5 && strcmp(argv[5], "tool") == 0;
   std::vector<double> first, cat;
   for (int r = 0; r < runs; r++) {
     cat.push_back(time_cat(argv[2]));
@@ -134,11 +144,17 @@ int main(int argc, char** argv) {
   pid_t pid = start_chooser(argv[1], argv[2], argv[3], &master);
   Burst frame = read_burst(master, 150);
   double cat_ms = median(cat), first_ms = median(first);
-  printf("%-34s %10s %10s\n", g_native ? "chooser on 80 x 25, vorlix's face" : "chooser on 80 x 25",
+  printf("%-34s %10s %10s\n", g_tool     ? "vorlix NAME on 80 x 25"
+         : g_native ? "chooser on 80 x 25, vorlix's face"
+                    : "chooser on 80 x 25",
          "measured", "target");
   printf("%-34s %8.2f ms\n", "cat of the index (median)", cat_ms);
-  printf("%-34s %8.2f ms %7.2fx   (<= 3x cat: %s)\n", "start to first frame (median)", first_ms,
-         first_ms / cat_ms, first_ms <= 3 * cat_ms ? "met" : "NOT met");
+  // The lookup's target depends on the CPUs it is given: the caller prints it.
+  if (g_tool)
+    printf("%-34s %8.2f ms\n", "start to first frame (median)", first_ms);
+  else
+    printf("%-34s %8.2f ms %7.2fx   (<= 3x cat: %s)\n", "start to first frame (median)", first_ms,
+           first_ms / cat_ms, first_ms <= 3 * cat_ms ? "met" : "NOT met");
   printf("%-34s %8zu B\n", "first frame", frame.bytes);
   for (const KeyCost& k : keys) {
     for (int i = 0; i < k.repeat_uncounted; i++) {
@@ -152,7 +168,7 @@ int main(int argc, char** argv) {
     if (k.target)
       printf("%-34s %8zu B %6.2f ms   (<= %zu B: %s)\n", k.what, b.bytes, ms, k.target,
              b.bytes <= k.target ? "met" : "NOT met");
-    else if (g_native && k.ms_target > 0)
+    else if ((g_native || g_tool) && k.ms_target > 0)
       printf("%-34s %8zu B %6.2f ms   (<= %.0f ms: %s)\n", k.what, b.bytes, ms, k.ms_target,
              b.bytes && ms <= k.ms_target ? "met" : "NOT met");
     else
