@@ -32,7 +32,7 @@ struct Event {
 struct Part {
   const char* data;
   size_t len, begin, end;  // the part's lines start in [begin, end)
-  const Line* add;
+  LineSpan add;
   size_t add_begin, add_end;  // the added lines that come in within the part
   int (*drop)(const Line*, void*);
   void* drop_ctx;
@@ -109,8 +109,7 @@ void* run_part(void* arg) {
 struct Plan {
   const char* data;
   size_t len;
-  const Line* add;
-  size_t add_count;
+  LineSpan add;
   Part* parts;
   int count;
 };
@@ -131,10 +130,10 @@ void plan_parts(void* arg) {
     p->add_begin = begin == 0 ? 0 : pl->parts[pl->count - 2].add_end;
     if (end < pl->len) {
       Line last = line_before(pl->data, end);
-      p->add_end = (size_t)(std::upper_bound(pl->add, pl->add + pl->add_count, last, line_less) - pl->add);
+      p->add_end = line_span_bound(pl->add, 0, pl->add.size(), last, true);
       if (p->add_end < p->add_begin) p->add_end = p->add_begin;
     } else {
-      p->add_end = pl->add_count;
+      p->add_end = pl->add.size();
     }
     begin = end;
   }
@@ -142,8 +141,7 @@ void plan_parts(void* arg) {
 
 struct Writer {
   const char* data;
-  const Line* add;
-  size_t add_count;
+  LineSpan add;
   const Part* parts;
   int count;
   const LineOut* out;
@@ -189,7 +187,7 @@ void write_all_parts(void* arg) {
   copy_old(w, &cursor, w->len);
   // With no old lines there are no parts: the added lines are all there is.
   if (w->count == 0)
-    for (size_t j = 0; j < w->add_count && w->ok; j++) write_line(w, w->add[j], j);
+    for (size_t j = 0; j < w->add.size() && w->ok; j++) write_line(w, w->add[j], j);
   if (w->layout) w->layout->new_len = w->written;
 }
 
@@ -217,14 +215,13 @@ static void trim_final_ctrl_z(void* ctx) {
   if (t->len > 0 && t->data[t->len - 1] == '\x1a') t->len--;
 }
 
-MergeResult merge_lines(const char* data, size_t len, const Line* add, size_t add_count,
-                        int (*drop)(const Line*, void*), void* drop_ctx, const LineOut* out,
-                        MergeLayout* layout) {
+MergeResult merge_lines(const char* data, size_t len, LineSpan add, int (*drop)(const Line*, void*), void* drop_ctx,
+                        const LineOut* out, MergeLayout* layout) {
   TextEnd end = {data, len};
   if (!run_map_guarded(trim_final_ctrl_z, &end)) return MERGE_CUT_SHORT;
   len = end.len;
   Part parts[PARTS_MAX];
-  Plan plan = {data, len, add, add_count, parts, parts_for(len)};
+  Plan plan = {data, len, add, parts, parts_for(len)};
   for (Part& p : parts) p = Part{data, len, 0, 0, add, 0, 0, drop, drop_ctx, {}, 0, 0, 0};
   if (!run_map_guarded(plan_parts, &plan)) return MERGE_CUT_SHORT;
   pthread_t thread[PARTS_MAX];
@@ -243,7 +240,7 @@ MergeResult merge_lines(const char* data, size_t len, const Line* add, size_t ad
     if (parts[k].no_memory && result == MERGE_DONE) result = MERGE_NO_MEMORY;
   }
   if (result != MERGE_DONE) return result;
-  Writer w = {data, add, add_count, parts, plan.count, out, len, 1, layout, 0};
+  Writer w = {data, add, parts, plan.count, out, len, 1, layout, 0};
   if (!run_map_guarded(write_all_parts, &w)) return MERGE_CUT_SHORT;
   return w.ok ? MERGE_DONE : MERGE_WRITE_FAILED;
 }

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "index/lines.h"
+#include "index/line_span.h"
 
 struct LineOut {
   int (*write)(void* ctx, const char* data, size_t len);  // 0 when the write failed
@@ -49,8 +49,12 @@ struct MergeLayout {
 // called from several threads at once. Nothing is written unless the old
 // lines are in order; a map cut short stops it part way. `layout` (may be
 // NULL) is told where everything went.
-MergeResult merge_lines(const char* data, size_t len, const Line* add, size_t add_count,
-                        int (*drop)(const Line* line, void* ctx), void* drop_ctx, const LineOut* out,
-                        MergeLayout* layout = NULL);
+MergeResult merge_lines(const char* data, size_t len, LineSpan add, int (*drop)(const Line* line, void* ctx),
+                        void* drop_ctx, const LineOut* out, MergeLayout* layout = NULL);
+inline MergeResult merge_lines(const char* data, size_t len, const Line* add, size_t add_count,
+                               int (*drop)(const Line* line, void* ctx), void* drop_ctx, const LineOut* out,
+                               MergeLayout* layout = NULL) {
+  return merge_lines(data, len, LineSpan(add, add_count), drop, drop_ctx, out, layout);
+}
 
 #endif

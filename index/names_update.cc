@@ -23,7 +23,7 @@ namespace {
 struct Whole {
   const char* old_data;
   const MergeLayout* layout;
-  const Line* add;
+  LineSpan add;
   std::vector<NamesPiece>* pieces;
   bool ok;
 };
@@ -42,7 +42,7 @@ void pieces_of_layout(void* ctx) {
       pieces.push_back(NamesPiece{w->old_data + run.old_at, run.old_end - run.old_at, run.new_at});
       last_added = false;
     } else {
-      const Line& l = w->add[m->added[a].add];
+      const Line l = w->add[m->added[a].add];
       uint64_t at = m->added[a++].new_at;
       NamesPiece* last = last_added ? &pieces.back() : nullptr;
       // Added lines that lie one after another both in memory and in the
@@ -100,7 +100,7 @@ uint64_t moved(const MergeLayout* m, uint64_t at, size_t* run) {
 struct Carry {
   NamesFile* old;
   const MergeLayout* layout;
-  const Line* add;
+  LineSpan add;
   NamesImage* out;
   NamesBuilt built = NAMES_BUILD_FAILED;
   const char* old_data = nullptr;  // the old index the offsets are in
@@ -166,7 +166,7 @@ void carry_over(void* ctx) {
   }
   char folded[INDEX_LINE_MAX];
   for (const MergeAdded& a : m->added) {
-    const Line& l = c->add[a.add];
+    const Line l = c->add[a.add];
     size_t len = index_entry_len(l.text, l.len);
     if (!len) continue;
     std::string_view comp = line_last_component(l.text, len);
@@ -245,7 +245,7 @@ void carry_over(void* ctx) {
 }  // namespace
 
 void names_update_prepare(NamesUpdateJob* job, const char* target, const struct stat* old_st, const char* old_data,
-                          const MergeLayout* layout, const Line* add) {
+                          const MergeLayout* layout, LineSpan add) {
   job->outcome = NAMES_NO_START;
   job->text_len = layout->new_len;
   if (layout->no_memory) return;

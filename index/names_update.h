@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "index/line_merge.h"
+#include "index/line_span.h"
 #include "index/lines.h"
 #include "index/names_build.h"
 
@@ -34,7 +35,7 @@ struct NamesUpdateJob {
 // names file is the start where it names the old file, of status `old_st`
 // (NULL: there was none).
 void names_update_prepare(NamesUpdateJob* job, const char* target, const struct stat* old_st, const char* old_data,
-                          const MergeLayout* layout, const Line* add);
+                          const MergeLayout* layout, LineSpan add);
 
 // Writes what was made beside the index file `target` (or removes the old
 // file when nothing could be made), under the index's lock once the new

@@ -53,7 +53,7 @@ struct Rewrite {
 // 0 when the merge could not stream (an old index out of order).
 NamesUpdate update(const Rewrite& r, const std::string& old, bool from_old = true) {
   NamesUpdateJob job;
-  names_update_prepare(&job, r.index.c_str(), from_old ? &r.old_st : NULL, old.data(), &r.layout, r.in.data());
+  names_update_prepare(&job, r.index.c_str(), from_old ? &r.old_st : NULL, old.data(), &r.layout, LineSpan(r.in.data(), r.in.size()));
   return names_update_finish(&job, r.index.c_str());
 }
 

@@ -121,23 +121,20 @@ int rewrite_index(Context* cx, int (*change)(LineList*, void*), void* ctx) {
 // `few`, and the change's lines given in order merged with them. *in is
 // `few`, or the change's lines as they stand where nothing else comes in:
 // a scan's million lines are not copied for none.
-static int incoming_lines(const VisitsTaken* t, const IndexChange* ch, LineList* few, const Line** in,
-                          size_t* in_count) {
+static int incoming_lines(const VisitsTaken* t, const IndexChange* ch, LineList* few, LineSpan* in) {
   if (!line_list_split(few, t->lines.data(), t->lines.size())) return 0;
   if (ch->drop) line_list_filter(few, ch->drop, ch->drop_ctx);
   if (!line_list_split(few, ch->add, ch->add_len)) return 0;
   line_list_sort_unique(few);
-  if (ch->add_line_count > 0 && few->empty()) {
+  if (!ch->add_lines.empty() && few->empty()) {
     *in = ch->add_lines;
-    *in_count = ch->add_line_count;
     return 1;
   }
-  *in = few->data();
-  *in_count = few->size();
-  if (ch->add_line_count == 0) return 1;
+  *in = LineSpan(few->data(), few->size());
+  if (ch->add_lines.empty()) return 1;
   // The few others merged with the many sorted already, from the back, in
   // the one list: no second list as long as the many.
-  size_t others = few->size(), many = ch->add_line_count;
+  size_t others = few->size(), many = ch->add_lines.size();
   few->resize(others + many);
   Line* all = few->data();
   size_t i = others, j = many, to = others + many;
@@ -150,16 +147,14 @@ static int incoming_lines(const VisitsTaken* t, const IndexChange* ch, LineList*
   few->erase(std::unique(few->begin(), few->end(),
                          [](const Line& a, const Line& b) { return line_order(a.text, a.len, b.text, b.len) == 0; }),
              few->end());
-  *in = few->data();
-  *in_count = few->size();
+  *in = LineSpan(few->data(), few->size());
   return 1;
 }
 
 struct Streamed {
   const FileEdit* e;
   const IndexChange* change;
-  const Line* in;  // the lines that come in (incoming_lines)
-  size_t in_count;
+  LineSpan in;  // the lines that come in (incoming_lines)
   MergeResult result;
   int cut_short;  // the index lost pages while it was read
   MergeLayout layout;
@@ -206,7 +201,7 @@ static int to_sink(void* sink, const char* data, size_t len) {
 static int write_streamed(FileSink* sink, void* ctx) {
   Streamed* s = (Streamed*)ctx;
   LineOut out = {to_sink, sink};
-  s->result = merge_lines(s->e->data, s->e->len, s->in, s->in_count, s->change->drop,
+  s->result = merge_lines(s->e->data, s->e->len, s->in, s->change->drop,
                           s->change->drop_ctx, &out, s->names_from_file ? NULL : &s->layout);
   s->cut_short = s->result == MERGE_CUT_SHORT;
   start_names(s);
@@ -239,7 +234,7 @@ static int write_sorted_whole(FileEdit* e, const VisitsTaken* t, const IndexChan
   int ok = line_list_split(&lines, copy, text_len) && line_list_split(&lines, t->lines.data(), t->lines.size());
   if (ok && ch->drop) line_list_filter(&lines, ch->drop, ch->drop_ctx);
   if (ok) ok = line_list_split(&lines, ch->add, ch->add_len);
-  if (ok) lines.insert(lines.end(), ch->add_lines, ch->add_lines + ch->add_line_count);
+  if (ok) lines.insert(lines.end(), ch->add_lines.begin(), ch->add_lines.end());
   if (ok) {
     line_list_sort_unique(&lines);
     data = line_list_join(&lines);
@@ -295,14 +290,13 @@ static int change_index_with(Context* cx, const IndexChange* ch, LockWait wait, 
   VisitsTaken t;
   take_visits(cx, &t);
   LineList few;
-  const Line* in = NULL;
-  size_t in_count = 0;
-  int ok = incoming_lines(&t, ch, &few, &in, &in_count);
+  LineSpan in;
+  int ok = incoming_lines(&t, ch, &few, &in);
   // The lines, their layout and the names file's tables all held at once
   // would be the peak of a scan that brings in most of the index: its lines
   // go first, and the names file is made from what was written.
   int from_file = ch->release_add && ch->add_bytes >= e.len / 2;
-  Streamed s = {&e, ch, in, in_count, MERGE_WRITE_FAILED, 0, {}, from_file, {}, {}, 0};
+  Streamed s = {&e, ch, in, MERGE_WRITE_FAILED, 0, {}, from_file, {}, {}, 0};
   if (!ok) {
     say("out of memory; the index is unchanged");
   } else if (!(ok = file_edit_commit_with(&e, write_streamed, &s, &err)) && !err.code && !s.cut_short &&

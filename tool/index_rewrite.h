@@ -7,7 +7,7 @@
 
 #include <signal.h>
 
-#include "index/lines.h"
+#include "index/line_span.h"
 #include "tool/context.h"
 
 // What a rewrite does to the index: the lines `drop` takes go (the
@@ -21,8 +21,7 @@ struct IndexChange {
   size_t add_len;
   // In line order, without duplicates, over text that outlives the change:
   // a scan's lines as the walk left them, without a copy of their text.
-  const Line* add_lines = nullptr;
-  size_t add_line_count = 0;
+  LineSpan add_lines = LineSpan();
   // Where the lines added are most of the index (their text, `add_bytes`,
   // at least half the old index's size): called once they are written, to
   // give their text back before the names file is made, which is then made

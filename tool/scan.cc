@@ -138,7 +138,7 @@ struct MergeState {
 static int stale(const MergeState* st, const Line* l, size_t root_len) {
   const ScanMerge* m = st->m;
   if (!held_before(m, l)) return 0;
-  if (std::binary_search(m->found, m->found + m->found_count, *l, line_less))
+  if (line_span_has(m->found, *l))
     return 1;  // found again: its line comes back with the walk's
   if (excluded_below(m, l, root_len)) return 1;
   char path[INDEX_LINE_MAX + 1];
@@ -159,7 +159,7 @@ static int replaced_by_walk(const Line* l, void* ctx) {
 int scan_merge(LineList* lines, void* merge) {
   MergeState st = {(const ScanMerge*)merge};
   line_list_filter(lines, replaced_by_walk, &st);
-  lines->insert(lines->end(), st.m->found, st.m->found + st.m->found_count);
+  lines->insert(lines->end(), st.m->found.begin(), st.m->found.end());
   return 1;
 }
 
@@ -409,7 +409,7 @@ static int walk_roots(ScanArgs* a, WalkResult* r) {
 // The lines and their text go; the counts stay for the summary.
 static void give_back_lines(void* ctx) {
   WalkResult* r = (WalkResult*)ctx;
-  r->lines = PagedLines();
+  r->refs = PagedLines();
   std::vector<LineStore>().swap(r->stores);
 }
 
@@ -417,13 +417,13 @@ static int merge_into_index(Context* cx, const ScanRoots* roots, const ExcludeLi
                             WalkResult* r, const IndexBefore* before) {
   // The walk's lines come sorted and unique: they tell a line found again
   // from one gone, and are what comes in, without a copy.
-  ScanMerge m = {roots->lines, roots->lens, roots->count, r->lines.data(), r->lines.size(), before->lines.data(),
+  ScanMerge m = {roots->lines, roots->lens, roots->count, r->lines(), before->lines.data(),
                  before->lines.size(), excludes->patterns.data(), excludes->patterns.size(),
                  dir_proven_gone_below_existing};
   MergeState st = {&m};
   size_t bytes = 0;
-  for (const Line& l : r->lines) bytes += l.len + 1;
-  IndexChange change = {replaced_by_walk, &st, NULL, 0, r->lines.data(), r->lines.size(), give_back_lines, r, bytes};
+  for (const Line& l : r->lines()) bytes += l.len + 1;
+  IndexChange change = {replaced_by_walk, &st, NULL, 0, r->lines(), give_back_lines, r, bytes};
   return change_index(cx, &change, &g_stop);
 }
 

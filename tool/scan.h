@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "index/lines.h"
+#include "index/line_span.h"
 #include "tool/context.h"
 
 // Indexes every directory at or below each DIR (default: home): the lines
@@ -23,8 +23,7 @@ struct ScanMerge {
   const char* const* root_lines;
   const size_t* root_lens;
   int root_count;
-  const Line* found;  // the walk's lines, in line order, without duplicates
-  size_t found_count;
+  LineSpan found;  // the walk's lines, in line order, without duplicates
   const Line* before;  // the index's lines before the walk, sorted, unique
   size_t before_count;
   const std::string* excludes;

@@ -25,7 +25,7 @@ Strings merged(const Strings& index, const Strings& before, const std::string& f
   LineList walked;
   EXPECT_EQ(1, line_list_split(&walked, found.data(), found.size()));
   line_list_sort_unique(&walked);
-  ScanMerge m = {roots,       root_lens,   1, walked.data(), walked.size(), held.data(), held.size(),
+  ScanMerge m = {roots, root_lens, 1, LineSpan(walked.data(), walked.size()), held.data(), held.size(),
                  excludes.data(), excludes.size(), fake_gone};
   LineList lines = {};
   for (const std::string& s : index) EXPECT_EQ(1, line_list_push(&lines, s.data(), s.size()));

@@ -5,7 +5,9 @@
 
 #include <stddef.h>
 
-#include "index/lines.h"
+#include <vector>
+
+#include "index/line_span.h"
 #include "walk/paged_lines.h"
 
 struct LineChunk {
@@ -22,7 +24,8 @@ struct LineStore {
   LineChunk* last = nullptr;
   size_t bytes = 0;  // all lines, line feeds included
   size_t lines = 0;  // reserved, the retracted ones included
-  PagedLines sorted;  // after line_store_sort: the kept lines in order
+  std::vector<const char*> chunks;  // each chunk's text, in order: what its refs count
+  PagedLines sorted;  // after line_store_sort: the kept lines in order, by ref
 
   LineStore() = default;
   LineStore(LineStore&& other) noexcept;
@@ -44,9 +47,10 @@ void line_store_retract(char* line);
 void line_store_sort(LineStore* store);
 
 // The sorted lines of every store merged in order into `out`, by up to
-// `threads` threads at once. The lines are not copied: `out` points into
-// the stores' chunks, which are to outlive it; only each store's sorted
-// list goes.
-void line_stores_merge(LineStore* stores, int count, int threads, PagedLines* out);
+// `threads` threads at once. The lines are not copied: `out` refers to the
+// stores' chunks, whose text `chunks` lists for it, and which are to
+// outlive both; only each store's sorted list goes.
+void line_stores_merge(LineStore* stores, int count, int threads, PagedLines* out,
+                       std::vector<const char*>* chunks);
 
 #endif

@@ -51,9 +51,10 @@ TEST(LineStore, SortedStoresMergeInIndexOrderByOneThreadOrMany) {
       std::vector<std::string> expected = fill(stores, 5, lines);
       for (LineStore& s : stores) line_store_sort(&s);
       PagedLines out;
-      line_stores_merge(stores, 5, threads, &out);
+      std::vector<const char*> chunks;
+      line_stores_merge(stores, 5, threads, &out, &chunks);
       std::vector<std::string> got;
-      for (const Line& l : out) got.push_back(std::string(l.text, l.len));
+      for (const Line& l : LineSpan(out.data(), chunks.data(), out.size())) got.push_back(std::string(l.text, l.len));
       EXPECT_TRUE(expected == got) << lines << " lines, " << threads << " threads";
     }
   }

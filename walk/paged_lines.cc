@@ -17,10 +17,10 @@ static void out_of_memory() {
 
 PagedLines::PagedLines(size_t count) : size_(count) {
   if (count == 0) return;
-  mapped_ = count * sizeof(Line);
+  mapped_ = count * sizeof(LineRef);
   void* mem = mmap(NULL, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mem == MAP_FAILED) out_of_memory();
-  lines_ = (Line*)mem;
+  lines_ = (LineRef*)mem;
 }
 
 PagedLines::PagedLines(PagedLines&& other) noexcept
@@ -39,7 +39,7 @@ PagedLines::~PagedLines() {
   if (lines_) munmap(lines_, mapped_);
 }
 
-const Line* PagedLines::release(const Line* from, const Line* to) {
+const LineRef* PagedLines::release(const LineRef* from, const LineRef* to) {
   // A page is a whole number of lines, and the map starts at one.
-  return (const Line*)map_give_back(from, to);
+  return (const LineRef*)map_give_back(from, to);
 }

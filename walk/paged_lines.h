@@ -1,4 +1,4 @@
-// A list of lines in pages mapped for it alone: nothing is written to it
+// A list of line references in pages mapped for it alone: nothing is written to it
 // before its lines are, and a reader gives the pages behind it back as it
 // goes, so that merging lists into a new one holds little more than one.
 #ifndef VORLIX_WALK_PAGED_LINES_H
@@ -6,7 +6,7 @@
 
 #include <stddef.h>
 
-#include "index/lines.h"
+#include "index/line_span.h"
 
 class PagedLines {
  public:
@@ -19,14 +19,14 @@ class PagedLines {
   PagedLines& operator=(const PagedLines&) = delete;
   ~PagedLines();
 
-  Line* data() { return lines_; }
-  const Line* data() const { return lines_; }
+  LineRef* data() { return lines_; }
+  const LineRef* data() const { return lines_; }
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  const Line* begin() const { return lines_; }
-  const Line* end() const { return lines_ + size_; }
-  Line& operator[](size_t i) { return lines_[i]; }
-  const Line& operator[](size_t i) const { return lines_[i]; }
+  const LineRef* begin() const { return lines_; }
+  const LineRef* end() const { return lines_ + size_; }
+  LineRef& operator[](size_t i) { return lines_[i]; }
+  const LineRef& operator[](size_t i) const { return lines_[i]; }
 
   // Only the first `count` lines are kept (count <= size()).
   void truncate(size_t count) { size_ = count; }
@@ -35,10 +35,10 @@ class PagedLines {
   // which are never read again (they would read as zero), and returns
   // where that stopped: from there on the next release of the same reader
   // starts.
-  static const Line* release(const Line* from, const Line* to);
+  static const LineRef* release(const LineRef* from, const LineRef* to);
 
  private:
-  Line* lines_ = nullptr;
+  LineRef* lines_ = nullptr;
   size_t size_ = 0;
   size_t mapped_ = 0;  // bytes
 };

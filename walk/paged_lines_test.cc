@@ -10,7 +10,7 @@ namespace {
 // release starts where this one stopped: a page shared with a line still
 // to be read (or with another reader's range) is kept.
 TEST(PagedLines, ReleaseGivesBackOnlyWholePagesInsideTheRange) {
-  const size_t page = (size_t)sysconf(_SC_PAGESIZE) / sizeof(Line);
+  const size_t page = (size_t)sysconf(_SC_PAGESIZE) / sizeof(LineRef);
   struct Case {
     const char* what;
     size_t from, to;  // in lines
@@ -24,23 +24,23 @@ TEST(PagedLines, ReleaseGivesBackOnlyWholePagesInsideTheRange) {
   };
   for (const Case& c : cases) {
     PagedLines lines(4 * page);
-    for (size_t i = 0; i < lines.size(); i++) lines[i] = Line{"x", i + 1};
-    const Line* stop = PagedLines::release(lines.data() + c.from, lines.data() + c.to);
+    for (size_t i = 0; i < lines.size(); i++) lines[i] = i + 1;
+    const LineRef* stop = PagedLines::release(lines.data() + c.from, lines.data() + c.to);
     EXPECT_EQ(c.stop, (size_t)(stop - lines.data())) << c.what;
     for (size_t i = 0; i < lines.size(); i++) {
       bool zero = i >= c.zero_from && i < c.zero_to;
-      ASSERT_EQ(zero ? 0 : i + 1, lines[i].len) << c.what << ", line " << i;
+      ASSERT_EQ(zero ? 0 : i + 1, lines[i]) << c.what << ", line " << i;
     }
   }
 }
 
 TEST(PagedLines, TruncateKeepsTheFirstAndAMoveLeavesNone) {
   PagedLines lines(100);
-  for (size_t i = 0; i < 100; i++) lines[i] = Line{"y", i};
+  for (size_t i = 0; i < 100; i++) lines[i] = i;
   lines.truncate(40);
   PagedLines moved(std::move(lines));
   EXPECT_EQ(40u, moved.size());
-  EXPECT_EQ(39u, moved[39].len);
+  EXPECT_EQ(39u, moved[39]);
   EXPECT_TRUE(lines.empty());
   EXPECT_TRUE(PagedLines().empty());
 }

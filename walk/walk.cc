@@ -138,7 +138,7 @@ static void gather(Walk* walk, WalkWorker* workers, int n, WalkResult* result) {
   result->counts.found = walk->found.load();
   result->stores.reserve((size_t)n);
   for (int i = 0; i < n; i++) result->stores.push_back(std::move(workers[i].out));
-  line_stores_merge(result->stores.data(), n, n, &result->lines);
+  line_stores_merge(result->stores.data(), n, n, &result->refs, &result->chunks);
 }
 
 int walk_run(const WalkOptions* options, WalkResult* result) {

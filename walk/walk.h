@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "index/lines.h"
+#include "index/line_span.h"
 #include "walk/line_store.h"
 
 struct WalkOptions {
@@ -53,10 +53,13 @@ struct WalkCounts {
 // one buffer: at a million directories a copy would double the scan's peak.
 // Moved, not copied.
 struct WalkResult {
-  PagedLines lines;  // one index line per directory, in index order, over `stores`
+  PagedLines refs;  // one index line per directory, in index order, over `stores`
+  std::vector<const char*> chunks;  // the stores' text, as `refs` counts it
   std::vector<LineStore> stores;
   WalkCounts counts = {};
   int stopped = 0;  // 1 when `stop` ended the walk early
+
+  LineSpan lines() const { return LineSpan(refs.data(), chunks.data(), refs.size()); }
 };
 
 // Walks every root. Returns 1, or 0 when memory ran out or the walk was
