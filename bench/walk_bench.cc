@@ -13,7 +13,7 @@
 static int write_lines(const WalkResult* r, const char* out_path) {
   FILE* f = fopen(out_path, "we");
   if (!f) return 0;
-  for (const Line& l : r->lines()) {
+  for (const Line& l : r->found_lines()) {
     fwrite(l.text, 1, l.len, f);
     fputc('\n', f);
   }

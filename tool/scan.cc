@@ -417,13 +417,13 @@ static int merge_into_index(Context* cx, const ScanRoots* roots, const ExcludeLi
                             WalkResult* r, const IndexBefore* before) {
   // The walk's lines come sorted and unique: they tell a line found again
   // from one gone, and are what comes in, without a copy.
-  ScanMerge m = {roots->lines, roots->lens, roots->count, r->lines(), before->lines.data(),
+  ScanMerge m = {roots->lines, roots->lens, roots->count, r->found_lines(), before->lines.data(),
                  before->lines.size(), excludes->patterns.data(), excludes->patterns.size(),
                  dir_proven_gone_below_existing};
   MergeState st = {&m};
   size_t bytes = 0;
-  for (const Line& l : r->lines()) bytes += l.len + 1;
-  IndexChange change = {replaced_by_walk, &st, NULL, 0, r->lines(), give_back_lines, r, bytes};
+  for (const Line& l : r->found_lines()) bytes += l.len + 1;
+  IndexChange change = {replaced_by_walk, &st, NULL, 0, r->found_lines(), give_back_lines, r, bytes};
   return change_index(cx, &change, &g_stop);
 }
 

@@ -59,7 +59,7 @@ struct WalkResult {
   WalkCounts counts = {};
   int stopped = 0;  // 1 when `stop` ended the walk early
 
-  LineSpan lines() const { return LineSpan(refs.data(), chunks.data(), refs.size()); }
+  LineSpan found_lines() const { return LineSpan(refs.data(), chunks.data(), refs.size()); }
 };
 
 // Walks every root. Returns 1, or 0 when memory ran out or the walk was

@@ -78,8 +78,8 @@ Walked run(const Tree& tree, WalkOptions o) {
   out.stopped = r.stopped;
   out.counts = r.counts;
   size_t lines = 0;
-  EXPECT_TRUE(std::is_sorted(r.lines().begin(), r.lines().end(), line_less)) << "the lines come in index order";
-  for (const Line& l : r.lines()) {
+  EXPECT_TRUE(std::is_sorted(r.found_lines().begin(), r.found_lines().end(), line_less)) << "the lines come in index order";
+  for (const Line& l : r.found_lines()) {
     std::string path(l.len + 1, '\0');
     index_path_for_line(path.data(), l.text, l.len);
     std::string p = path.c_str();

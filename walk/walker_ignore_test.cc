@@ -171,7 +171,7 @@ Walked walk_with_rules(const Fixture& f, const Case& c, int git_ignore) {
   Walked w;
   w.counts = r.counts;
   std::string base = f.at("w");
-  for (const Line& l : r.lines()) {
+  for (const Line& l : r.found_lines()) {
     std::string path(l.len + 1, '\0');
     index_path_for_line(path.data(), l.text, l.len);
     std::string p = path.c_str();
