@@ -286,8 +286,27 @@ shows() {
 # Where the line run last left the shell: its pwd, byte for byte.
 ended_in() { same_bytes "$PWD_FILE" "$1"$'\n'; }
 
-# Waits for a running program (the executable PROGRAM) whose words hold
-# WORDS, and, when WAIT is given, that sleeps in a kernel function
+# Whether process PID descends from this script or from its tmux server.
+# The same build's programs with the same words may run for another suite
+# at once (the fish one has the same cases), or be left by a run killed
+# before it could end its tmux server: signalling one of those tests
+# nothing of ours.
+#   ours PID
+ours() {
+  local pid=$1 server stat
+  server=$(tm display-message -p '#{pid}' 2>/dev/null)
+  while ((pid > 1)); do
+    if [ "$pid" = $$ ] || [ "$pid" = "$server" ]; then return 0; fi
+    stat=$(cat "/proc/$pid/stat" 2>/dev/null) || return 1
+    # The name in parentheses may hold spaces; the parent follows the state.
+    stat=${stat##*) }
+    read -r _ pid _ <<<"$stat"
+  done
+  return 1
+}
+
+# Waits for a running program of ours (the executable PROGRAM) whose words
+# hold WORDS, and, when WAIT is given, that sleeps in a kernel function
 # (/proc/PID/wchan) WAIT matches (an extended regular expression); sets
 # FOUND_PID. wait_for_process PROGRAM WORDS [WAIT]
 wait_for_process() {
@@ -299,6 +318,7 @@ wait_for_process() {
       pid=${pid%/cmdline}
       [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$program" ] || continue
       [[ $(tr '\0' ' ' <"$f" 2>/dev/null) == *"$words"* ]] || continue
+      ours "$pid" || continue
       [ -z "$wait" ] || [[ $(cat "/proc/$pid/wchan" 2>/dev/null) =~ ^($wait)$ ]] || continue
       FOUND_PID=$pid
       return 0
