@@ -377,6 +377,32 @@ TEST_F(ToolSandbox, GoneDirectoriesLeaveTheIndex) {
   EXPECT_EQ("\\other\n" + line_of(kept) + "\n", slurp(index));
 }
 
+// The engine starts while two or more candidates are checked; when fewer
+// than two turn out to exist it is ended before it has read its list, and
+// the lookup answers as it does without a list.
+TEST_F(ToolSandbox, AnEngineStartedForAListThatDoesNotOpenIsEndedUnread) {
+  std::string mark = dir + "/engine-read";
+  std::string engine = with_engine("cat /dev/fd/3 >/dev/null\necho read >'" + mark + "'\nexit 1\n");
+  struct Case {
+    const char* what;
+    bool one_left;
+  } cases[] = {{"one left", true}, {"none left", false}};
+  for (const Case& c : cases) {
+    std::string p = dir + "/p/doc", q = dir + "/q/doc";
+    mkdirs("p/else"), mkdirs("q/else");
+    if (c.one_left) mkdirs("p/doc");
+    spit(index, line_of(p) + "\n" + line_of(q) + "\n");
+    Outcome o = run({"--from-glue=bash", "doc"}, {}, "", engine);
+    std::string pruned = c.one_left ? "vorlix: " + q + " no longer exists; it is taken out of the index\n"
+                                    : "vorlix: 2 directories no longer exist; they are taken out of the index\n";
+    EXPECT_EQ(c.one_left ? 0 : 1, o.status) << c.what;
+    EXPECT_EQ(c.one_left ? p + "\nvorlix-cd" : "", o.fd3) << c.what;
+    EXPECT_EQ(pruned + (c.one_left ? "" : "No directories...\n"), o.err) << c.what;
+    EXPECT_NE(0, access(mark.c_str(), F_OK)) << c.what;
+    rmdir(p.c_str());
+  }
+}
+
 // A directory made again after the lookup found it gone, and before its
 // line is taken out (here while the list is open), keeps its line.
 TEST_F(ToolSandbox, APruneLooksAgainUnderTheLock) {
@@ -384,7 +410,7 @@ TEST_F(ToolSandbox, APruneLooksAgainUnderTheLock) {
   mkdirs("r/else");  // r/doc is proven gone: r holds something, not it
   std::string bytes = line_of(p) + "\n" + line_of(q) + "\n" + line_of(again) + "\n";
   spit(index, bytes);
-  Outcome o = run({"--from-glue=bash", "doc"}, {}, "", with_engine("mkdir '" + again + "'\nexit 1\n"));
+  Outcome o = run({"--from-glue=bash", "doc"}, {}, "", with_engine("cat /dev/fd/3 >/dev/null\nmkdir '" + again + "'\nexit 1\n"));
   EXPECT_EQ(1, o.status) << o.err;
   EXPECT_EQ("", o.err);
   EXPECT_EQ(bytes, slurp(index));
@@ -437,7 +463,7 @@ TEST_F(ToolSandbox, APickedDirectoryRemovedMeanwhileIsNotGoneTo) {
       ASSERT_EQ(0, flock(holder, LOCK_EX));
     }
     Outcome o = run({"--from-glue=bash", "doc"}, {}, "",
-                    with_engine("rmdir '" + q + "'\nprintf '%s' '" + line_of(q) + "' >&2\nexit 1\n"));
+                    with_engine("cat /dev/fd/3 >/dev/null\nrmdir '" + q + "'\nprintf '%s' '" + line_of(q) + "' >&2\nexit 1\n"));
     if (holder >= 0) close(holder);
     EXPECT_EQ(1, o.status) << busy;
     EXPECT_EQ("", o.fd3) << busy;

@@ -172,71 +172,137 @@ static EngineRun judge(int ws, const Line* lines, size_t count, const char* resu
   return run;
 }
 
-EngineRun engine_choose(const Context* cx, const char* engine, const Line* lines, size_t count, const char* name,
-                        int exact) {
-  EngineRun failed = {ENGINE_FAILED, 0, 0};
+static void restore_signals(EngineSession* s, int keep_blocked) {
+  sigaction(SIGPIPE, &s->old_pipe, NULL);
+  if (!keep_blocked) sigprocmask(SIG_SETMASK, &s->old_mask, NULL);
+}
+
+static void close_fd(int* fd) {
+  if (*fd >= 0) close(*fd);
+  *fd = -1;
+}
+
+int engine_start(EngineSession* s, const Context* cx, const char* engine, const char* name, int exact) {
+  s->engine = engine;
   // The engine reads the list as a file named /dev/fd/3, which only /proc provides.
   if (access("/dev/fd/0", F_OK) != 0) {
+    s->no_dev_fd = 1;
+    return 0;
+  }
+  int list_pipe[2], result_pipe[2];
+  if (pipe2(list_pipe, O_CLOEXEC) != 0) {
+    s->start_error = errno;
+    return 0;
+  }
+  if (pipe2(result_pipe, O_CLOEXEC) != 0) {
+    s->start_error = errno;
+    close(list_pipe[0]), close(list_pipe[1]);
+    return 0;
+  }
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &s->old_pipe);
+  block_waiting_signals(&s->old_mask);
+  s->begun = 1;
+  SysError err = {0, NULL};
+  s->started = spawn_engine(&s->pid, engine, list_pipe[0], result_pipe[1], name, exact, cx->always_list, &err);
+  if (!s->started) s->start_error = err.code;
+  close(list_pipe[0]);
+  close(result_pipe[1]);
+  s->list_fd = list_pipe[1];
+  s->result_fd = result_pipe[0];
+  if (!s->started) close_fd(&s->list_fd);
+  return s->started;
+}
+
+void engine_send(EngineSession* s, const Line* lines, size_t count) {
+  // The engine runs before the list is written, so a list larger than the
+  // pipe holds flows through.
+  if (s->list_fd >= 0 && count) write_lines(s->list_fd, lines, count);
+}
+
+// Waits for the engine, reading its answer and the waiting signals as
+// they come; 0 when it cannot be waited for.
+static int wait_engine(EngineSession* s, const Context* cx, ChildOutput* out, int* ws, int* caught,
+                       SysError* err) {
+  // The waiting signals stay blocked and are read here as they come.
+  sigset_t waiting;
+  sigemptyset(&waiting);
+  for (int sig : kWaitingSignals) sigaddset(&waiting, sig);
+  int sig_fd = signalfd(-1, &waiting, SFD_CLOEXEC | SFD_NONBLOCK);
+  int waited;
+  while ((waited = process_watch(s->pid, s->result_fd, sig_fd, out, ws, err))) {
+    if (waited == 2) {
+      signal_came(sig_fd, s->pid, caught);
+      continue;
+    }
+    if (!WIFSTOPPED(*ws)) break;
+    engine_stopped(cx, s->pid);
+  }
+  if (sig_fd >= 0) close(sig_fd);
+  return waited;
+}
+
+EngineRun engine_finish(EngineSession* s, const Context* cx, const Line* lines, size_t count, const char* name,
+                        int exact) {
+  EngineRun run = {ENGINE_FAILED, 0, 0};
+  if (s->no_dev_fd) {
     say("%zu directories match, but the list cannot open: there is no /dev/fd to hand them"
         " over on (is /proc mounted?); 'vorlix /list %s%s' prints them",
         count, name, exact ? " /e" : "");
-    return failed;
+    return run;
   }
-  int list_pipe[2], result_pipe[2];
-  if (pipe2(list_pipe, O_CLOEXEC) != 0) return failed;
-  if (pipe2(result_pipe, O_CLOEXEC) != 0) {
-    close(list_pipe[0]), close(list_pipe[1]);
-    return failed;
-  }
-  struct sigaction ignore = {}, old_pipe;
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ignore, &old_pipe);
-  sigset_t old_mask;
-  block_waiting_signals(&old_mask);
-  pid_t pid;
-  SysError err = {0, NULL};
-  int started = spawn_engine(&pid, engine, list_pipe[0], result_pipe[1], name, exact, cx->always_list, &err);
-  close(list_pipe[0]);
-  close(result_pipe[1]);
-  EngineRun run = failed;
+  if (!s->begun) return run;
+  close_fd(&s->list_fd);
   int caught = 0;
-  if (started) {
-    // The engine runs before the list is written, so a list larger than
-    // the pipe holds flows through.
-    write_lines(list_pipe[1], lines, count);
-    close(list_pipe[1]);
+  if (s->started) {
     char result[RESULT_MAX];
     ChildOutput out = {result, sizeof result, 0, 0};
-    int ws = 0, waited;
-    // The waiting signals stay blocked and are read here as they come.
-    sigset_t waiting;
-    sigemptyset(&waiting);
-    for (int s : kWaitingSignals) sigaddset(&waiting, s);
-    int sig_fd = signalfd(-1, &waiting, SFD_CLOEXEC | SFD_NONBLOCK);
-    while ((waited = process_watch(pid, result_pipe[0], sig_fd, &out, &ws, &err))) {
-      if (waited == 2) {
-        signal_came(sig_fd, pid, &caught);
-        continue;
-      }
-      if (!WIFSTOPPED(ws)) break;
-      engine_stopped(cx, pid);
-    }
-    if (sig_fd >= 0) close(sig_fd);
-    if (waited)
+    int ws = 0;
+    SysError err = {0, NULL};
+    if (wait_engine(s, cx, &out, &ws, &caught, &err))
       run = judge(ws, lines, count, result, out.len);
     else
       say("cannot wait for the chooser (vorlixcmp): %s; nothing was changed", strerror(err.code));
+    s->started = 0;
   } else {
-    close(list_pipe[1]);
-    say("cannot run the chooser %s: %s", engine, strerror(err.code));
+    say("cannot run the chooser %s: %s", s->engine, strerror(s->start_error));
   }
-  close(result_pipe[0]);
+  close_fd(&s->result_fd);
   int sig = caught ? caught : pending_waiting_signal();
   if (sig && run.outcome != ENGINE_INTERRUPTED) {
     run.outcome = ENGINE_INTERRUPTED;
     run.signal = sig;
   }
-  sigaction(SIGPIPE, &old_pipe, NULL);
-  if (!sig) sigprocmask(SIG_SETMASK, &old_mask, NULL);
+  restore_signals(s, sig != 0);
+  s->begun = 0;
   return run;
+}
+
+void engine_abandon(EngineSession* s) {
+  if (!s->begun) return;
+  // Still waiting for the end of its list, the engine has not looked at
+  // the terminal: ending it leaves nothing to put back.
+  if (s->started) {
+    kill(s->pid, SIGKILL);
+    close_fd(&s->list_fd);
+    int ws;
+    while (waitpid(s->pid, &ws, 0) < 0 && errno == EINTR) {
+    }
+    s->started = 0;
+  }
+  close_fd(&s->list_fd);
+  close_fd(&s->result_fd);
+  restore_signals(s, 0);
+  s->begun = 0;
+}
+
+EngineSession::~EngineSession() { engine_abandon(this); }
+
+EngineRun engine_choose(const Context* cx, const char* engine, const Line* lines, size_t count, const char* name,
+                        int exact) {
+  EngineSession s;
+  engine_start(&s, cx, engine, name, exact);
+  engine_send(&s, lines, count);
+  return engine_finish(&s, cx, lines, count, name, exact);
 }

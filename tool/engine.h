@@ -2,7 +2,9 @@
 #ifndef VORLIX_TOOL_ENGINE_H
 #define VORLIX_TOOL_ENGINE_H
 
+#include <signal.h>
 #include <stddef.h>
+#include <sys/types.h>
 
 #include "index/lines.h"
 #include "tool/context.h"
@@ -32,5 +34,39 @@ int engine_locate(char* out, size_t cap);
 // can take it back.
 EngineRun engine_choose(const Context* cx, const char* engine, const Line* lines, size_t count, const char* name,
                         int exact);
+
+// The same in steps, so that the engine starts while the lines are still
+// being checked (its start is much of what the list costs before it
+// opens): engine_start, engine_send as lines become known, then
+// engine_finish, or engine_abandon when there turns out to be no choice to
+// make. From start to finish the terminal signals wait as engine_choose
+// says. The destructor abandons an engine not finished.
+struct EngineSession {
+  EngineSession() = default;
+  ~EngineSession();
+  EngineSession(const EngineSession&) = delete;
+  EngineSession& operator=(const EngineSession&) = delete;
+
+  int begun = 0;    // signals and pipes set up: finish or abandon undoes them
+  int started = 0;  // the engine runs
+  int no_dev_fd = 0;
+  int list_fd = -1, result_fd = -1;
+  pid_t pid = -1;
+  int start_error = 0;
+  const char* engine = nullptr;
+  struct sigaction old_pipe;
+  sigset_t old_mask;
+};
+
+// 0 when the engine cannot be handed a list (engine_finish says why).
+int engine_start(EngineSession* s, const Context* cx, const char* engine, const char* name, int exact);
+// Hands the engine more lines; they are offered in the order sent.
+void engine_send(EngineSession* s, const Line* lines, size_t count);
+// Ends the list and waits for the answer; `lines` are all that were sent.
+EngineRun engine_finish(EngineSession* s, const Context* cx, const Line* lines, size_t count, const char* name,
+                        int exact);
+// Ends an engine that has not been given its whole list, before it has
+// touched the terminal, and waits for it.
+void engine_abandon(EngineSession* s);
 
 #endif

@@ -1,7 +1,6 @@
 #include "tool/existing_dirs.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,17 +8,13 @@
 #include "sys/process.h"
 
 // Fewer lines than this a thread does not pay for.
-enum { CHECK_MIN = 1024, CHECKERS_MAX = 16 };
+enum { CHECK_MIN = 512, CHECKERS_MAX = 16 };
 
-struct Checker {
-  const Line* lines;
-  size_t begin, end;
-  unsigned char* out;
-};
+using Part = DirChecks::Part;
 
 // How many leading bytes every line of the part shares, cut back to just
 // after a separator: the directory they all lie below.
-static size_t shared_dir(const Checker* k) {
+static size_t shared_dir(const Part* k) {
   const Line& first = k->lines[k->begin];
   size_t n = first.len;
   for (size_t i = k->begin + 1; i < k->end && n > 0; i++) {
@@ -36,7 +31,7 @@ static size_t shared_dir(const Checker* k) {
 // directory the part's paths share, opened once, so that the kernel walks
 // only the components that differ (with /tmp/x/many/pN/doc, two of five).
 static void* check_part(void* arg) {
-  const Checker* k = (const Checker*)arg;
+  const Part* k = (const Part*)arg;
   if (k->begin >= k->end) return NULL;
   char path[INDEX_LINE_MAX + 1];
   size_t shared = shared_dir(k);
@@ -57,17 +52,22 @@ static void* check_part(void* arg) {
   return NULL;
 }
 
-void existing_dirs(const Line* lines, size_t count, std::vector<unsigned char>* is_dir) {
-  is_dir->assign(count, 0);
+// How many parts `count` lines are checked in.
+static size_t part_count(size_t count) {
   size_t parts = count / CHECK_MIN;
   size_t cpus = (size_t)usable_cpus();
   if (parts > cpus) parts = cpus;
   if (parts > CHECKERS_MAX) parts = CHECKERS_MAX;
-  if (parts < 1) parts = 1;
-  Checker part[CHECKERS_MAX];
+  return parts < 1 ? 1 : parts;
+}
+
+void existing_dirs(const Line* lines, size_t count, std::vector<unsigned char>* is_dir) {
+  is_dir->assign(count, 0);
+  size_t parts = part_count(count);
+  Part part[CHECKERS_MAX];
   pthread_t thread[CHECKERS_MAX];
   int started[CHECKERS_MAX];
-  for (size_t k = 0; k < parts; k++) part[k] = Checker{lines, count * k / parts, count * (k + 1) / parts, is_dir->data()};
+  for (size_t k = 0; k < parts; k++) part[k] = Part{lines, count * k / parts, count * (k + 1) / parts, is_dir->data()};
   // Part 0 is this thread's own; a thread that cannot start is run here.
   for (size_t k = 1; k < parts; k++) started[k] = pthread_create(&thread[k], NULL, check_part, &part[k]) == 0;
   check_part(&part[0]);
@@ -75,4 +75,31 @@ void existing_dirs(const Line* lines, size_t count, std::vector<unsigned char>* 
     if (started[k]) pthread_join(thread[k], NULL);
     else check_part(&part[k]);
   }
+}
+
+DirChecks::DirChecks(const Line* lines, size_t count)
+    : lines_(lines, lines + count), is_dir_(count, 0) {
+  size_t parts = part_count(count);
+  parts_.resize(parts);
+  threads_.resize(parts);
+  state_.assign(parts, TO_CHECK);
+  for (size_t k = 0; k < parts; k++)
+    parts_[k] = Part{lines_.data(), count * k / parts, count * (k + 1) / parts, is_dir_.data()};
+  // Part 0 is the caller's own, checked when it is asked for (after the
+  // caller has started what it goes on with), as is a part whose thread
+  // cannot start.
+  for (size_t k = 1; k < parts; k++)
+    if (pthread_create(&threads_[k], NULL, check_part, &parts_[k]) == 0) state_[k] = RUNNING;
+}
+
+const Part& DirChecks::wait_part(size_t k) {
+  if (state_[k] == RUNNING) pthread_join(threads_[k], NULL);
+  if (state_[k] == TO_CHECK) check_part(&parts_[k]);
+  state_[k] = DONE;
+  return parts_[k];
+}
+
+DirChecks::~DirChecks() {
+  for (size_t k = 0; k < parts_.size(); k++)
+    if (state_[k] == RUNNING) pthread_join(threads_[k], NULL);
 }

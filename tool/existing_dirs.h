@@ -4,6 +4,7 @@
 #ifndef VORLIX_TOOL_EXISTING_DIRS_H
 #define VORLIX_TOOL_EXISTING_DIRS_H
 
+#include <pthread.h>
 #include <stddef.h>
 
 #include <vector>
@@ -13,5 +14,36 @@
 // Sets (*is_dir)[i] to 1 when lines[i] (at most INDEX_LINE_MAX bytes)
 // names an existing directory, else 0.
 void existing_dirs(const Line* lines, size_t count, std::vector<unsigned char>* is_dir);
+
+// The same checks run by threads of their own while the caller goes on
+// (a lookup starts the chooser meanwhile), in parts of consecutive lines
+// that can be taken in order as each is done. The destructor waits for
+// what is still running.
+class DirChecks {
+ public:
+  struct Part {
+    const Line* lines;
+    size_t begin, end;
+    unsigned char* out;
+  };
+
+  DirChecks(const Line* lines, size_t count);
+  ~DirChecks();
+  DirChecks(const DirChecks&) = delete;
+  DirChecks& operator=(const DirChecks&) = delete;
+
+  size_t parts() const { return parts_.size(); }
+  // Waits for part k; its lines [begin, end) have their answers in is_dir().
+  const Part& wait_part(size_t k);
+  const std::vector<unsigned char>& is_dir() const { return is_dir_; }
+
+ private:
+  std::vector<Line> lines_;  // a copy: the caller may reorder its own meanwhile
+  std::vector<unsigned char> is_dir_;
+  std::vector<Part> parts_;
+  std::vector<pthread_t> threads_;
+  enum State { TO_CHECK, RUNNING, DONE };
+  std::vector<State> state_;
+};
 
 #endif

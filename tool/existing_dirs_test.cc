@@ -39,7 +39,20 @@ TEST(ExistingDirs, EachLineGetsItsOwnAnswerInOrder) {
     for (size_t i = 0; i < count; i++) lines.push_back(Line{texts[i].data(), texts[i].size()});
     std::vector<unsigned char> got;
     existing_dirs(lines.data(), count, &got);
-    EXPECT_EQ(std::vector<unsigned char>(want.begin(), want.begin() + count), got) << count;
+    std::vector<unsigned char> expected(want.begin(), want.begin() + count);
+    EXPECT_EQ(expected, got) << count;
+    // Checked while the caller goes on: the parts follow each other and
+    // cover every line; the caller's own lines may change meanwhile.
+    DirChecks checks(lines.data(), count);
+    for (Line& l : lines) l = Line{"", 0};
+    size_t next = 0;
+    for (size_t k = 0; k < checks.parts(); k++) {
+      const DirChecks::Part& part = checks.wait_part(k);
+      EXPECT_EQ(next, part.begin) << count;
+      next = part.end;
+    }
+    EXPECT_EQ(count, next);
+    EXPECT_EQ(expected, checks.is_dir()) << count;
   }
 }
 

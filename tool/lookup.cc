@@ -192,31 +192,57 @@ static void say_too_many(Context* cx, const Query* q) {
       LOOKUP_LIMIT, fit ? "; or only equal names: vorlix NAME /e" : "");
 }
 
+// Whether a candidate can be gone to, given the threads' answer; one
+// proven gone joins `gone`. A missing one not proven gone (on media that
+// is away) is neither offered nor pruned. Only the few that are not
+// directories are looked at again here.
+static int can_be_offered(const Line& l, int is_dir, LineList* gone) {
+  if (is_dir) return 1;
+  char path[INDEX_LINE_MAX + 1];
+  index_path_for_line(path, l.text, l.len);
+  struct stat st;
+  int r = stat(path, &st);
+  // A directory we may not look into stays on offer, as cd may know better.
+  if ((r == 0 && S_ISDIR(st.st_mode)) || (r != 0 && errno != ENOENT && errno != ENOTDIR)) return 1;
+  if (dir_proven_gone(path)) gone->push_back(l);
+  return 0;
+}
+
+static void keep_at(Candidates* c, size_t i, size_t kept) {
+  c->items[kept] = c->items[i];
+  c->scores[kept] = c->scores[i];
+}
+
 // Keeps the candidates that can be gone to and puts those proven gone into
-// `gone`; returns how many remain. A missing one not proven gone (on media
-// that is away) is neither offered nor pruned. Existence is checked by
-// several threads at once (a stat per candidate, one after another, was
-// most of what a list of 10,000 cost before it opened); only the few that
-// are not directories are looked at again here.
+// `gone`; returns how many remain. Existence is checked by several threads
+// at once (a stat per candidate, one after another, was most of what a
+// list of 10,000 cost before it opened).
 static size_t keep_existing(Candidates* c, LineList* gone) {
   std::vector<unsigned char> is_dir;
   existing_dirs(c->items.data(), c->items.size(), &is_dir);
   size_t kept = 0;
-  char path[INDEX_LINE_MAX + 1];
-  for (size_t i = 0; i < c->items.size(); i++) {
-    const Line l = c->items[i];
-    int keep = is_dir[i];
-    if (!keep) {
-      index_path_for_line(path, l.text, l.len);
-      struct stat st;
-      int r = stat(path, &st);
-      // A directory we may not look into stays on offer, as cd may know better.
-      keep = (r == 0 && S_ISDIR(st.st_mode)) || (r != 0 && errno != ENOENT && errno != ENOTDIR);
-      if (!keep && dir_proven_gone(path)) gone->push_back(l);
-    }
-    if (!keep) continue;
-    c->items[kept] = l;
-    c->scores[kept++] = c->scores[i];
+  for (size_t i = 0; i < c->items.size(); i++)
+    if (can_be_offered(c->items[i], is_dir[i], gone)) keep_at(c, i, kept++);
+  c->items.resize(kept);
+  c->scores.resize(kept);
+  return kept;
+}
+
+// The same for candidates already in the order they are offered in, when
+// the list is likely to open: the engine starts while other threads check
+// them, and gets each part of the kept ones as soon as it is checked.
+static size_t keep_existing_to_engine(Context* cx, Candidates* c, LineList* gone, EngineSession* session,
+                                      const char* engine, const char* engine_name, int exact) {
+  // The engine first: its start waits for a CPU, which the checks would hold.
+  engine_start(session, cx, engine, engine_name, exact);
+  DirChecks checks(c->items.data(), c->items.size());
+  size_t kept = 0;
+  for (size_t k = 0; k < checks.parts(); k++) {
+    const DirChecks::Part& part = checks.wait_part(k);
+    size_t from = kept;
+    for (size_t i = part.begin; i < part.end; i++)
+      if (can_be_offered(c->items[i], checks.is_dir()[i], gone)) keep_at(c, i, kept++);
+    engine_send(session, c->items.data() + from, kept - from);
   }
   c->items.resize(kept);
   c->scores.resize(kept);
@@ -280,15 +306,10 @@ static int picked_still_there(const Line& l, LineList* gone) {
   return 0;
 }
 
-// Lets the engine choose among two or more candidates.
-static int choose(Context* cx, Candidates* c, const char* engine_name, int exact, LineList* gone,
-                  const std::unordered_set<std::string>& fresh) {
-  char engine[SYS_PATH_MAX];
-  if (!engine_locate(engine, sizeof engine)) {
-    say("cannot show the list of matches: vorlixcmp is neither beside vorlix nor on PATH");
-    return STATUS_NOTHING;
-  }
-  EngineRun run = engine_choose(cx, engine, c->items.data(), c->items.size(), engine_name, exact);
+// What follows the engine's answer: the pick is gone to if it is still
+// there, and what was proven gone is pruned.
+static int after_choice(Context* cx, Candidates* c, EngineRun run, LineList* gone,
+                        const std::unordered_set<std::string>& fresh) {
   if (run.outcome == ENGINE_INTERRUPTED) end_by_signal(run.signal);
   if (run.outcome == ENGINE_FAILED) return STATUS_NOTHING;
   if (run.outcome != ENGINE_PICKED) {
@@ -313,6 +334,18 @@ static int choose(Context* cx, Candidates* c, const char* engine_name, int exact
   return STATUS_NOTHING;
 }
 
+// Lets the engine choose among two or more candidates.
+static int choose(Context* cx, Candidates* c, const char* engine_name, int exact, LineList* gone,
+                  const std::unordered_set<std::string>& fresh) {
+  char engine[SYS_PATH_MAX];
+  if (!engine_locate(engine, sizeof engine)) {
+    say("cannot show the list of matches: vorlixcmp is neither beside vorlix nor on PATH");
+    return STATUS_NOTHING;
+  }
+  EngineRun run = engine_choose(cx, engine, c->items.data(), c->items.size(), engine_name, exact);
+  return after_choice(cx, c, run, gone, fresh);
+}
+
 // The new folders below the current directory join the candidates of a
 // name ("*" means the index's); 0 after saying why when memory runs out.
 static int gather_new_folders(Candidates* c, const char* engine_name, int exact,
@@ -331,6 +364,53 @@ static int clear_favourite(const std::vector<double>& use) {
   return !use.empty() && use[0] > 0;
 }
 
+// Offers the candidates that can be gone to: the only one is gone to, a
+// clear favourite too with --jump, else the engine lets the user choose.
+// Two or more candidates mostly mean the list opens: they are put in order
+// first, so that the engine starts while they are checked.
+static int offer_existing(Context* cx, Candidates* c, const char* engine_name, int exact, int found,
+                          std::string_view visits, const std::unordered_set<std::string>& fresh) {
+  LineList gone;
+  std::vector<double> use;
+  char engine[SYS_PATH_MAX];
+  EngineSession session;
+  int early = !cx->jump && c->items.size() >= 2 && engine_locate(engine, sizeof engine);
+  if (early) {
+    use = uses_scores(cx, c->items, visits);
+    order_by_use(c, &use);
+  }
+  size_t n = early ? keep_existing_to_engine(cx, c, &gone, &session, engine, engine_name, exact)
+                   : keep_existing(c, &gone);
+  int list_opens = n >= 2 || (n == 1 && cx->always_list);
+  // A prune folds the visits on its way; with the list open, the fold
+  // waits for the answer.
+  int fold = gone.empty() && found;
+  if (early && list_opens) {
+    EngineRun run = engine_finish(&session, cx, c->items.data(), c->items.size(), engine_name, exact);
+    if (fold && run.outcome != ENGINE_INTERRUPTED) fold_long_visits(cx, visits.size());
+    return after_choice(cx, c, run, &gone, fresh);
+  }
+  engine_abandon(&session);
+  if (fold) fold_long_visits(cx, visits.size());
+  if (!early && n >= 2) {
+    use = uses_scores(cx, c->items, visits);
+    order_by_use(c, &use);
+  }
+  if (n >= 2 && cx->jump && clear_favourite(use)) {
+    prune_gone(cx, gone);
+    index_if_new(cx, &c->items[0], fresh);
+    return go_to_line(cx, &c->items[0]);
+  }
+  if (list_opens) return choose(cx, c, engine_name, exact, &gone, fresh);
+  prune_gone(cx, gone);
+  if (n == 1) {
+    index_if_new(cx, &c->items[0], fresh);
+    return go_to_line(cx, &c->items[0]);
+  }
+  (void)fputs("No directories...\n", stderr);  // as the engine says it; stderr has no one to tell
+  return STATUS_NOTHING;
+}
+
 static int go_by_name(Context* cx, const char* const* words, size_t count, const char* name, int exact) {
   if (!context_paths(cx)) return STATUS_NOTHING;
   Query q(words, count, name, exact);
@@ -347,30 +427,7 @@ static int go_by_name(Context* cx, const char* const* words, size_t count, const
   } else if (c.over) {
     say_too_many(cx, &q);
   } else {
-    LineList gone;
-    size_t n = keep_existing(&c, &gone);
-    // A prune folds the visits on its way.
-    if (gone.empty() && found) fold_long_visits(cx, visits.size());
-    std::vector<double> use;
-    if (n >= 2) {
-      use = uses_scores(cx, c.items, visits.view());
-      order_by_use(&c, &use);
-    }
-    if (n >= 2 && cx->jump && clear_favourite(use)) {
-      prune_gone(cx, gone);
-      index_if_new(cx, &c.items[0], fresh);
-      status = go_to_line(cx, &c.items[0]);
-    } else if (n >= 2 || (n == 1 && cx->always_list)) {
-      status = choose(cx, &c, engine_name, exact, &gone, fresh);
-    } else {
-      prune_gone(cx, gone);
-      if (n == 1) {
-        index_if_new(cx, &c.items[0], fresh);
-        status = go_to_line(cx, &c.items[0]);
-      } else {
-        (void)fputs("No directories...\n", stderr);  // as the engine says it; stderr has no one to tell
-      }
-    }
+    status = offer_existing(cx, &c, engine_name, exact, found, visits.view(), fresh);
   }
   // The answer is out: the next lookup gets a names file that works.
   if (c.names_unusable) names_rebuild_detached(cx->index.c_str());
