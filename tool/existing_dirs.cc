@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "index/line_rules.h"
 #include "sys/process.h"
 
@@ -77,29 +79,61 @@ void existing_dirs(const Line* lines, size_t count, std::vector<unsigned char>* 
   }
 }
 
+// Parts small enough that the first reaches the engine early and that the
+// last threads to finish have little left.
+enum { PART_LINES = 256 };
+
 DirChecks::DirChecks(const Line* lines, size_t count)
     : lines_(lines, lines + count), is_dir_(count, 0) {
-  size_t parts = part_count(count);
-  parts_.resize(parts);
-  threads_.resize(parts);
-  state_.assign(parts, TO_CHECK);
+  size_t parts = count ? (count + PART_LINES - 1) / PART_LINES : 1;
   for (size_t k = 0; k < parts; k++)
-    parts_[k] = Part{lines_.data(), count * k / parts, count * (k + 1) / parts, is_dir_.data()};
-  // Part 0 is the caller's own, checked when it is asked for (after the
-  // caller has started what it goes on with), as is a part whose thread
-  // cannot start.
-  for (size_t k = 1; k < parts; k++)
-    if (pthread_create(&threads_[k], NULL, check_part, &parts_[k]) == 0) state_[k] = RUNNING;
+    parts_.push_back(Part{lines_.data(), k * PART_LINES, std::min(count, (k + 1) * PART_LINES), is_dir_.data()});
+  done_.assign(parts, 0);
+  // The caller is one of the checkers; a thread that cannot start leaves
+  // its share to the others.
+  size_t helpers = std::min(part_count(count), parts) - 1;
+  for (size_t t = 0; t < helpers; t++) {
+    pthread_t th;
+    if (pthread_create(&th, NULL, work, this) == 0) threads_.push_back(th);
+  }
+}
+
+void* DirChecks::work(void* self) {
+  while (((DirChecks*)self)->check_next()) {
+  }
+  return NULL;
+}
+
+int DirChecks::check_next() {
+  pthread_mutex_lock(&mutex_);
+  size_t k = next_ < parts_.size() ? next_++ : parts_.size();
+  pthread_mutex_unlock(&mutex_);
+  if (k == parts_.size()) return 0;
+  check_part(&parts_[k]);
+  pthread_mutex_lock(&mutex_);
+  done_[k] = 1;
+  pthread_cond_broadcast(&part_done_);
+  pthread_mutex_unlock(&mutex_);
+  return 1;
 }
 
 const Part& DirChecks::wait_part(size_t k) {
-  if (state_[k] == RUNNING) pthread_join(threads_[k], NULL);
-  if (state_[k] == TO_CHECK) check_part(&parts_[k]);
-  state_[k] = DONE;
-  return parts_[k];
+  for (;;) {
+    pthread_mutex_lock(&mutex_);
+    int done = done_[k], left = next_ < parts_.size();
+    // Nothing left to take: part k is being checked by a thread.
+    while (!done && !left) {
+      pthread_cond_wait(&part_done_, &mutex_);
+      done = done_[k];
+    }
+    pthread_mutex_unlock(&mutex_);
+    if (done) return parts_[k];
+    check_next();
+  }
 }
 
 DirChecks::~DirChecks() {
-  for (size_t k = 0; k < parts_.size(); k++)
-    if (state_[k] == RUNNING) pthread_join(threads_[k], NULL);
+  for (pthread_t th : threads_) pthread_join(th, NULL);
+  pthread_mutex_destroy(&mutex_);
+  pthread_cond_destroy(&part_done_);
 }

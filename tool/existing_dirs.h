@@ -17,8 +17,10 @@ void existing_dirs(const Line* lines, size_t count, std::vector<unsigned char>* 
 
 // The same checks run by threads of their own while the caller goes on
 // (a lookup starts the chooser meanwhile), in parts of consecutive lines
-// that can be taken in order as each is done. The destructor waits for
-// what is still running.
+// that can be taken in order as each is done. A thread takes the next part
+// not yet taken, and so does the caller while it waits: on a busy machine,
+// where the threads may not get a CPU for a while, the caller checks them
+// itself. The destructor waits for the parts still being checked.
 class DirChecks {
  public:
   struct Part {
@@ -38,12 +40,18 @@ class DirChecks {
   const std::vector<unsigned char>& is_dir() const { return is_dir_; }
 
  private:
+  static void* work(void* self);
+  // Checks the next part not yet taken; 0 when all are taken.
+  int check_next();
+
   std::vector<Line> lines_;  // a copy: the caller may reorder its own meanwhile
   std::vector<unsigned char> is_dir_;
   std::vector<Part> parts_;
   std::vector<pthread_t> threads_;
-  enum State { TO_CHECK, RUNNING, DONE };
-  std::vector<State> state_;
+  std::vector<unsigned char> done_;  // under mutex_
+  size_t next_ = 0;                  // the next part to take, under mutex_
+  pthread_mutex_t mutex_ = PTHREAD_MUTEX_INITIALIZER;
+  pthread_cond_t part_done_ = PTHREAD_COND_INITIALIZER;
 };
 
 #endif
