@@ -9,7 +9,7 @@
 #include "index/line_rules.h"
 #include "sys/process.h"
 
-// Fewer lines than this a thread does not pay for.
+// Fewer lines than this an extra thread does not pay for.
 enum { CHECK_MIN = 512, CHECKERS_MAX = 16 };
 
 using Part = DirChecks::Part;
@@ -54,29 +54,19 @@ static void* check_part(void* arg) {
   return NULL;
 }
 
-// How many parts `count` lines are checked in.
-static size_t part_count(size_t count) {
-  size_t parts = count / CHECK_MIN;
+// How many threads, the caller's own included, check `count` lines.
+static size_t checker_count(size_t count) {
+  size_t n = count / CHECK_MIN;
   size_t cpus = (size_t)usable_cpus();
-  if (parts > cpus) parts = cpus;
-  if (parts > CHECKERS_MAX) parts = CHECKERS_MAX;
-  return parts < 1 ? 1 : parts;
+  if (n > cpus) n = cpus;
+  if (n > CHECKERS_MAX) n = CHECKERS_MAX;
+  return n < 1 ? 1 : n;
 }
 
 void existing_dirs(const Line* lines, size_t count, std::vector<unsigned char>* is_dir) {
-  is_dir->assign(count, 0);
-  size_t parts = part_count(count);
-  Part part[CHECKERS_MAX];
-  pthread_t thread[CHECKERS_MAX];
-  int started[CHECKERS_MAX];
-  for (size_t k = 0; k < parts; k++) part[k] = Part{lines, count * k / parts, count * (k + 1) / parts, is_dir->data()};
-  // Part 0 is this thread's own; a thread that cannot start is run here.
-  for (size_t k = 1; k < parts; k++) started[k] = pthread_create(&thread[k], NULL, check_part, &part[k]) == 0;
-  check_part(&part[0]);
-  for (size_t k = 1; k < parts; k++) {
-    if (started[k]) pthread_join(thread[k], NULL);
-    else check_part(&part[k]);
-  }
+  DirChecks checks(lines, count);
+  for (size_t k = 0; k < checks.parts(); k++) checks.wait_part(k);
+  *is_dir = checks.is_dir();
 }
 
 // Parts small enough that the first reaches the engine early and that the
@@ -91,7 +81,7 @@ DirChecks::DirChecks(const Line* lines, size_t count)
   done_.assign(parts, 0);
   // The caller is one of the checkers; a thread that cannot start leaves
   // its share to the others.
-  size_t helpers = std::min(part_count(count), parts) - 1;
+  size_t helpers = std::min(checker_count(count), parts) - 1;
   for (size_t t = 0; t < helpers; t++) {
     pthread_t th;
     if (pthread_create(&th, NULL, work, this) == 0) threads_.push_back(th);
