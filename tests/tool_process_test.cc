@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -61,6 +62,7 @@ class ToolSandbox : public ::testing::Test {
   bool stdout_tty = false;  // standard output a pseudo-terminal (the controlling one), read back
   int master = -1;  // that terminal's other end, between start() and finish()
   bool nohup = false;     // the program starts with SIGHUP ignored, as nohup starts it
+  std::vector<std::pair<int, rlim_t>> limits;  // resource limits the program starts under (setrlimit)
 
   void SetUp() override {
     dir = scratch_dir_make("tool");
@@ -144,6 +146,10 @@ class ToolSandbox : public ::testing::Test {
       int t = open(fd3.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(in, 0), dup2(o, 1), dup2(e, 2), dup2(t, 3);
       if (nohup) signal(SIGHUP, SIG_IGN);
+      for (const auto& [resource, most] : limits) {
+        struct rlimit l = {most, most};
+        if (setrlimit(resource, &l) != 0) _exit(125);
+      }
       std::vector<char*> argv = {(char*)exe.c_str()};
       for (const std::string& a : args) argv.push_back((char*)a.c_str());
       argv.push_back(nullptr);
@@ -1062,6 +1068,38 @@ TEST_F(ToolSandbox, MdTakesItsDirectoryBackWhenTheIndexCannotBeWritten) {
   }
   EXPECT_EQ(big, slurp(index));
 #endif
+}
+
+// A file size limit (ulimit -f) below the index's size fails the write as
+// a full disk does, rather than killing the program mid-write: the index
+// unchanged, no temporary or lock file beside it, md's directory taken back.
+TEST_F(ToolSandbox, AFileSizeLimitFailsTheWriteAsAFullDiskDoes) {
+  std::string work = mkdirs("work"), tree = mkdirs("tree/a"), data = mkdirs("data");
+  std::string at = data + "/index", big;
+  char line[64];
+  for (int i = 0; i < 20000; i++) big.append(line, (size_t)snprintf(line, sizeof line, "\\x\\y\\dir%07d\n", i));
+  limits = {{RLIMIT_FSIZE, 100000}};
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input;
+  } cases[] = {
+      {"md", {"md", "new"}, ""},
+      {"/add -", {"/add", "-"}, tree + "\n"},
+      {"/scan", {"/scan", "--quiet", dir + "/tree"}, ""},
+  };
+  for (const Case& c : cases) {
+    spit(at, big);
+    stdin_text = c.input;
+    Outcome o = run(c.args, {"VORLIX_INDEX=" + at}, work);
+    EXPECT_EQ(1, o.status) << c.what << ": " << o.err;
+    EXPECT_NE(std::string::npos, o.err.find("/index: File too large; it is unchanged\n")) << c.what << ": " << o.err;
+    EXPECT_EQ(big, slurp(at)) << c.what;
+    EXPECT_EQ(std::vector<std::string>{"index"}, names_in(data)) << c.what;
+  }
+  EXPECT_NE(0, access((work + "/new").c_str(), F_OK));
+  limits.clear();
+  stdin_text = "";
 }
 
 TEST_F(ToolSandbox, MdAndRdKeepTheIndex) {

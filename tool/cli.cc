@@ -1,6 +1,7 @@
 #include "tool/cli.h"
 
 #include <errno.h>
+#include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
@@ -205,6 +206,10 @@ static int run(int argc, char** argv) {
 
 int vorlix_main(int argc, char** argv) {
   out_of_memory_handler_install();
+  // A file size limit (ulimit -f) then fails the write with EFBIG, which
+  // the edit meets as it meets a full disk, rather than killing the process
+  // mid-write; the detached rebuild inherits this across its fork.
+  signal(SIGXFSZ, SIG_IGN);
   self_path_note(argc > 0 ? argv[0] : NULL);
   standard_output_watch();
   int status = run(argc, argv);
