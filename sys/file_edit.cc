@@ -12,6 +12,7 @@
 #include "sys/link_target.h"
 #include "sys/mapped_file.h"
 #include "sys/open_file.h"
+#include "sys/out_of_memory.h"
 #include "sys/path.h"
 #include "sys/path_walk.h"
 #include "sys/temp_files.h"
@@ -34,7 +35,7 @@ static int read_target(FileEdit* e, mode_t new_mode, int map, SysError* err) {
   UniqueFd fd = open_file_at(e->dir, e->name.c_str(), FILE_READ_HERE, &st, &open_err);
   if (!fd.valid() && open_err.code == ENOENT) {
     // Never NULL, so that callers may read it as an empty string.
-    if (!e->bytes.try_reserve(1)) return sys_fail(err, ENOMEM, "cannot read");
+    if (!e->bytes.try_reserve(1)) out_of_memory_end();
     e->data = e->bytes.data();
     e->existed = 0;
     e->mode = new_mode;
@@ -43,12 +44,16 @@ static int read_target(FileEdit* e, mode_t new_mode, int map, SysError* err) {
   if (!fd.valid()) return sys_fail_why(err, open_err.code, open_err.step, open_err.why);
   SysError why = {0, NULL};
   if (map) {
-    if (!map_file(fd.get(), (size_t)st.st_size, &e->map, &why))
+    if (!map_file(fd.get(), (size_t)st.st_size, &e->map, &why)) {
+      // Address space refused is memory running out, whatever asked for it.
+      if (why.code == ENOMEM) out_of_memory_end();
       return sys_fail_why(err, why.code, "cannot read", why.why);
+    }
     e->data = e->map.data;
     e->len = e->map.len;
   } else {
     if (!read_whole(fd.get(), e->io->read, (size_t)st.st_size, &e->bytes, &why)) {
+      if (why.code == ENOMEM) out_of_memory_end();
       e->bytes = Bytes();
       return sys_fail_why(err, why.code, "cannot read", why.why);
     }
@@ -162,7 +167,7 @@ int file_sink_write(FileSink* s, const char* data, size_t len) {
 static int replace(FileEdit* e, int (*produce)(FileSink*, void*), void* ctx, SysError* err) {
   std::string temp;
   FileSink sink = {-1, e->io, Bytes(), {0, NULL}};
-  if (!sink.buf.try_reserve(SINK_BUFFER)) return sys_fail(err, ENOMEM, "cannot write");
+  if (!sink.buf.try_reserve(SINK_BUFFER)) out_of_memory_end();
   UniqueFd fd = make_temp(e, &temp, err);
   if (!fd.valid()) return 0;
   sink.fd = fd.get();

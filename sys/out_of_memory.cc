@@ -47,6 +47,11 @@ static void out_of_memory() {
 
 void out_of_memory_handler_install() { std::set_new_handler(out_of_memory); }
 
+void out_of_memory_end() {
+  out_of_memory();
+  _exit(1);  // never reached: out_of_memory does not return
+}
+
 void out_of_memory_soft_begin(const OutOfMemorySoft* soft) { g_soft.store(soft); }
 
 void out_of_memory_soft_end() { g_soft.store(nullptr); }

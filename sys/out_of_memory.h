@@ -13,6 +13,10 @@
 // "vorlix: out of memory" and end the process with status 1.
 void out_of_memory_handler_install();
 
+// Ends the process as a failed operator new does: for memory the system
+// refused otherwise (a map or a buffer that fails with ENOMEM).
+[[noreturn]] void out_of_memory_end();
+
 // Once a command's file is renamed into place the command has succeeded,
 // and what it still makes is a cache of that file. Between these two, a
 // failed allocation (on any thread) instead removes `cache` and the lock

@@ -1070,6 +1070,44 @@ TEST_F(ToolSandbox, MdTakesItsDirectoryBackWhenTheIndexCannotBeWritten) {
 #endif
 }
 
+// Memory that runs out while the index is rewritten (a million lines under
+// a limit of 20 MB), or before (16 MB: the index's map refused), fails the
+// command as the guide says.
+TEST_F(ToolSandbox, MemoryRunningOutSaysSo) {
+#ifdef VORLIX_SANITIZED
+  GTEST_SKIP() << "the sanitizers' runtime reserves more address space than the limit leaves";
+#endif
+  std::string work = mkdirs("work"), kept = mkdirs("a/doc"), added = mkdirs("added"), data = mkdirs("data");
+  mkdirs("gone/other");  // gone/doc is proven gone, so a lookup of doc prunes
+  std::vector<std::string> lines = {line_of(kept), line_of(dir + "/gone/doc")};
+  char line[64];
+  for (int i = 0; i < 1000000; i++) lines.emplace_back(line, (size_t)snprintf(line, sizeof line, "\\x\\y\\dir%07d", i));
+  std::sort(lines.begin(), lines.end());
+  std::string at = data + "/index", big;
+  for (const std::string& l : lines) big += l + "\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"md", {"md", "new"}},
+      {"/forget", {"/forget", kept}},
+      {"/add", {"/add", added}},
+      {"a lookup that prunes", {"--from-glue=bash", "doc"}},
+  };
+  for (rlim_t kb : {20000, 16000}) {
+    for (const Case& c : cases) {
+      spit(at, big);
+      limits = {{RLIMIT_AS, kb * 1024}};
+      Outcome o = run(c.args, {"VORLIX_INDEX=" + at}, work);
+      limits.clear();
+      EXPECT_EQ(1, o.status) << c.what << kb << ": " << o.err;
+      EXPECT_EQ("vorlix: out of memory\n", o.err) << c.what << kb;
+      EXPECT_EQ(big, slurp(at)) << c.what << kb;
+    }
+  }
+  EXPECT_NE(0, access((work + "/new").c_str(), F_OK));
+}
+
 // A file size limit (ulimit -f) below the index's size fails the write as
 // a full disk does, rather than killing the program mid-write: the index
 // unchanged, no temporary or lock file beside it, md's directory taken back.
