@@ -36,6 +36,18 @@ static int gone_from(const char* parent, const char* name) {
   return gone;
 }
 
+int dir_remake(const char* path, const struct stat* was) {
+  if (mkdir(path, 0700) != 0) return 0;
+  // Through the descriptor of the one just made, never a link put there since.
+  UniqueFd fd(open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd.valid()) return 1;
+  struct stat now;
+  if (fstat(fd.get(), &now) == 0 && (now.st_uid != was->st_uid || now.st_gid != was->st_gid))
+    (void)!fchown(fd.get(), was->st_uid, was->st_gid);
+  (void)fchmod(fd.get(), was->st_mode & 07777);
+  return 1;
+}
+
 int dir_proven_gone(const char* path) {
   std::string_view name = path_name(path);
   if (name.data() == path || name.empty()) return 0;  // no parent named, or no name

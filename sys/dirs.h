@@ -3,6 +3,8 @@
 #ifndef VORLIX_SYS_DIRS_H
 #define VORLIX_SYS_DIRS_H
 
+#include <sys/stat.h>
+
 #include "sys/error.h"
 
 // 1 when `path` names a directory (through symlinks).
@@ -25,6 +27,12 @@ int dir_proven_gone_below_existing(const char* path);
 // directory is made only inside one of the user's or root's (else EACCES),
 // and links on the way are judged as sys/path_walk.h says.
 int make_dirs(const char* dir, SysError* err);
+
+// Makes the directory `path` again as `was` describes it (a directory
+// removed a moment ago): its mode, whatever the umask, and its owner where
+// allowed. Allocates nothing, so that running out of memory may call it.
+// Returns 1 when the directory is there again.
+int dir_remake(const char* path, const struct stat* was);
 
 // Syncs the directory that holds `path`, so that a rename into it lasts.
 // A directory that cannot be synced (some file systems refuse) is no failure.

@@ -7,20 +7,29 @@
 #include <atomic>
 #include <new>
 
+#include "sys/dirs.h"
+
 static std::atomic<const OutOfMemorySoft*> g_soft{nullptr};
 
-struct MadeDir {
+// A directory the command made (to remove again) or removed (to make again).
+struct DirUndo {
   const char* path;
-  struct stat made;
+  struct stat st;
+  bool remake;
 };
-static MadeDir g_made;
-static std::atomic<const MadeDir*> g_undo{nullptr};
+static DirUndo g_dir;
+static std::atomic<const DirUndo*> g_undo{nullptr};
 
-static void undo_made_dir() {
-  const MadeDir* d = g_undo.load();
+static void undo_dir() {
+  const DirUndo* d = g_undo.load();
+  if (!d) return;
+  if (d->remake) {
+    (void)dir_remake(d->path, &d->st);
+    return;
+  }
   struct stat now;
-  if (d && lstat(d->path, &now) == 0 && S_ISDIR(now.st_mode) && now.st_dev == d->made.st_dev &&
-      now.st_ino == d->made.st_ino)
+  if (lstat(d->path, &now) == 0 && S_ISDIR(now.st_mode) && now.st_dev == d->st.st_dev &&
+      now.st_ino == d->st.st_ino)
     (void)rmdir(d->path);
 }
 
@@ -39,7 +48,7 @@ static void out_of_memory() {
     (void)!write(2, soft->said, strlen(soft->said));
     _exit(0);
   }
-  undo_made_dir();
+  undo_dir();
   static const char kSaid[] = "vorlix: out of memory\n";
   (void)!write(2, kSaid, sizeof kSaid - 1);
   _exit(1);
@@ -56,10 +65,10 @@ void out_of_memory_soft_begin(const OutOfMemorySoft* soft) { g_soft.store(soft);
 
 void out_of_memory_soft_end() { g_soft.store(nullptr); }
 
-OutOfMemoryUndo::OutOfMemoryUndo(const char* path, const struct stat& made) {
+OutOfMemoryUndo::OutOfMemoryUndo(const char* path, const struct stat& st, Kind kind) {
   if (!path) return;
-  g_made = MadeDir{path, made};
-  g_undo.store(&g_made);
+  g_dir = DirUndo{path, st, kind == kMakeAgain};
+  g_undo.store(&g_dir);
 }
 
 OutOfMemoryUndo::~OutOfMemoryUndo() { g_undo.store(nullptr); }

@@ -34,11 +34,13 @@ void out_of_memory_soft_end();
 
 // While one lives, running out of memory outside such a window (the
 // command fails) first removes the directory `path` the command made, if it
-// is still that one (`made`) and empty. `path` (NULL: nothing to undo) must
-// outlive it; undos do not nest.
+// is still that one (`st`) and empty; or, for kMakeAgain, makes the
+// directory the command removed again as `st` describes it (sys/dirs.h).
+// `path` (NULL: nothing to undo) must outlive it; undos do not nest.
 class OutOfMemoryUndo {
  public:
-  OutOfMemoryUndo(const char* path, const struct stat& made);
+  enum Kind { kRemoveMade, kMakeAgain };
+  OutOfMemoryUndo(const char* path, const struct stat& st, Kind kind = kRemoveMade);
   ~OutOfMemoryUndo();
   OutOfMemoryUndo(const OutOfMemoryUndo&) = delete;
   OutOfMemoryUndo& operator=(const OutOfMemoryUndo&) = delete;

@@ -1070,6 +1070,46 @@ TEST_F(ToolSandbox, MdTakesItsDirectoryBackWhenTheIndexCannotBeWritten) {
 #endif
 }
 
+// rd removes the directory and its line together: where the index cannot
+// be written (a file size limit, memory running out), the directory is
+// made again with its mode, and its line stays.
+TEST_F(ToolSandbox, RdMakesItsDirectoryAgainWhenTheIndexCannotBeWritten) {
+  std::string work = mkdirs("work"), gone = mkdirs("work/rdx");
+  ASSERT_EQ(0, chmod(gone.c_str(), 0705));
+  std::vector<std::string> lines = {line_of(gone)};
+  char line[64];
+  for (int i = 0; i < 1000000; i++) lines.emplace_back(line, (size_t)snprintf(line, sizeof line, "\\x\\y\\dir%07d", i));
+  std::sort(lines.begin(), lines.end());
+  std::string big;
+  for (const std::string& l : lines) big += l + "\n";
+  struct Case {
+    const char* what;
+    int resource;
+    rlim_t most;
+    const char* says;
+  } cases[] = {
+      {"a file size limit", RLIMIT_FSIZE, 1000000, "File too large; it is unchanged\n"
+                                                   "vorlix: rdx is made again, as the index could not drop it\n"},
+#ifndef VORLIX_SANITIZED  // the sanitizers' runtime reserves more address space than the limit leaves
+      {"out of memory", RLIMIT_AS, 20000 * 1024, "vorlix: out of memory\n"},
+      {"the index's map refused", RLIMIT_AS, 16000 * 1024, "vorlix: out of memory\n"},
+#endif
+  };
+  for (const Case& c : cases) {
+    spit(index, big);
+    limits = {{c.resource, c.most}};
+    Outcome o = run({"rd", "rdx"}, {}, work);
+    limits.clear();
+    EXPECT_EQ(1, o.status) << c.what << ": " << o.err;
+    EXPECT_NE(std::string::npos, o.err.find(c.says)) << c.what << ": " << o.err;
+    struct stat st;
+    ASSERT_EQ(0, lstat(gone.c_str(), &st)) << c.what;
+    EXPECT_TRUE(S_ISDIR(st.st_mode)) << c.what;
+    EXPECT_EQ(0705u, st.st_mode & 07777) << c.what;
+    EXPECT_EQ(big, slurp(index)) << c.what;
+  }
+}
+
 // Memory that runs out while the index is rewritten (a million lines under
 // a limit of 20 MB), or before (16 MB: the index's map refused), fails the
 // command as the guide says.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "index/line_rules.h"
+#include "sys/dirs.h"
 #include "sys/out_of_memory.h"
 #include "sys/path.h"
 #include "tool/index_rewrite.h"
@@ -97,6 +98,8 @@ int command_rd(Context* cx, const char* dir) {
   char real[SYS_PATH_MAX], line[INDEX_LINE_MAX + 1];
   size_t len = 0;
   int has_line = realpath(dir, real) && line_of(real, line, &len);
+  struct stat was = {};
+  int known = lstat(dir, &was) == 0;
   if (rmdir(dir) != 0) {
     // rmdir says only "Invalid argument" for the directory the shell stands in.
     if (errno == EINVAL)
@@ -110,7 +113,16 @@ int command_rd(Context* cx, const char* dir) {
   if (stat(cx->index.c_str(), &st) != 0) return STATUS_CHANGED;
   OneLine l = {line, len};
   IndexChange change = {is_the_line, &l, NULL, 0};
-  if (!change_index(cx, &change, NULL)) return STATUS_NOTHING;
+  // rd removes the directory and its line together, as md makes them.
+  int ok;
+  {
+    OutOfMemoryUndo undo(known ? dir : NULL, was, OutOfMemoryUndo::kMakeAgain);
+    ok = change_index(cx, &change, NULL);
+  }
+  if (!ok) {
+    if (known && dir_remake(dir, &was)) say("%s is made again, as the index could not drop it", dir);
+    return STATUS_NOTHING;
+  }
   Line gone = {line, len};
   uses_forget(cx, &gone, 1);
   return STATUS_CHANGED;
