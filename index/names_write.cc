@@ -22,15 +22,23 @@ bool names_file_store(const char* target, uint64_t index_size, NamesImage* image
   struct stat st;
   if (!open_file(target, FILE_READ_HERE, &st, NULL).valid()) return remove_here(path, NULL), false;
   bool ok = image->data && (uint64_t)st.st_size == index_size && (!built_from || same_file_state(st, *built_from));
-  std::string temp = temp_template(path);
-  UniqueFd fd = ok ? open_new_temp(&temp, NULL) : UniqueFd();
+  PathParent at;
+  std::string temp;
+  InFlightFile flight;
+  UniqueFd fd;
+  if (ok && reach_parent(path, MakeDirs::kNo, &at, NULL)) {
+    temp = "." + at.name + ".XXXXXX";
+    fd = open_new_temp_at(at.dir, &temp, &flight, NULL);
+  }
   if (fd.valid()) {
     names_image_stamp(image, st);
     // The cache needs no fsync: one cut short by a crash fails its sums.
     ok = fchmod(fd.get(), st.st_mode & 0666) == 0 && write_all(fd.get(), image->data.get(), image->len, NULL);
     // Checked before the rename: a close error is a write that did not finish.
     if (fd.close() != 0) ok = false;
-    if (!ok || !rename_here(temp.c_str(), path, NULL)) ok = false, remove_here(temp.c_str(), NULL);
+    flight.end();
+    if (!ok || renameat(at.dir.get(), temp.c_str(), at.dir.get(), at.name.c_str()) != 0)
+      ok = false, (void)unlinkat(at.dir.get(), temp.c_str(), 0);
   } else {
     ok = false;
   }

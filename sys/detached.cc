@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "sys/dir_stream.h"
+#include "sys/out_of_memory.h"
 namespace {
 
 // The lowest level of the best-effort I/O class. Not the idle class: a
@@ -61,6 +62,8 @@ void become_detached(const FileLock* keep) {
     if (null.get() <= 2) (void)null.release();
   }
   close_others(keep ? keep->descriptor() : -1, keep ? keep->dir_fd() : -1);
+  // The parent's files in flight are its own, their directories closed here.
+  out_of_memory_files_keep_in(keep ? keep->dir_fd() : -1);
 }
 
 }  // namespace

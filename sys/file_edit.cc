@@ -100,15 +100,16 @@ int file_edit_begin_mapped(FileEdit* e, const char* path, mode_t new_mode, LockW
 
 // A temporary file beside the target, ".<name>.XXXXXX", with the mode and
 // owner the target is to have, or none.
-static UniqueFd make_temp(const FileEdit* e, std::string* temp, SysError* err) {
+static UniqueFd make_temp(const FileEdit* e, std::string* temp, InFlightFile* flight, SysError* err) {
   *temp = "." + e->name + ".XXXXXX";
-  UniqueFd fd = open_new_temp_at(e->dir, temp, err);
+  UniqueFd fd = open_new_temp_at(e->dir, temp, flight, err);
   if (!fd.valid()) return fd;
   // The owner is kept or the edit fails: a file that silently became the
   // editor's would change hands. A new file has -1 here, which changes nothing.
   if (fchown(fd.get(), e->uid, e->gid) != 0 || fchmod(fd.get(), e->mode) != 0) {
     sys_fail(err, errno, "cannot make the temporary file");
     fd.reset();
+    flight->end();
     unlinkat(e->dir.get(), temp->c_str(), 0);
   }
   return fd;
@@ -168,7 +169,8 @@ static int replace(FileEdit* e, int (*produce)(FileSink*, void*), void* ctx, Sys
   std::string temp;
   FileSink sink = {-1, e->io, Bytes(), {0, NULL}};
   if (!sink.buf.try_reserve(SINK_BUFFER)) out_of_memory_end();
-  UniqueFd fd = make_temp(e, &temp, err);
+  InFlightFile flight;
+  UniqueFd fd = make_temp(e, &temp, &flight, err);
   if (!fd.valid()) return 0;
   sink.fd = fd.get();
   SysError failed = {0, NULL};
@@ -179,6 +181,7 @@ static int replace(FileEdit* e, int (*produce)(FileSink*, void*), void* ctx, Sys
   if (!failed.code && !given_up && e->io->fsync(fd.get()) != 0) sys_fail(&failed, errno, "cannot sync");
   // A close error is a write the file system could not finish (NFS, quota).
   if (fd.close() != 0 && !failed.code) sys_fail(&failed, errno, "cannot write");
+  flight.end();
   if (!failed.code && !given_up &&
       e->io->renameat(e->dir.get(), temp.c_str(), e->dir.get(), e->name.c_str()) != 0)
     sys_fail(&failed, errno, "cannot rename");

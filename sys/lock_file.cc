@@ -73,12 +73,14 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
     dir_ = std::move(other.dir_);
     name_ = std::move(other.name_);
     fd_ = std::move(other.fd_);
+    flight_ = std::move(other.flight_);
   }
   return *this;
 }
 
 void FileLock::release() {
   if (!fd_.valid()) return;
+  flight_.end();
   // Unlinked while still held: whoever waits on this file then sees it is
   // no longer the lock and opens the new one.
   if (dir_.valid()) (void)unlinkat(dir_.get(), name_.c_str(), 0);
@@ -109,6 +111,7 @@ FileLock take_lock_in(UniqueFd dir, std::string name, const char* lock_path, Loc
       lock.dir_ = std::move(dir);
       lock.name_ = std::move(name);
       lock.fd_ = std::move(fd);
+      lock.flight_ = InFlightFile(lock.dir_.get(), lock.name_.c_str());
       return lock;
     }
   }

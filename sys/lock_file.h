@@ -10,6 +10,7 @@
 #include <string>
 
 #include "sys/error.h"
+#include "sys/out_of_memory.h"
 #include "sys/unique_fd.h"
 
 // How a lock take meets a lock another holds. A wait gives up too
@@ -51,7 +52,10 @@ class FileLock {
   // Closes this process's descriptor but leaves the lock file: the lock
   // was handed, with a copy of the descriptor, to a process that goes on
   // holding it and releases it itself.
-  void hand_over() { fd_.reset(); }
+  void hand_over() {
+    flight_.end();
+    fd_.reset();
+  }
 
  private:
   friend FileLock take_lock_in(UniqueFd dir, std::string name, const char* lock_path, LockWait wait,
@@ -59,6 +63,7 @@ class FileLock {
   UniqueFd dir_;  // where the lock file is, reached once (sys/path_walk.h)
   std::string name_;
   UniqueFd fd_;   // holds the lock; invalid when none is held
+  InFlightFile flight_;  // the lock file, removed should memory run out while it is held
 };
 
 // Takes the exclusive lock on the lock file at `lock_path`, made when

@@ -105,7 +105,7 @@ static void fill_suffix(char* x) {
 
 static const char kTempStep[] = "cannot make the temporary file";
 
-UniqueFd open_new_temp_at(const UniqueFd& dir, std::string* name, SysError* err) {
+UniqueFd open_new_temp_at(const UniqueFd& dir, std::string* name, InFlightFile* flight, SysError* err) {
   size_t n = name->size();
   if (n < 6 || name->compare(n - 6, 6, "XXXXXX") != 0) {
     sys_fail(err, EINVAL, kTempStep);
@@ -120,6 +120,7 @@ UniqueFd open_new_temp_at(const UniqueFd& dir, std::string* name, SysError* err)
       sys_fail(err, errno, kTempStep);
       return UniqueFd();
     }
+    if (flight) *flight = InFlightFile(dir.get(), name->c_str());
     // Nobody else knows the file yet, so the lock is had at once.
     (void)flock(fd.get(), LOCK_EX | LOCK_NB);
     return fd;
@@ -135,7 +136,8 @@ UniqueFd open_new_temp(std::string* templ, SysError* err) {
     sys_fail_why(err, why.code, why.step ? why.step : kTempStep, why.why);
     return UniqueFd();
   }
-  UniqueFd fd = open_new_temp_at(at.dir, &at.name, err);
+  // Not registered: the directory's descriptor goes with `at`.
+  UniqueFd fd = open_new_temp_at(at.dir, &at.name, NULL, err);
   if (fd.valid()) templ->replace(templ->size() - 6, 6, at.name, at.name.size() - 6, 6);
   return fd;
 }

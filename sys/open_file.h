@@ -15,6 +15,7 @@
 #include <string>
 
 #include "sys/error.h"
+#include "sys/out_of_memory.h"
 #include "sys/unique_fd.h"
 
 enum FileUse {
@@ -38,7 +39,8 @@ UniqueFd open_file_at(const UniqueFd& dir, const char* name, FileUse use, struct
 // is known to be left over.
 UniqueFd open_new_temp(std::string* templ, SysError* err);
 // The same in a directory already reached; `name` ends in XXXXXX, which
-// are replaced.
-UniqueFd open_new_temp_at(const UniqueFd& dir, std::string* name, SysError* err);
+// are replaced. The file is registered in `flight` (may be NULL) the moment
+// it is made (sys/out_of_memory.h), for as long as `dir` stays open.
+UniqueFd open_new_temp_at(const UniqueFd& dir, std::string* name, InFlightFile* flight, SysError* err);
 
 #endif

@@ -1,6 +1,7 @@
 #include "sys/out_of_memory.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -10,6 +11,59 @@
 #include "sys/dirs.h"
 
 static std::atomic<const OutOfMemorySoft*> g_soft{nullptr};
+
+// The files in flight, in fixed storage: the handler runs when no memory
+// is to be had, and a registration that allocated could itself run out
+// before the file it guards is known. A command holds a few at once (the
+// index's lock and temporary file, the names file's, the visits'...).
+enum { IN_FLIGHT_MAX = 16 };
+enum { SLOT_FREE, SLOT_FILLING, SLOT_SET };
+struct InFlightSlot {
+  std::atomic<int> state{SLOT_FREE};
+  int dir_fd;
+  char name[NAME_MAX + 1];
+};
+static InFlightSlot g_in_flight[IN_FLIGHT_MAX];
+
+InFlightFile::InFlightFile(int dir_fd, const char* name) {
+  size_t len = strnlen(name, NAME_MAX + 1);
+  if (len > NAME_MAX) return;
+  for (int i = 0; i < IN_FLIGHT_MAX; i++) {
+    int free_slot = SLOT_FREE;
+    if (!g_in_flight[i].state.compare_exchange_strong(free_slot, SLOT_FILLING)) continue;
+    g_in_flight[i].dir_fd = dir_fd;
+    memcpy(g_in_flight[i].name, name, len + 1);
+    g_in_flight[i].state.store(SLOT_SET);
+    slot_ = i;
+    return;
+  }
+}
+
+InFlightFile& InFlightFile::operator=(InFlightFile&& other) noexcept {
+  if (this != &other) {
+    end();
+    slot_ = other.slot_;
+    other.slot_ = -1;
+  }
+  return *this;
+}
+
+void InFlightFile::end() {
+  if (slot_ < 0) return;
+  g_in_flight[slot_].state.store(SLOT_FREE);
+  slot_ = -1;
+}
+
+void out_of_memory_files_keep_in(int kept_dir) {
+  for (InFlightSlot& s : g_in_flight)
+    if (s.state.load() == SLOT_SET && s.dir_fd != kept_dir) s.state.store(SLOT_FREE);
+}
+
+// A lock file goes as a release lets it go: unlinked while still held.
+static void remove_in_flight() {
+  for (InFlightSlot& s : g_in_flight)
+    if (s.state.load() == SLOT_SET) (void)unlinkat(s.dir_fd, s.name, 0);
+}
 
 // A directory the command made (to remove again) or removed (to make again).
 struct DirUndo {
@@ -41,10 +95,9 @@ static void out_of_memory() {
   static std::atomic<int> ending{0};
   if (ending.exchange(1))
     for (;;) pause();
+  remove_in_flight();
   if (const OutOfMemorySoft* soft = g_soft.load()) {
     (void)unlinkat(soft->dir_fd, soft->cache, 0);
-    // The lock goes as a release lets it go: unlinked while still held.
-    if (soft->lock) (void)unlinkat(soft->dir_fd, soft->lock, 0);
     (void)!write(2, soft->said, strlen(soft->said));
     _exit(0);
   }

@@ -50,12 +50,16 @@ TEST(OutOfMemoryTest, AFailedAllocationSaysSoAndEndsWithStatus1) {
 #endif
 }
 
-// Asks for more than any machine has, inside a window on `dir`'s "cache"
-// and "lock" that is still open (`open`) or already closed.
+// Asks for more than any machine has, with `dir`'s "lock" and ".temp" in
+// flight and "done" in flight no longer, inside a window on its "cache"
+// that is still open (`open`) or already closed.
 [[maybe_unused]] void run_out_in_window(const char* dir, bool open_window) {
   out_of_memory_handler_install();
-  OutOfMemorySoft soft = {open(dir, O_RDONLY | O_DIRECTORY), "cache", "lock",
-                          "vorlix: the cache will be made again\n"};
+  int dir_fd = open(dir, O_RDONLY | O_DIRECTORY);
+  InFlightFile lock(dir_fd, "lock"), temp(dir_fd, ".temp"), done(dir_fd, "done");
+  done.end();
+  InFlightFile moved = std::move(temp);
+  OutOfMemorySoft soft = {dir_fd, "cache", "vorlix: the cache will be made again\n"};
   out_of_memory_soft_begin(&soft);
   if (!open_window) out_of_memory_soft_end();
   // volatile, so the size is not known early.
@@ -65,8 +69,8 @@ TEST(OutOfMemoryTest, AFailedAllocationSaysSoAndEndsWithStatus1) {
   _exit(2);
 }
 
-// Inside the window a failed allocation removes the cache and the lock
-// file, says the line it was given and ends with status 0.
+// A failed allocation removes the files in flight; inside the window it
+// removes the cache too, says the line it was given and ends with status 0.
 TEST(OutOfMemoryTest, AfterTheWorkIsDoneItDropsTheCacheAndEndsWithStatus0) {
 #ifdef VORLIX_ASAN
   GTEST_SKIP() << "AddressSanitizer's allocator reports a huge allocation itself";
@@ -74,14 +78,27 @@ TEST(OutOfMemoryTest, AfterTheWorkIsDoneItDropsTheCacheAndEndsWithStatus0) {
   std::string d = scratch_dir_make("oom");
   ASSERT_NE("", d);
   const char* dir = d.c_str();
-  for (const char* name : {"/cache", "/lock", "/kept"}) close(open((d + name).c_str(), O_CREAT | O_WRONLY, 0600));
+  auto make = [&] {
+    for (const char* name : {"/cache", "/lock", "/.temp", "/done", "/kept"})
+      close(open((d + name).c_str(), O_CREAT | O_WRONLY, 0600));
+  };
+  auto there = [&](const char* name) { return access((d + name).c_str(), F_OK) == 0; };
+  make();
   EXPECT_EXIT(run_out_in_window(dir, true), ::testing::ExitedWithCode(0),
               "^vorlix: the cache will be made again\n$");
-  EXPECT_NE(0, access((d + "/cache").c_str(), F_OK));
-  EXPECT_NE(0, access((d + "/lock").c_str(), F_OK));
-  EXPECT_EQ(0, access((d + "/kept").c_str(), F_OK));
-  // Once the window ends, running out is a failure again.
+  EXPECT_FALSE(there("/cache"));
+  EXPECT_FALSE(there("/lock"));
+  EXPECT_FALSE(there("/.temp"));
+  EXPECT_TRUE(there("/done"));
+  EXPECT_TRUE(there("/kept"));
+  // Once the window ends, running out is a failure again, and the files in
+  // flight still go.
+  make();
   EXPECT_EXIT(run_out_in_window(dir, false), ::testing::ExitedWithCode(1), "^vorlix: out of memory\n$");
+  EXPECT_TRUE(there("/cache"));
+  EXPECT_FALSE(there("/lock"));
+  EXPECT_FALSE(there("/.temp"));
+  EXPECT_TRUE(there("/done"));
   scratch_dir_remove(d);
 #endif
 }

@@ -1112,8 +1112,9 @@ TEST_F(ToolSandbox, RdMakesItsDirectoryAgainWhenTheIndexCannotBeWritten) {
 
 // Memory that runs out while the index is rewritten (a million lines under
 // a limit of 20 MB), or before (16 MB: the index's map refused), fails the
-// command as the guide says.
-TEST_F(ToolSandbox, MemoryRunningOutSaysSo) {
+// command as the guide says, and leaves neither the temporary file nor the
+// lock file beside the index.
+TEST_F(ToolSandbox, MemoryRunningOutLeavesNoFileInFlight) {
 #ifdef VORLIX_SANITIZED
   GTEST_SKIP() << "the sanitizers' runtime reserves more address space than the limit leaves";
 #endif
@@ -1142,6 +1143,7 @@ TEST_F(ToolSandbox, MemoryRunningOutSaysSo) {
       limits.clear();
       EXPECT_EQ(1, o.status) << c.what << kb << ": " << o.err;
       EXPECT_EQ("vorlix: out of memory\n", o.err) << c.what << kb;
+      EXPECT_EQ(std::vector<std::string>{"index"}, names_in(data)) << c.what << kb;
       EXPECT_EQ(big, slurp(at)) << c.what << kb;
     }
   }

@@ -33,8 +33,8 @@
 class AfterIndexWritten {
  public:
   explicit AfterIndexWritten(const FileEdit& e)
-      : names_(e.name + ".names"), lock_(e.name + ".lock"),
-        soft_{e.dir.get(), names_.c_str(), lock_.c_str(),
+      : names_(e.name + ".names"),
+        soft_{e.dir.get(), names_.c_str(),
               "vorlix: out of memory after the index was written; its names file will be made again\n"} {
     out_of_memory_soft_begin(&soft_);
   }
@@ -43,7 +43,7 @@ class AfterIndexWritten {
   AfterIndexWritten& operator=(const AfterIndexWritten&) = delete;
 
  private:
-  std::string names_, lock_;
+  std::string names_;
   OutOfMemorySoft soft_;
 };
 
