@@ -1331,6 +1331,7 @@ TEST_F(ToolSandbox, QuietScanSaysOnlyFailures) {
 }
 
 // Without HOME the index can still be named two ways; the message says both.
+// A path too long names the variable that gave it.
 TEST_F(ToolSandbox, NoHomeNamesEveryWayToTheIndex) {
   std::string says = "vorlix: cannot tell where the index is: HOME is not set or not absolute;"
                      " set HOME, XDG_DATA_HOME or VORLIX_INDEX\n";
@@ -1339,6 +1340,19 @@ TEST_F(ToolSandbox, NoHomeNamesEveryWayToTheIndex) {
     Outcome o = run({"/list", "doc"}, env);
     EXPECT_EQ(1, o.status) << env[0];
     EXPECT_EQ(says, o.err) << env[0];
+  }
+  // A variable that names the index but names too long a path is named.
+  std::string too_long = "/" + std::string(5000, 'x');
+  for (const std::vector<std::string>& env : std::vector<std::vector<std::string>>{
+           {"VORLIX_INDEX=" + too_long},
+           {"XDG_DATA_HOME=" + too_long, "VORLIX_INDEX"},
+           {"HOME=" + too_long, "VORLIX_INDEX", "XDG_DATA_HOME"}}) {
+    std::string from = env[0].substr(0, env[0].find('='));
+    Outcome o = run({"/list", "doc"}, env);
+    EXPECT_EQ(1, o.status) << from;
+    EXPECT_EQ("vorlix: cannot tell where the index is: " + from +
+                  " is too long (the paths of the index's files must be shorter than 4096 bytes)\n",
+              o.err);
   }
   std::string doc = mkdirs("w/doc");
   mkdirs("data/vorlix");
