@@ -193,15 +193,16 @@ static bool new_aside_name(const char* visits_path, std::string* path) {
 // Moves the visits file aside and reads it; 1 with nothing added when
 // there is none.
 static int take_current(const char* visits_path, VisitsTaken* t, SysError* err) {
-  TakenAside a;
-  if (!new_aside_name(visits_path, &a.path)) return sys_fail(err, ENAMETOOLONG, "cannot read");
-  a.name = a.path.substr(a.path.rfind('/') + 1);
   // A file not ours is not even moved: putting it back later could drop
   // what a hook has begun meanwhile.
   SysError probe_err = {0, NULL};
   bool ours = open_file(visits_path, FILE_READ_HERE, NULL, &probe_err).valid();
   if (!ours && probe_err.code == ENOENT) return 1;
   if (!ours) return sys_fail(err, probe_err.code, probe_err.step);
+  // Only a file that is there needs an aside's name, which may not fit.
+  TakenAside a;
+  if (!new_aside_name(visits_path, &a.path)) return sys_fail(err, ENAMETOOLONG, "cannot read");
+  a.name = a.path.substr(a.path.rfind('/') + 1);
   // Hooks that open the path from now on make a new file.
   SysError moving = {0, NULL};
   if (!rename_here(visits_path, a.path.c_str(), &moving))

@@ -78,6 +78,32 @@ TEST_F(VisitsTest, AppendedLinesAreTakenAndGoWhenDone) {
   visits_fold_done(&t);
 }
 
+// An index whose path is near the limit has visits but no room for an
+// aside's longer name: a missing visits file is nothing to take, not a
+// failure; one that is there cannot be moved aside and says so.
+TEST_F(VisitsTest, NoRoomForAnAsideMattersOnlyWhenThereAreVisits) {
+  std::string deep = dir;
+  while (deep.size() < 4070 - 201) {
+    deep += "/" + std::string(200, 'd');
+    ASSERT_EQ(0, mkdir(deep.c_str(), 0700));
+  }
+  deep += "/" + std::string(4070 - deep.size() - 1 - 6, 'i');  // the index's path, 4070 bytes
+  ASSERT_EQ(0, mkdir(deep.c_str(), 0700));
+  std::string at = deep + "/index.visits";
+  ASSERT_EQ(4070u + 7, at.size());
+  for (bool there : {false, true}) {
+    if (there) {
+      ASSERT_EQ(1, append(at, "\\a"));
+    }
+    VisitsTaken t;
+    SysError err = {0, NULL};
+    EXPECT_EQ(there ? 0 : 1, visits_take(at.c_str(), &t, &err)) << there;
+    EXPECT_EQ(there ? ENAMETOOLONG : 0, err.code) << there;
+    EXPECT_TRUE(t.asides.empty()) << there;
+  }
+  EXPECT_EQ("\\a\n", file_bytes(at));
+}
+
 TEST(VisitLines, TheTimeBeforeTheIndexLine) {
   struct Case {
     const char* text;
