@@ -170,6 +170,20 @@ std::vector<int> entries_shown(ChooserFilter* f, const Fixture& fx) {
   return shown;
 }
 
+// Types `keys` into `typing` (DEL is Backspace, Ctrl+U clears), checking
+// after each that it shows what a filter made afresh from its text shows.
+void type_like_a_fresh_filter(ChooserFilter* typing, const char* keys, const Fixture& fx, const std::string& label) {
+  for (const char* k = keys; *k; k++) {
+    if (*k == '\x7f') filter_drop_char(typing, 1);
+    else if (*k == '\x15') filter_clear(typing);
+    else filter_add(typing, (unsigned char)*k);
+    std::vector<int> got = entries_shown(typing, fx);
+    ChooserFilter fresh = filter_of(typing->text);
+    EXPECT_EQ(entries_shown(&fresh, fx), got) << typing->text << label;
+    filter_release(&fresh);
+  }
+}
+
 TEST(NativeFilter, ContiguousFirstThenTheRestEachInTheListsOrder) {
   Fixture fx({"\\a\\w-s-r-c", "\\b\\wsrc", "\\c\\nothing", "\\d\\web\\src", "\\e\\wsrcx", "\\f\\WSRC"});
   struct Case {
@@ -233,15 +247,7 @@ TEST(NativeFilter, EveryChangeShowsWhatAFreshFilterWould) {
     filter_init(&typing, 1);
     // The chooser folds the paths before the first key.
     if (prepared) filter_prepare(&typing, &fx.list, (int)fx.entries.size() - 1);
-    for (const char* k = keys; *k; k++) {
-      if (*k == '\x7f') filter_drop_char(&typing, 1);
-      else if (*k == '\x15') filter_clear(&typing);
-      else filter_add(&typing, (unsigned char)*k);
-      std::vector<int> got = entries_shown(&typing, fx);
-      ChooserFilter fresh = filter_of(typing.text);
-      EXPECT_EQ(entries_shown(&fresh, fx), got) << typing.text << (prepared ? ", prepared" : "");
-      filter_release(&fresh);
-    }
+    type_like_a_fresh_filter(&typing, keys, fx, prepared ? ", prepared" : "");
     filter_release(&typing);
   }
 }
@@ -303,15 +309,7 @@ TEST(NativeFilter, WithoutMemoryEachPathIsFoldedAsItIsTested) {
     typing.grow = test_grow;
     typing.give_back = test_give_back;
     filter_prepare(&typing, &fx.list, c.prepared_for);
-    for (const char* k = keys; *k; k++) {
-      if (*k == '\x7f') filter_drop_char(&typing, 1);
-      else if (*k == '\x15') filter_clear(&typing);
-      else filter_add(&typing, (unsigned char)*k);
-      std::vector<int> got = entries_shown(&typing, fx);
-      ChooserFilter fresh = filter_of(typing.text);
-      EXPECT_EQ(entries_shown(&fresh, fx), got) << typing.text << ", " << c.requests << " requests";
-      filter_release(&fresh);
-    }
+    type_like_a_fresh_filter(&typing, keys, fx, ", " + std::to_string(c.requests) + " requests");
     EXPECT_EQ(c.kept, typing.entries) << c.requests << " requests";
     filter_release(&typing);
     EXPECT_EQ(0u, g_memory.live.size()) << c.requests << " requests";

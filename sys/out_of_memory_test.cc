@@ -50,6 +50,14 @@ TEST(OutOfMemoryTest, AFailedAllocationSaysSoAndEndsWithStatus1) {
 #endif
 }
 
+// Asks for more than any machine has; the new-handler never returns.
+[[maybe_unused]] static void run_out_now() {
+  // volatile, so the size is not known early.
+  volatile size_t n = (size_t)1 << 60;
+  std::vector<char> v;
+  v.reserve(n);
+}
+
 // Asks for more than any machine has, with `dir`'s "lock" and ".temp" in
 // flight and "done" in flight no longer, inside a window on its "cache"
 // that is still open (`open`) or already closed.
@@ -62,10 +70,7 @@ TEST(OutOfMemoryTest, AFailedAllocationSaysSoAndEndsWithStatus1) {
   OutOfMemorySoft soft = {dir_fd, "cache", "vorlix: the cache will be made again\n"};
   out_of_memory_soft_begin(&soft);
   if (!open_window) out_of_memory_soft_end();
-  // volatile, so the size is not known early.
-  volatile size_t n = (size_t)1 << 60;
-  std::vector<char> v;
-  v.reserve(n);
+  run_out_now();
   _exit(2);
 }
 
@@ -111,15 +116,9 @@ TEST(OutOfMemoryTest, AfterTheWorkIsDoneItDropsTheCacheAndEndsWithStatus0) {
   if (lstat(made, &st) != 0) _exit(3);
   {
     OutOfMemoryUndo undo(made, st);
-    if (open_undo) {
-      volatile size_t n = (size_t)1 << 60;
-      std::vector<char> v;
-      v.reserve(n);
-    }
+    if (open_undo) run_out_now();
   }
-  volatile size_t n = (size_t)1 << 60;
-  std::vector<char> v;
-  v.reserve(n);
+  run_out_now();
   _exit(2);
 }
 
