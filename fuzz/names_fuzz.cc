@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "index/line_component.h"
+#include "index/line_rules.h"
 #include "index/name_pattern.h"
 #include "index/names_build.h"
 #include "index/names_format.h"
@@ -24,6 +26,7 @@
 #include "index/names_write.h"
 #include "index/narrow.h"
 #include "index/sidecar_narrow.h"
+#include "index/sidecar_offers.h"
 #include "match/entry.h"
 
 namespace {
@@ -65,6 +68,37 @@ std::vector<std::string> whole(const std::string& index, const NamePattern& p) {
   if (!narrow_file(&c, index.c_str(), p.get(), &existed, &err)) abort();
   std::vector<std::string> out = lines_of(c);
   return out;
+}
+
+// A name the shell cannot take is never offered, whichever way it came.
+std::vector<std::string> typeable(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const std::string& l : lines) {
+    std::string_view n = line_last_component(l.data(), l.size());
+    if (index_name_typeable(n.data(), n.size())) out.push_back(l);
+  }
+  return out;
+}
+
+// Completion's lines through the names file (one a spelling), or none when
+// it did not answer.
+bool offers_through_names(const std::string& index, const NamePattern& p, std::vector<std::string>* out) {
+  Candidates c;
+  c.one_per_name = 1;
+  int existed = 0;
+  OfferWant want = {1000, {}};
+  bool answered = sidecar_offer_lines(&c, index.c_str(), p.get(), want, &existed) == NAMES_ANSWERED;
+  *out = lines_of(c);
+  return answered;
+}
+
+std::vector<std::string> whole_offers(const std::string& index, const NamePattern& p) {
+  Candidates c;
+  c.one_per_name = 1;
+  int existed = 0;
+  SysError err = {0, NULL};
+  if (!narrow_file(&c, index.c_str(), p.get(), &existed, &err)) abort();
+  return typeable(lines_of(c));
 }
 
 // Keys from the index's own names, and a few that are in every index or none.
@@ -115,6 +149,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (through_names(index, p, &got))
         for (const std::string& l : got)
           if (!std::binary_search(all.begin(), all.end(), l)) abort();
+      if (offers_through_names(index, p, &got))
+        for (const std::string& l : got)
+          if (!std::binary_search(all.begin(), all.end(), l)) abort();
     }
   // Made again over it as a lookup has it made (a file whose lies hold
   // together is kept: only what is read is checked), then as a rewrite of
@@ -127,6 +164,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NamePattern p(key.c_str(), 0);
     std::vector<std::string> got;
     if (through_names(index, p, &got) && got != whole(index, p)) abort();
+    // Of fewer than a thousand names, the line a spelling completion keeps.
+    if (offers_through_names(index, p, &got) && got.size() < 1000 && typeable(got) != whole_offers(index, p)) abort();
   }
   return 0;
 }

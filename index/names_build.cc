@@ -10,6 +10,7 @@
 
 #include "index/line_component.h"
 #include "index/line_rules.h"
+#include "index/lines.h"
 #include "index/name_table.h"
 #include "index/names_format.h"
 #include "index/parallel.h"
@@ -61,6 +62,11 @@ struct Part {
   NameSet names;
   std::vector<uint32_t> line_name;
   std::vector<uint64_t> line_at;
+  std::vector<uint32_t> line_spell;  // each line's names_spelling_mask
+  // Its entries' lines in line order, and the first and last of them (a
+  // copy: the pages may go back, or be cut short, before the parts meet).
+  bool in_order = true;
+  std::string first_line, last_line;
   std::vector<uint32_t> to_global;  // the part's name i is name to_global[i] of the file
   // A part that meets more names than its share of the most stops there:
   // an index of about a name a line is told early, and costs little.
@@ -75,6 +81,8 @@ bool collect_piece(Part* p, const NamesPiece& piece) {
   char folded[INDEX_LINE_MAX];
   const char* data = piece.data;
   const char* held = data;  // the map's pages from here on are still ours
+  std::string_view last = p->last_line;
+  size_t lines_before = p->line_at.size();
   for (size_t pos = 0; pos < piece.len;) {
     const char* lf = (const char*)memchr(data + pos, '\n', piece.len - pos);
     size_t end = lf ? (size_t)(lf - data) : piece.len;
@@ -86,6 +94,11 @@ bool collect_piece(Part* p, const NamesPiece& piece) {
       if (!p->names.number(std::string_view(folded, comp.size()), &at)) return false;
       p->line_name.push_back(at);
       p->line_at.push_back(piece.at + pos);
+      p->line_spell.push_back(names_spelling_mask(comp.data(), comp.size(), n < end - pos));
+      std::string_view line(data + pos, end - pos);
+      if (p->line_at.size() == 1) p->first_line.assign(line);
+      else if (p->in_order && line_order(last.data(), last.size(), line.data(), line.size()) > 0) p->in_order = false;
+      last = line;
       if (p->names.starts.size() > p->names_max) {
         p->too_many = true;
         return false;
@@ -95,6 +108,7 @@ bool collect_piece(Part* p, const NamesPiece& piece) {
     if (p->give_back && (size_t)(data + pos - held) >= GIVE_BACK_BYTES)
       held = (const char*)map_give_back(held, data + pos);
   }
+  if (p->line_at.size() > lines_before) p->last_line.assign(last.data(), last.size());
   if (p->give_back) map_give_back(held, data + piece.len);
   return true;
 }
@@ -131,7 +145,7 @@ int usable_parts(size_t work, size_t per_part_min) {
 // Every part's lines read, and its names numbered as the file numbers them:
 // in the order of their first lines.
 NamesBuilt collect(const std::vector<NamesPiece>& pieces, size_t names_max, bool give_back, std::vector<Part>* parts,
-                   NameSet* all, std::vector<uint32_t>* counts) {
+                   NameSet* all, std::vector<uint32_t>* counts, bool* in_order) {
   size_t total = 0;
   for (const NamesPiece& p : pieces) total += p.len;
   int n = usable_parts(total, PART_BYTES_MIN);
@@ -156,6 +170,9 @@ NamesBuilt collect(const std::vector<NamesPiece>& pieces, size_t names_max, bool
   });
   for (Part& p : *parts)
     if (p.too_many) return NAMES_TOO_MANY;
+  *in_order = true;
+  std::string_view last;
+  bool have_last = false;
   for (Part& p : *parts) {
     if (!p.ok) return NAMES_BUILD_FAILED;
     p.to_global.reserve(p.names.starts.size());
@@ -166,6 +183,11 @@ NamesBuilt collect(const std::vector<NamesPiece>& pieces, size_t names_max, bool
       p.to_global.push_back(g);
     }
     p.names = NameSet();  // its memory back before the next part's names are placed
+    if (!p.line_at.empty()) {
+      if (!p.in_order || (have_last && line_order(last.data(), last.size(), p.first_line.data(), p.first_line.size()) > 0))
+        *in_order = false;
+      last = p.last_line, have_last = true;
+    }
     counts->resize(all->starts.size(), 0);
     for (uint32_t i : p.line_name) (*counts)[p.to_global[i]]++;
   }
@@ -325,9 +347,16 @@ void put_offset(char* to, uint32_t width, uint64_t v) {
 
 }  // namespace
 
-NamesBuilt names_emit(const NamesList& all, uint64_t text_len,
-                      const std::function<void(char* to, uint32_t width, const uint32_t* firsts)>& put_offsets,
-                      NamesImage* out) {
+bool NamesSpellings::first(uint32_t i, uint32_t mask) {
+  if (mask == NAMES_SPELLING_UNTOLD) return true;
+  if (first_[i] == NAMES_SPELLING_UNTOLD) {
+    first_[i] = mask;
+    return true;
+  }
+  return first_[i] != mask && others_.insert((uint64_t)i << 32 | mask).second;
+}
+
+NamesBuilt names_emit(const NamesList& all, uint64_t text_len, const NamesPutOffsets& put_offsets, NamesImage* out) {
   const std::vector<uint32_t>& counts = all.counts;
   uint64_t lines = 0;
   for (uint32_t n : counts) lines += n;
@@ -381,6 +410,7 @@ NamesBuilt names_emit(const NamesList& all, uint64_t text_len,
   h.short_count = shorts.size();
   h.bucket_bits = g.bits;
   h.posting_bytes = bucket_at.back();
+  h.in_order = all.in_order ? 1 : 0;
   NamesLayout l = names_layout(h);
   // The one allocation the size of the whole file may fail softly: a
   // detached rebuild then marks the index as one it cannot help, rather
@@ -403,8 +433,9 @@ NamesBuilt names_emit(const NamesList& all, uint64_t text_len,
   memcpy(m + l.firsts_at, firsts.data(), 4 * (names + 1));
   pad(m, l.firsts_at + 4 * (names + 1), l.offsets_at);
   uint32_t w = h.offset_width;
-  put_offsets(m + l.offsets_at, w, firsts.data());
-  pad(m, l.offsets_at + w * lines, l.shorts_at);
+  memset(m + l.spells_at, 0, l.shorts_at - l.spells_at);
+  put_offsets(m + l.offsets_at, w, firsts.data(), (unsigned char*)m + l.spells_at);
+  pad(m, l.offsets_at + w * lines, l.spells_at);
   if (!shorts.empty()) memcpy(m + l.shorts_at, shorts.data(), sizeof(NamesShort) * shorts.size());
   pad(m, l.shorts_at + sizeof(NamesShort) * shorts.size(), l.buckets_at);
   memcpy(m + l.buckets_at, bucket_at.data(), 4 * bucket_at.size());
@@ -433,7 +464,7 @@ NamesBuilt names_build(const std::vector<NamesPiece>& pieces, uint64_t text_len,
   std::vector<Part> parts;
   NameSet set;
   NamesList all;
-  NamesBuilt collected = collect(pieces, names_max, from_map, &parts, &set, &all.counts);
+  NamesBuilt collected = collect(pieces, names_max, from_map, &parts, &set, &all.counts, &all.in_order);
   if (collected != NAMES_BUILT) return collected;
   all.text.swap(set.text);
   all.starts.swap(set.starts);
@@ -441,11 +472,16 @@ NamesBuilt names_build(const std::vector<NamesPiece>& pieces, uint64_t text_len,
   size_t names = all.starts.size();
   std::vector<uint32_t> next;
   // Lines grouped by name, each group in file order: a counting sort.
-  auto put = [&parts, &next, names](char* to, uint32_t w, const uint32_t* firsts) {
+  auto put = [&parts, &next, names](char* to, uint32_t w, const uint32_t* firsts, unsigned char* spells) {
     next.assign(firsts, firsts + names);
+    NamesSpellings seen(names);
     for (const Part& p : parts)
-      for (size_t k = 0; k < p.line_name.size(); k++)
-        put_offset(to + (size_t)next[p.to_global[p.line_name[k]]]++ * w, w, p.line_at[k]);
+      for (size_t k = 0; k < p.line_name.size(); k++) {
+        uint32_t g = p.to_global[p.line_name[k]];
+        uint32_t slot = next[g]++;
+        put_offset(to + (size_t)slot * w, w, p.line_at[k]);
+        if (seen.first(g, p.line_spell[k])) names_spell_set(spells, slot);
+      }
   };
   return names_emit(all, text_len, put, out);
 }

@@ -11,7 +11,10 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
+
+#include "index/names_format.h"
 
 #include "sys/bytes.h"
 
@@ -63,15 +66,33 @@ struct NamesList {
   Bytes text;                    // folded, each ended by LF
   std::vector<uint32_t> starts;  // where each starts in text
   std::vector<uint32_t> counts;  // how many lines each has
+  bool in_order = false;         // the lines were in line order
   std::string_view name(uint32_t i) const;
 };
 
 // The names file of `names` for an index text `text_len` bytes long;
-// put_offsets(to, width, firsts) writes every line's offset at
-// to + width * k, name i's from firsts[i] on, each name's in file order.
-NamesBuilt names_emit(const NamesList& names, uint64_t text_len,
-                      const std::function<void(char* to, uint32_t width, const uint32_t* firsts)>& put_offsets,
+// put_offsets(to, width, firsts, spells) writes every line's offset at
+// to + width * k, name i's from firsts[i] on, each name's in file order,
+// and sets bit k of `spells` (cleared) as names_format.h says.
+typedef std::function<void(char* to, uint32_t width, const uint32_t* firsts, unsigned char* spells)> NamesPutOffsets;
+NamesBuilt names_emit(const NamesList& names, uint64_t text_len, const NamesPutOffsets& put_offsets,
                       NamesImage* out);
+
+// Which spellings of each name have had a line: so that a line's spells
+// bit is set for the first of its spelling, in file order.
+class NamesSpellings {
+ public:
+  explicit NamesSpellings(size_t names) : first_(names, NAMES_SPELLING_UNTOLD) {}
+  // True when this is the first line of name i spelled as `mask` (always
+  // for NAMES_SPELLING_UNTOLD).
+  bool first(uint32_t i, uint32_t mask);
+
+ private:
+  std::vector<uint32_t> first_;          // each name's first spelling
+  std::unordered_set<uint64_t> others_;  // name << 32 | mask of the rest
+};
+
+inline void names_spell_set(unsigned char* spells, uint64_t k) { spells[k >> 3] |= (unsigned char)(1u << (k & 7)); }
 
 // Names the index file of status `st` in `image`.
 void names_image_stamp(NamesImage* image, const struct stat& st);

@@ -106,32 +106,66 @@ bool NamesFile::name_read(uint32_t i, std::string_view* out, bool summed) {
 
 bool NamesFile::line_count(uint32_t i, uint64_t* count) {
   uint32_t a, b;
-  if (i >= head_.name_count || !u32_at(layout_.firsts_at + 4ull * i, &a) ||
-      !u32_at(layout_.firsts_at + 4ull * (i + 1), &b) || a >= b || b > head_.line_count)
-    return false;
+  if (!line_range(i, &a, &b)) return false;
   *count = b - a;
   return true;
 }
 
+bool NamesFile::line_range(uint32_t i, uint32_t* a, uint32_t* b) {
+  return i < head_.name_count && u32_at(layout_.firsts_at + 4ull * i, a) &&
+         u32_at(layout_.firsts_at + 4ull * (i + 1), b) && *a < *b && *b <= head_.line_count;
+}
+
+uint64_t NamesFile::offset_at(uint64_t at) const {
+  if (head_.offset_width == 8) {
+    uint64_t v;
+    memcpy(&v, data_ + at, 8);
+    return v;
+  }
+  uint32_t v32;
+  memcpy(&v32, data_ + at, 4);
+  return v32;
+}
+
 bool NamesFile::offsets(uint32_t i, std::vector<uint64_t>* out) {
   uint32_t a, b;
-  if (i >= head_.name_count || !u32_at(layout_.firsts_at + 4ull * i, &a) ||
-      !u32_at(layout_.firsts_at + 4ull * (i + 1), &b) || a >= b || b > head_.line_count)
-    return false;
+  if (!line_range(i, &a, &b)) return false;
   uint32_t w = head_.offset_width;
   uint64_t at = layout_.offsets_at + (uint64_t)a * w;
   if (!span(at, (uint64_t)(b - a) * w)) return false;
   uint64_t last = 0;
   for (uint32_t k = 0; k < b - a; k++, at += w) {
-    uint64_t v = 0;
-    if (w == 4) {
-      uint32_t v32;
-      memcpy(&v32, data_ + at, 4);
-      v = v32;
-    } else {
-      memcpy(&v, data_ + at, 8);
-    }
+    uint64_t v = offset_at(at);
     // Rising within the text: each line once.
+    if (v >= head_.text_len || (k > 0 && v <= last)) return false;
+    out->push_back(v);
+    last = v;
+  }
+  return true;
+}
+
+bool NamesFile::spelled(uint32_t i, std::vector<uint32_t>* out) {
+  uint32_t a, b;
+  if (!line_range(i, &a, &b)) return false;
+  uint64_t from = layout_.spells_at + (a >> 3), to = layout_.spells_at + ((b - 1) >> 3) + 1;
+  if (!span(from, to - from)) return false;
+  const unsigned char* bits = (const unsigned char*)data_ + layout_.spells_at;
+  if (!(bits[a >> 3] >> (a & 7) & 1)) return false;
+  for (uint32_t k = a; k < b; k++)
+    if (bits[k >> 3] >> (k & 7) & 1) out->push_back(k - a);
+  return true;
+}
+
+bool NamesFile::offsets_at(uint32_t i, const std::vector<uint32_t>& places, std::vector<uint64_t>* out) {
+  uint32_t a, b;
+  if (!line_range(i, &a, &b)) return false;
+  uint32_t w = head_.offset_width;
+  uint64_t last = 0;
+  for (size_t k = 0; k < places.size(); k++) {
+    if (places[k] >= b - a || (k > 0 && places[k] <= places[k - 1])) return false;
+    uint64_t at = layout_.offsets_at + (uint64_t)(a + places[k]) * w;
+    if (!span(at, w)) return false;
+    uint64_t v = offset_at(at);
     if (v >= head_.text_len || (k > 0 && v <= last)) return false;
     out->push_back(v);
     last = v;

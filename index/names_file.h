@@ -70,6 +70,13 @@ class NamesFile {
   // Appends the offsets of name i's lines, checked to rise within the
   // index's text; false when they do not.
   bool offsets(uint32_t i, std::vector<uint64_t>* out);
+  // The places, from 0 among name i's lines, of those whose spells bit is
+  // set (names_format.h), rising; false when the file is damaged there (the
+  // first line, which every name's spelling has, without its bit).
+  bool spelled(uint32_t i, std::vector<uint32_t>* out);
+  // Appends the offsets of name i's lines at those places (rising, from
+  // spelled()), checked as offsets() checks them.
+  bool offsets_at(uint32_t i, const std::vector<uint32_t>& places, std::vector<uint64_t>* out);
   // Name i's folded bytes; false when the file is damaged there.
   bool name(uint32_t i, std::string_view* out);
   // True when the line (`len` bytes, no LF) is an entry whose folded last
@@ -78,6 +85,9 @@ class NamesFile {
 
  private:
   bool check_open(const struct stat& index_st);
+  // Name i's lines are [*a, *b) of the offsets.
+  bool line_range(uint32_t i, uint32_t* a, uint32_t* b);
+  uint64_t offset_at(uint64_t at) const;
   bool tables_meet();
   // True when [at, at + len) lies in the tables and its blocks' sums hold.
   bool span(uint64_t at, uint64_t len);

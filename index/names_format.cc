@@ -28,7 +28,7 @@ bool names_counts_bounded(const NamesHeader& h) {
   if (h.names_bytes > h.text_len + 1 || h.names_bytes > UINT32_MAX) return false;
   if (h.name_count > h.names_bytes || h.name_count > h.line_count) return false;
   if (h.line_count > (h.text_len + 1) / 2 || h.line_count > UINT32_MAX) return false;
-  if (h.short_count > NAMES_SHORT_KEYS) return false;
+  if (h.short_count > NAMES_SHORT_KEYS || h.in_order > 1) return false;
   if (h.bucket_bits < NAMES_BUCKET_BITS_MIN || h.bucket_bits > NAMES_BUCKET_BITS_MAX) return false;
   return h.posting_bytes <= 5 * h.names_bytes && h.posting_bytes <= UINT32_MAX;
 }

@@ -12,6 +12,11 @@
 //   starts     u32[names + 1]  where name i starts; the last is the names' size
 //   firsts     u32[names + 1]  name i's lines are offsets[firsts[i] .. firsts[i + 1])
 //   offsets    u32 or u64 [lines], name by name, each name's in file order
+//   spells     a bit an offset: set where the line is the first of its name
+//              spelled so (its own bytes, not folded), and on every line
+//              whose spelling is not told by a mask (names_spelling_mask);
+//              so that completion, which offers each spelling, reads only
+//              these lines of a name
 //   shorts     NamesShort[]    by key: every one- and two-byte key some name holds
 //   buckets    u32[2^bits + 1] where each bucket's postings start
 //   postings   per bucket, the numbers of the names holding one of its
@@ -27,7 +32,7 @@
 #include <stdint.h>
 #include <string.h>
 
-enum : uint32_t { NAMES_VERSION = 3 };
+enum : uint32_t { NAMES_VERSION = 4 };
 enum : uint64_t { NAMES_BLOCK_SHIFT = 15, NAMES_BLOCK = 1u << NAMES_BLOCK_SHIFT };
 // Keys of up to two bytes: 256 of one byte, then 65,536 of two, then the
 // empty one.
@@ -48,6 +53,8 @@ struct NamesHeader {
   uint64_t short_count;    // entries of shorts
   uint64_t bucket_bits;
   uint64_t posting_bytes;
+  uint64_t in_order;       // 1: the index's lines were in line order, so a
+                           // spelling's first line is its least
   uint64_t head_sum;       // of the header (this field as 0) and the sums
 };
 
@@ -63,7 +70,7 @@ inline const char* names_magic() { return "vorlixNM"; }
 
 // Where each part starts, from the header's counts.
 struct NamesLayout {
-  uint64_t names_at, starts_at, firsts_at, offsets_at, shorts_at, buckets_at, postings_at, sums_at;
+  uint64_t names_at, starts_at, firsts_at, offsets_at, spells_at, shorts_at, buckets_at, postings_at, sums_at;
   uint64_t blocks, file_len;
 };
 
@@ -77,7 +84,8 @@ inline NamesLayout names_layout(const NamesHeader& h) {
   l.starts_at = l.names_at + names_pad8(h.names_bytes);
   l.firsts_at = l.starts_at + names_pad8(4 * (h.name_count + 1));
   l.offsets_at = l.firsts_at + names_pad8(4 * (h.name_count + 1));
-  l.shorts_at = l.offsets_at + names_pad8(h.offset_width * h.line_count);
+  l.spells_at = l.offsets_at + names_pad8(h.offset_width * h.line_count);
+  l.shorts_at = l.spells_at + names_pad8((h.line_count + 7) / 8);
   l.buckets_at = l.shorts_at + names_pad8(sizeof(NamesShort) * h.short_count);
   l.postings_at = l.buckets_at + names_pad8(4 * ((1ull << h.bucket_bits) + 1));
   l.sums_at = l.postings_at + names_pad8(h.posting_bytes);
@@ -92,6 +100,20 @@ inline uint32_t names_offset_width(uint64_t text_len) { return text_len > UINT32
 // The key of a folded piece of up to two bytes.
 inline uint32_t names_short_key(const unsigned char* s, size_t n) {
   return n == 0 ? 256u + 65536u : n == 1 ? s[0] : 256u + ((uint32_t)s[0] << 8 | s[1]);
+}
+
+// A name's spelling beside its folded bytes, so that two lines of one
+// folded name are told apart without their bytes: a bit for each a to z
+// letter in lower case. NAMES_SPELLING_UNTOLD where no mask tells it (a
+// name over 31 bytes, or a line with a CR, whose order by its own bytes
+// and by its entry's may differ): such a line's bit is always set.
+enum : uint32_t { NAMES_SPELLING_UNTOLD = 0xFFFFFFFFu, NAMES_SPELLING_BYTES_MAX = 31 };
+inline uint32_t names_spelling_mask(const char* comp, size_t n, bool cr) {
+  if (cr || n > NAMES_SPELLING_BYTES_MAX) return NAMES_SPELLING_UNTOLD;
+  uint32_t m = 0;
+  for (size_t k = 0; k < n; k++)
+    if (comp[k] >= 'a' && comp[k] <= 'z') m |= 1u << k;
+  return m;
 }
 
 // The bucket of a folded three-byte piece.

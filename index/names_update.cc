@@ -118,6 +118,23 @@ bool first_line_bears(NamesFile& old, uint32_t i, const char* data, uint64_t at)
   return old.line_is(i, data + at, len);
 }
 
+// The spelling mask of the index line at `text` (`len` bytes, no LF)
+// filed under name i; false when it is no entry of that name.
+bool line_spelling(NamesFile& old, uint32_t i, const char* text, size_t len, uint32_t* mask) {
+  size_t n = index_entry_len(text, len);
+  if (!n || (i != UINT32_MAX && !old.line_is(i, text, len))) return false;
+  std::string_view comp = line_last_component(text, n);
+  *mask = names_spelling_mask(comp.data(), comp.size(), n < len);
+  return true;
+}
+
+// The old line at `at`, which the old names file's offsets have bounded.
+std::string_view old_line(const NamesFile& old, const char* data, uint64_t at) {
+  uint64_t text = old.header().text_len;
+  const char* lf = (const char*)memchr(data + at, '\n', text - at);
+  return std::string_view(data + at, lf ? (size_t)(lf - (data + at)) : text - at);
+}
+
 void carry_over(void* ctx) {
   Carry* c = (Carry*)ctx;
   NamesFile& old = *c->old;
@@ -128,7 +145,7 @@ void carry_over(void* ctx) {
   // no table of every line is held.
   std::vector<std::string_view> names;
   std::vector<uint64_t> offsets, kept_first;
-  std::vector<uint32_t> kept;
+  std::vector<uint32_t> kept, old_count;
   names.reserve(n), kept.reserve(n), kept_first.reserve(n);
   size_t run = 0;
   for (uint32_t i = 0; i < n; i++) {
@@ -147,11 +164,13 @@ void carry_over(void* ctx) {
     }
     kept.push_back(stay);
     kept_first.push_back(first);
+    old_count.push_back((uint32_t)offsets.size());
   }
   // The added lines' names: old ones by number, new ones after them.
   Bytes fresh;
   std::vector<uint32_t> fresh_starts, added_name;
   std::vector<uint64_t> added_at;
+  std::vector<Line> added_line;
   NameTable table;
   auto name_of = [&](uint32_t i) {
     if (i < n) return names[i];
@@ -181,12 +200,14 @@ void carry_over(void* ctx) {
     }
     added_name.push_back(got);
     added_at.push_back((uint64_t)a.new_at);
+    added_line.push_back(l);
   }
   // Each name's lines and its first; the names that keep a line numbered by
   // their first, as a build of the new index numbers them.
   size_t all = (size_t)n + fresh_starts.size();
   std::vector<uint32_t> count(all, 0), added_begin(all + 1, 0);
   std::vector<uint64_t> first(all, GONE), added_grouped;
+  std::vector<Line> added_lines;
   for (uint32_t i = 0; i < n; i++) count[i] = kept[i], first[i] = kept_first[i];
   for (size_t k = 0; k < added_name.size(); k++) {
     uint32_t i = added_name[k];
@@ -196,7 +217,12 @@ void carry_over(void* ctx) {
   for (size_t i = 0; i < all; i++) added_begin[i + 1] += added_begin[i];
   std::vector<uint32_t> place(added_begin.begin(), added_begin.end() - 1);
   added_grouped.resize(added_at.size());
-  for (size_t k = 0; k < added_name.size(); k++) added_grouped[place[added_name[k]]++] = added_at[k];
+  added_lines.resize(added_at.size());
+  for (size_t k = 0; k < added_name.size(); k++) {
+    uint32_t to = place[added_name[k]]++;
+    added_grouped[to] = added_at[k];
+    added_lines[to] = added_line[k];
+  }
   std::vector<uint32_t> order;
   order.reserve(all);
   for (uint32_t i = 0; i < all; i++)
@@ -213,7 +239,12 @@ void carry_over(void* ctx) {
     list.text.push_back('\n');
     list.counts.push_back(count[i]);
   }
-  auto put = [&](char* to, uint32_t w, const uint32_t*) {
+  // Lines kept in line order, and lines added in it, stay in it.
+  list.in_order = old.header().in_order == 1;
+  bool spelled = true;  // every line's spelling read, where one had to be
+  auto put = [&](char* to, uint32_t w, const uint32_t*, unsigned char* spells) {
+    uint64_t k = 0;  // the line's place among all
+    std::vector<uint32_t> places, seen;
     auto put_one = [&](uint64_t v) {
       if (w == 4) {
         uint32_t v32 = (uint32_t)v;
@@ -222,24 +253,54 @@ void carry_over(void* ctx) {
         memcpy(to, &v, 8);
       }
       to += w;
+      k++;
+    };
+    // Sets the line's bit when it is the first of its name spelled so.
+    auto spell = [&](uint32_t mask) {
+      bool fresh = mask == NAMES_SPELLING_UNTOLD || std::find(seen.begin(), seen.end(), mask) == seen.end();
+      if (mask != NAMES_SPELLING_UNTOLD && fresh) seen.push_back(mask);
+      if (fresh) names_spell_set(spells, k - 1);
     };
     size_t run = 0;
     for (uint32_t i : order) {
-      const uint64_t* a = added_grouped.data() + added_begin[i];
-      const uint64_t* a_end = added_grouped.data() + added_begin[i + 1];
+      size_t a = added_begin[i], a_end = added_begin[i + 1];
       offsets.clear();
       // Read and checked once already: the same offsets again.
       if (i < n) old.offsets(i, &offsets);
+      // A name that neither gains nor loses a line keeps its bits; the
+      // others' spellings are read from the lines.
+      if (a == a_end && kept[i] == old_count[i]) {
+        uint64_t from = k;
+        places.clear();
+        if (!old.spelled(i, &places)) spelled = false;
+        for (uint64_t v : offsets) put_one(moved(m, v, &run));
+        for (uint32_t p : places)
+          if (p < k - from) names_spell_set(spells, from + p);
+        continue;
+      }
+      seen.clear();
+      auto put_added = [&]() {
+        const Line& l = added_lines[a];
+        uint32_t mask = 0;
+        if (!line_spelling(old, UINT32_MAX, l.text, l.len, &mask)) spelled = false;
+        put_one(added_grouped[a++]);
+        spell(mask);
+      };
       for (uint64_t v : offsets) {
         uint64_t now = moved(m, v, &run);
         if (now == GONE) continue;
-        for (; a < a_end && *a < now; a++) put_one(*a);
+        while (a < a_end && added_grouped[a] < now) put_added();
+        std::string_view line = old_line(old, c->old_data, v);
+        uint32_t mask = 0;
+        if (!line_spelling(old, i, line.data(), line.size(), &mask)) spelled = false;
         put_one(now);
+        spell(mask);
       }
-      for (; a < a_end; a++) put_one(*a);
+      while (a < a_end) put_added();
     }
   };
   c->built = names_emit(list, m->new_len, put, c->out);
+  if (!spelled) c->built = NAMES_BUILD_FAILED;
 }
 
 }  // namespace

@@ -357,7 +357,7 @@ TEST(LookupSidecar, SizesBeyondWhatTheIndexAllowsAreRefused) {
   std::string good = file_bytes(f.names);
   uint64_t NamesHeader::*fields[] = {&NamesHeader::name_count, &NamesHeader::names_bytes, &NamesHeader::line_count,
                                      &NamesHeader::short_count, &NamesHeader::posting_bytes,
-                                     &NamesHeader::bucket_bits};
+                                     &NamesHeader::bucket_bits, &NamesHeader::in_order};
   for (auto field : fields) {
     NamesHeader h;
     memcpy(&h, good.data(), sizeof h);
