@@ -34,6 +34,7 @@ struct Offers {
   NamesFile names;
   std::vector<std::pair<int, uint32_t>> picked;  // score, name
   std::vector<uint32_t> chosen;
+  std::vector<std::vector<uint32_t>> spelled;  // of each chosen name, the places of its spellings' first lines
   std::vector<uint64_t> offsets;
   std::vector<LineAt> lines;
   Bytes text;
@@ -74,19 +75,23 @@ bool pick(Offers* k) {
   return true;
 }
 
+// Of each name only the first line of each of its spellings is read: in
+// an index in line order that line is the spelling's least, the one the
+// whole index's read would keep for it, so the offers come out the same.
 NamesAnswer offer_through(Offers* k) {
+  if (!k->names.header().in_order) return NAMES_PASSED;
   if (!pick(k)) return NAMES_UNUSABLE;
   uint64_t count = 0;
-  for (uint32_t i : k->chosen) {
-    uint64_t n;
-    if (!k->names.line_count(i, &n)) return NAMES_UNUSABLE;
-    count += n;
+  k->spelled.resize(k->chosen.size());
+  for (size_t j = 0; j < k->chosen.size(); j++) {
+    if (!k->names.spelled(k->chosen[j], &k->spelled[j])) return NAMES_UNUSABLE;
+    count += k->spelled[j].size();
   }
   if (count > OFFER_LINES_MAX) return NAMES_PASSED;
-  for (uint32_t i : k->chosen) {
+  for (size_t j = 0; j < k->chosen.size(); j++) {
     k->offsets.clear();
-    if (!k->names.offsets(i, &k->offsets)) return NAMES_UNUSABLE;
-    for (uint64_t at : k->offsets) k->lines.push_back(LineAt{at, i});
+    if (!k->names.offsets_at(k->chosen[j], k->spelled[j], &k->offsets)) return NAMES_UNUSABLE;
+    for (uint64_t at : k->offsets) k->lines.push_back(LineAt{at, k->chosen[j]});
   }
   std::sort(k->lines.begin(), k->lines.end());
   if (!names_read_lines(k->fd, &k->names, k->lines, &k->text)) return NAMES_UNUSABLE;
@@ -114,7 +119,7 @@ NamesAnswer sidecar_offer_lines(Candidates* c, const char* index_path, const Ent
     return NAMES_PASSED;
   std::string target;
   if (!link_target(index_path, &target, NULL)) return NAMES_PASSED;
-  Offers k = {c, -1, target.c_str(), NULL, p, want.most, {}, {}, {}, {}, {}, {}, {}};
+  Offers k = {c, -1, target.c_str(), NULL, p, want.most, {}, {}, {}, {}, {}, {}, {}, {}};
   // Made before the guarded part, which must own nothing of its own.
   std::vector<const char*> exact_names;
   if (!p->all) exact_names.push_back(p->key);

@@ -21,9 +21,11 @@ struct OfferWant {
 // pattern matches that can be among the best `want.most` offers in the
 // completion's order: the name equal to the key, the used ones, and of the
 // others the best by score, then by first line (the index is in line
-// order, as every rewrite leaves it). Answers as sidecar_narrow does; it
-// passes with words, which may leave any name without a line, and when the
-// lines of those names are more than a read of the whole index costs.
+// order, as every rewrite leaves it), each name's lines only the first of
+// each spelling. Answers as sidecar_narrow does; it passes with words,
+// which may leave any name without a line, for an index whose lines were
+// out of order when its names file was made, and when those lines are
+// more than a read of the whole index costs.
 NamesAnswer sidecar_offer_lines(Candidates* c, const char* index_path, const EntryPattern* p, const OfferWant& want,
                                 int* existed);
 

@@ -187,6 +187,60 @@ TEST(Complete, TheNamesFileOffersWhatTheWholeIndexOffers) {
   EXPECT_EQ((Words{"x", "qqx1499", "zx"}), Words(x.begin(), x.begin() + 3));
 }
 
+// Each name's lines read through the names file are only the first line of
+// each of its spellings; the offers are still the whole index's: spellings
+// that take turns down the index, a name whose first line's spelling ranks
+// below another of its spellings (by a later but lesser path it cannot
+// have, so by use), spellings no mask tells apart (over 31 bytes, a CR),
+// and names with far more lines than are read one by one. An index out of
+// order when its names file was made is read whole.
+TEST(Complete, EachSpellingsFirstLineOffersWhatEveryLineOffers) {
+  const std::string long_name = "Config" + std::string(30, 'x');
+  const char* spellings[] = {"config", "Config", "CONFIG", "conFig", "contrib", "Contrib"};
+  struct Case {
+    const char* what;
+    bool sorted;
+    bool answered;  // by the names file alone
+  } cases[] = {{"in line order", true, true}, {"out of order", false, false}};
+  for (const Case& k : cases) {
+    Home h;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 12000; i++) {
+      std::string top = "\\p" + std::to_string(i % 97) + "\\q" + std::to_string(i);
+      lines.push_back(top + "\\" + spellings[(i * 7) % 6]);
+      if (i % 500 == 0) lines.push_back(top + "\\" + long_name);
+      if (i % 700 == 0) {
+        std::string other = long_name;
+        other[1] = 'O';
+        lines.push_back(top + "\\" + other);
+        lines.push_back(top + "\\Contrib\r");
+      }
+    }
+    std::sort(lines.begin(), lines.end());
+    if (!k.sorted) std::swap(lines[3], lines[lines.size() - 3]);
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    put_file(h.cx.index.c_str(), text);
+    ASSERT_TRUE(names_file_write(h.cx.index.c_str(), text.data(), text.size()));
+    // Used: the spelling of no name's first line.
+    put_file(h.cx.uses.c_str(), "3 " + std::to_string(uses_now()) + " \\p40\\q9999\\conFig\n");
+    std::string names_file = file_bytes(h.names());
+    for (const char* typed : {"con", "config", "CONF", "contrib", "x", "fig"}) {
+      put_file(h.names(), names_file);
+      EXPECT_EQ(k.answered, h.names_answer(typed) == 1) << k.what << " " << typed;
+      Words by_names = h.offers(typed);
+      unlink(h.names().c_str());
+      Words whole = h.offers(typed);
+      EXPECT_EQ(whole, by_names) << k.what << " " << typed;
+      EXPECT_FALSE(whole.empty()) << typed;
+    }
+    put_file(h.names(), names_file);
+    Words con = h.offers("con");
+    ASSERT_EQ(8u, con.size()) << k.what;  // six spellings and the two long ones
+    EXPECT_EQ("conFig", con[0]) << k.what;
+  }
+}
+
 // A names file damaged anywhere may hide offers but never makes one up,
 // nor changes the order of those it gives.
 TEST(Complete, ADamagedNamesFileHidesOffersAtMost) {
@@ -207,6 +261,24 @@ TEST(Complete, ADamagedNamesFileHidesOffersAtMost) {
       if (j < got.size() && got[j] == w) j++;
     EXPECT_EQ(got.size(), j) << "byte " << at;
   }
+}
+
+// A name's first line always starts a spelling: a file, its sums repaired,
+// whose spells bit there is cleared is found out where completion reads it,
+// and the offers are the whole index's.
+TEST(Complete, AFirstLineWithoutItsSpellingsBitIsFoundOut) {
+  Home h;
+  write_index(&h, {"\\a\\Doc", "\\b\\doc", "\\c\\src"});
+  std::string bad = file_bytes(h.names());
+  NamesHeader head;
+  memcpy(&head, bad.data(), sizeof head);
+  NamesLayout l = names_layout(head);
+  ASSERT_EQ(7, bad[l.spells_at]);  // Doc and doc, each a first line, and src
+  bad[l.spells_at] = 6;
+  names_reseal(&bad[0], bad.size());
+  put_file(h.names(), bad);
+  EXPECT_EQ(0, h.names_answer("doc"));
+  EXPECT_EQ((Words{"Doc", "doc"}), h.offers("doc"));
 }
 
 std::string bash_word(const std::string& s) {
