@@ -148,6 +148,30 @@ TEST_P(FoldSearchWidths, ReadsNothingPastTheEnd) {
   munmap(map, room + page);
 }
 
+// Keys of one and two bytes, whose two probes are the whole key: only a to
+// z fold, so a byte that differs from the key's only in the bit between
+// the cases ('@' and '`', '[' and '{') is no match. Planted in a buffer
+// long enough for the blocks of either width.
+TEST_P(FoldSearchWidths, OnlyLettersFoldInTheWholeOfAShortKey) {
+  struct Case {
+    const char* key;
+    const char* planted;
+  } cases[] = {
+      {"@", "`"},   {"[", "{"},   {"^", "~"},      {"1", "\x11"}, {"\x80", "\xa0"},
+      {"@@", "``"}, {"[[", "{{"}, {"A@", "a`"},    {"Z[", "z{"},   {"A", "a"},
+      {"Z", "z"},   {"AZ", "az"}, {"\x81", "\x81"},
+  };
+  for (const Case& c : cases)
+    for (size_t at : {0, 5, 50, 98}) {
+      std::string buf(100, 'x');
+      buf.replace(at, strlen(c.planted), c.planted);
+      std::string key = c.key;
+      ASSERT_EQ(plain_last_component(buf, 0, key),
+                fold_search_last_component(buf.data(), buf.size(), 0, key.data(), key.size()))
+          << c.key << " in " << c.planted << " at " << at;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Widths, FoldSearchWidths, ::testing::Values(FOLD_SEARCH_WIDEST, FOLD_SEARCH_SSE2));
 
 }  // namespace
