@@ -13,6 +13,7 @@ TEST(Utf8, DecodesWellFormedCharactersOnly) {
     std::string bytes;
     int len;
     unsigned code;
+    size_t left = (size_t)-1;  // (size_t)-1: all the bytes
   } cases[] = {
       {"a", 1, 'a'},
       {std::string("\0", 1), 1, 0},
@@ -48,9 +49,13 @@ TEST(Utf8, DecodesWellFormedCharactersOnly) {
       {"\xe6\x97x", 0, 0},
       {"\xf0\x9f\x98x", 0, 0},
       {"\xc3\xa9\xa9", 2, 0xE9},       // what follows is not its business
+      {"\xc3\xa9", 0, 0, 1},            // a whole character past what it may read
+      {"\xe6\x97\xa5", 0, 0, 2},
+      {"\xf0\x9f\x98\x80", 0, 0, 3},
+      {"\xf0\x9f\x98\x80", 4, 0x1F600, 4},
   };
   for (const Case& c : cases) {
-    Utf8Char got = utf8_decode(c.bytes.data(), c.bytes.size());
+    Utf8Char got = utf8_decode(c.bytes.data(), c.left == (size_t)-1 ? c.bytes.size() : c.left);
     EXPECT_EQ(c.len, got.len) << testing::PrintToString(c.bytes);
     if (c.len) {
       EXPECT_EQ(c.code, got.code) << testing::PrintToString(c.bytes);
