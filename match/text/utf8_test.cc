@@ -103,10 +103,14 @@ TEST(Utf8, LastCharacterAndTheOneBeingTyped) {
     EXPECT_EQ(c.incomplete, utf8_incomplete_tail(c.text.data(), c.text.size()))
         << testing::PrintToString(c.text);
   }
-  // Only the text is read, not a lead byte just before it.
-  const char* cut = "\xe6\x97";
-  EXPECT_EQ(1, utf8_last_char_len(cut + 1, 1));
-  EXPECT_EQ(0, utf8_incomplete_tail(cut + 1, 1));
+  // Only the text is read, not a lead byte just before it, whether the
+  // two would make a character or not.
+  for (const char* cut : {"\xe6\x97", "\xc3\xa9", "\xf0\x9f\x98\x80"}) {
+    size_t len = strlen(cut);
+    EXPECT_EQ(1, utf8_last_char_len(cut + len - 1, 1)) << testing::PrintToString(cut);
+    EXPECT_EQ(0, utf8_incomplete_tail(cut + len - 1, 1)) << testing::PrintToString(cut);
+    EXPECT_EQ(1, utf8_last_char_len(cut + 1, len - 1)) << testing::PrintToString(cut);
+  }
 }
 
 }  // namespace
