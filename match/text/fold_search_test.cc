@@ -172,6 +172,19 @@ TEST_P(FoldSearchWidths, OnlyLettersFoldInTheWholeOfAShortKey) {
     }
 }
 
+// A key that ends the buffer lies in the last component whatever byte
+// comes past the length given: a backslash there is not the buffer's.
+TEST_P(FoldSearchWidths, AKeyAtTheEndIsDecidedWithinTheLengthGiven) {
+  for (const std::string& key : {std::string("AB"), std::string("A"), std::string(40, 'A')})
+    for (size_t n : {key.size(), key.size() + 3, key.size() + 16, (size_t)70, (size_t)150}) {
+      std::string buf(n - key.size(), 'x');
+      for (char c : key) buf += (char)tolower((unsigned char)c);
+      buf += '\\';
+      ASSERT_EQ(n - key.size(), fold_search_last_component(buf.data(), n, 0, key.data(), key.size()))
+          << n << " bytes, key of " << key.size();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Widths, FoldSearchWidths, ::testing::Values(FOLD_SEARCH_WIDEST, FOLD_SEARCH_SSE2));
 
 }  // namespace
