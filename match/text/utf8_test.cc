@@ -92,6 +92,9 @@ TEST(Utf8, LastCharacterAndTheOneBeingTyped) {
       {"a\xe6\x97", 1, 2},
       {"a\xf0\x9f\x98", 1, 3},
       {"a\xf4\x8f", 1, 2},
+      {"\xc3", 1, 1},                     // the text no more than the one being typed
+      {"\xe6\x97", 1, 2},
+      {"\xf0\x9f\x98", 1, 3},
       {"a\xf4\x90", 1, 0},               // no character goes on like that
       {"a\xe0\x9f", 1, 0},
       {"a\xed\xa0", 1, 0},
