@@ -47,6 +47,7 @@ TEST(LetterFold, CaseOfEveryLetterAccentsOfLatinOnes) {
       {"\xcc\x81x", "\xcc\x81x"},                      // a mark with nothing before it
       {"1\xcc\x81", "1\xcc\x81"},                      // or after a digit
       {"{\xcc\x81", "{\xcc\x81"},                      // or after a byte past z
+      {"`\xcc\x81", "`\xcc\x81"},                      // or before a
       {"\xc3\xb8\xcc\x81", "\xc3\xb8\xcc\x81"},          // or after ø
       {"\xff\xc3", "\xff\xc3"},                        // no UTF-8: as it is
       {"a\\B/C", "a\\b/c"},
