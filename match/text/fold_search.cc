@@ -198,6 +198,17 @@ __attribute__((target("avx2"))) static inline unsigned long long mask63(__m256i 
   return (l | h << 32) & ~(1ull << 63);
 }
 
+// The 32 starting places at `at` where both probed key bytes match.
+__attribute__((target("avx2"))) static inline unsigned probe_hits_avx2(const char* at, KeyProbes kp,
+                                                                       __m256i o_or, __m256i o_want,
+                                                                       __m256i t_or, __m256i t_want) {
+  __m256i x = _mm256_loadu_si256((const __m256i*)(at + kp.at_one));
+  __m256i y = _mm256_loadu_si256((const __m256i*)(at + kp.at_two));
+  __m256i ex = _mm256_cmpeq_epi8(_mm256_or_si256(x, o_or), o_want);
+  __m256i ey = _mm256_cmpeq_epi8(_mm256_or_si256(y, t_or), t_want);
+  return (unsigned)_mm256_movemask_epi8(_mm256_and_si256(ex, ey));
+}
+
 // Thirty-two starting places at a time where the processor has AVX2, each
 // block's delimiters seen 63 bytes ahead so that a place near its end is
 // decided there too; the end of the buffer goes to the SSE2 loop.
@@ -222,11 +233,7 @@ __attribute__((target("avx2"))) static size_t last_component_avx2(const char* bu
       unsigned long long bs_here = (unsigned)_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, bs));
       unsigned long long lf_here = (unsigned)_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, lf));
       for (; i < stretch_end; i += 32) {
-        __m256i x = _mm256_loadu_si256((const __m256i*)(buf + i + kp.at_one));
-        __m256i y = _mm256_loadu_si256((const __m256i*)(buf + i + kp.at_two));
-        __m256i ex = _mm256_cmpeq_epi8(_mm256_or_si256(x, o_or), o_want);
-        __m256i ey = _mm256_cmpeq_epi8(_mm256_or_si256(y, t_or), t_want);
-        unsigned hits = (unsigned)_mm256_movemask_epi8(_mm256_and_si256(ex, ey));
+        unsigned hits = probe_hits_avx2(buf + i, kp, o_or, o_want, t_or, t_want);
         __m256i c = _mm256_loadu_si256((const __m256i*)(buf + i + 32));
         unsigned long long bs_next = (unsigned)_mm256_movemask_epi8(_mm256_cmpeq_epi8(c, bs));
         unsigned long long lf_next = (unsigned)_mm256_movemask_epi8(_mm256_cmpeq_epi8(c, lf));
@@ -241,11 +248,7 @@ __attribute__((target("avx2"))) static size_t last_component_avx2(const char* bu
       }
     } else {
       for (; i < stretch_end; i += 32) {
-        __m256i x = _mm256_loadu_si256((const __m256i*)(buf + i + kp.at_one));
-        __m256i y = _mm256_loadu_si256((const __m256i*)(buf + i + kp.at_two));
-        __m256i ex = _mm256_cmpeq_epi8(_mm256_or_si256(x, o_or), o_want);
-        __m256i ey = _mm256_cmpeq_epi8(_mm256_or_si256(y, t_or), t_want);
-        unsigned hits = (unsigned)_mm256_movemask_epi8(_mm256_and_si256(ex, ey));
+        unsigned hits = probe_hits_avx2(buf + i, kp, o_or, o_want, t_or, t_want);
         if (!hits) continue;
         seen++;
         __m256i a = _mm256_loadu_si256((const __m256i*)(buf + i));
